@@ -1,0 +1,67 @@
+#pragma once
+// The log: one logger per subsystem and category. Messages are printf-style
+// formats ("%ld", "%lld", "%d", "%s", "%{public}s", "%{public}@", "%%") whose
+// arguments are checked for kind when the record is formatted. One record is
+// one line on stderr, control characters escaped.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace orvanta::platform {
+
+enum class LogLevel { debug, info, error };
+
+struct LogRecord {
+    LogLevel level;
+    std::string subsystem;
+    std::string category;
+    std::string message;  // formatted
+};
+
+// One formatting argument: whole numbers and texts.
+using LogArgument = std::variant<std::int64_t, std::string>;
+
+// Formats `format` with `arguments`; a conversion that does not match its
+// argument, or a missing argument, is written as "<?>" rather than failing.
+[[nodiscard]] std::string formatLogMessage(std::string_view format, const std::vector<LogArgument>& arguments);
+
+class Logger {
+public:
+    Logger(std::string subsystem, std::string category);
+
+    template <class... Args>
+    void debug(std::string_view format, Args&&... args) const { log(LogLevel::debug, format, {argument(std::forward<Args>(args))...}); }
+    template <class... Args>
+    void info(std::string_view format, Args&&... args) const { log(LogLevel::info, format, {argument(std::forward<Args>(args))...}); }
+    template <class... Args>
+    void error(std::string_view format, Args&&... args) const { log(LogLevel::error, format, {argument(std::forward<Args>(args))...}); }
+
+    void log(LogLevel level, std::string_view format, const std::vector<LogArgument>& arguments) const;
+
+private:
+    static LogArgument argument(std::int64_t value) { return value; }
+    static LogArgument argument(int value) { return static_cast<std::int64_t>(value); }
+    static LogArgument argument(long value) { return static_cast<std::int64_t>(value); }
+    static LogArgument argument(std::string value) { return value; }
+    static LogArgument argument(std::string_view value) { return std::string(value); }
+    static LogArgument argument(const char* value) { return std::string(value); }
+
+    std::string subsystem_;
+    std::string category_;
+};
+
+// Captures records instead of writing them, for as long as it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    [[nodiscard]] std::vector<LogRecord> records() const;
+};
+
+}  // namespace orvanta::platform

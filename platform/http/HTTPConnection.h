@@ -1,0 +1,53 @@
+#pragma once
+// One accepted connection: the llhttp codec between the socket and a handler.
+//
+// The connection reads requests one at a time (pipelining assistance): the
+// parts of the next request reach the handler only after the previous
+// response has ended. While a response is in progress it keeps reading, so a
+// peer that goes away is noticed (onConnectionClosed) even while the handler
+// is waiting for something else to write.
+
+#include <asio/awaitable.hpp>
+#include <asio/any_io_executor.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/http/HTTPMessage.h"
+
+namespace orvanta::platform::http {
+
+// Writes one response. Every call may come from any thread or coroutine: the
+// work runs on the connection's event loop and the caller resumes on its own
+// executor. A failed write (peer gone, connection closed, invalid header)
+// returns the error; later writes of the same response fail too.
+class HTTPResponseWriter {
+public:
+    virtual ~HTTPResponseWriter() = default;
+    // Validates and writes the head with automatic framing: "Content-Length"
+    // present drops "transfer-encoding"; absent gives chunked coding for an
+    // HTTP/1.1 request and neither header for HTTP/1.0; a response that may
+    // not carry a body loses both. Flushed.
+    virtual asio::awaitable<std::error_code> writeHead(HTTPResponseHead head) = 0;
+    // One body part (one chunk in chunked coding), flushed.
+    virtual asio::awaitable<std::error_code> writeBody(std::string bytes) = 0;
+    // Ends the response, flushed; then the next request may be read, or the
+    // connection closes when keep-alive does not hold.
+    virtual asio::awaitable<std::error_code> writeEnd() = 0;
+};
+
+// Receives the parts of each request, on the connection's event loop. One
+// handler per connection.
+class HTTPRequestHandler {
+public:
+    virtual ~HTTPRequestHandler() = default;
+    virtual void onHead(HTTPRequestHead head) = 0;
+    virtual void onBody(std::string_view bytes) = 0;
+    virtual void onEnd() = 0;
+    // The peer closed the connection or reading failed. Called at most once.
+    virtual void onConnectionClosed() {}
+};
+
+}  // namespace orvanta::platform::http

@@ -1,0 +1,53 @@
+#pragma once
+// The body of a streaming answer: chunks made on one executor and written out
+// on another. One producer, one consumer.
+
+#include <asio/awaitable.hpp>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace orvanta::platform::mcp {
+
+class EventStream : public std::enable_shared_from_this<EventStream> {
+public:
+    struct Finished {};
+    struct Failed {
+        std::string reason;
+    };
+    using Item = std::variant<std::string, Finished, Failed>;
+
+    static std::shared_ptr<EventStream> make();
+
+    // Producer side. Chunks after the end are dropped.
+    void yield(std::string chunk);
+    void finish();
+    void fail(std::string reason);
+
+    // Consumer side: the next chunk, or how the stream ended. Resumes on the
+    // awaiting coroutine's executor.
+    asio::awaitable<Item> next();
+    // The consumer gives up (the peer went away or a write failed): the
+    // stream ends and the producer's cancellation handler runs once.
+    void cancel();
+
+    // Producer side: called once when the consumer cancels.
+    void onCancel(std::function<void()> handler);
+
+private:
+    EventStream() = default;
+    struct Waiter;
+    std::mutex mutex_;
+    std::deque<Item> items_;
+    bool ended_ = false;
+    bool cancelled_ = false;
+    std::function<void()> cancelHandler_;
+    std::shared_ptr<Waiter> waiter_;
+};
+
+}  // namespace orvanta::platform::mcp

@@ -1,0 +1,41 @@
+#pragma once
+// MCP's streamable-HTTP transport in its stateful form: one per session.
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/mcp/TransportAnswer.h"
+#include "platform/mcp/TransportRequest.h"
+#include "platform/mcp/ValidationPipeline.h"
+
+namespace orvanta::platform::mcp {
+
+class SessionTransport : public std::enable_shared_from_this<SessionTransport> {
+public:
+    using SessionIDGenerator = std::function<std::string()>;
+
+    static std::shared_ptr<SessionTransport> make(asio::any_io_executor executor,
+                                                  SessionIDGenerator makeSessionID,
+                                                  ValidationPipeline validation,
+                                                  std::optional<int> retryIntervalMs);
+
+    // Never fails: refusals are error answers.
+    asio::awaitable<TransportAnswer> handleRequest(TransportRequest request);
+    // Terminates the transport as DELETE does and finishes its open streams.
+    asio::awaitable<void> disconnect();
+
+    [[nodiscard]] std::optional<std::string> sessionID() const;
+
+private:
+    friend class Server;
+    struct State;
+    SessionTransport() = default;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace orvanta::platform::mcp
