@@ -4,8 +4,10 @@
 // arguments are checked for kind when the record is formatted. One record is
 // one line on stderr, control characters escaped.
 
+#include <chrono>
+#include <concepts>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -20,6 +22,8 @@ struct LogRecord {
     std::string subsystem;
     std::string category;
     std::string message;  // formatted
+
+    friend bool operator==(const LogRecord&, const LogRecord&) = default;
 };
 
 // One formatting argument: whole numbers and texts.
@@ -43,9 +47,10 @@ public:
     void log(LogLevel level, std::string_view format, const std::vector<LogArgument>& arguments) const;
 
 private:
-    static LogArgument argument(std::int64_t value) { return value; }
-    static LogArgument argument(int value) { return static_cast<std::int64_t>(value); }
-    static LogArgument argument(long value) { return static_cast<std::int64_t>(value); }
+    // Every integer type: int64_t is long here, so fixed overloads for int,
+    // long and long long would clash or be ambiguous.
+    template <std::integral T>
+    static LogArgument argument(T value) { return static_cast<std::int64_t>(value); }
     static LogArgument argument(std::string value) { return value; }
     static LogArgument argument(std::string_view value) { return std::string(value); }
     static LogArgument argument(const char* value) { return std::string(value); }
@@ -54,7 +59,14 @@ private:
     std::string category_;
 };
 
-// Captures records instead of writing them, for as long as it lives.
+// The line written for `record` at `time`: "<ISO time> <level> <subsystem>
+// [<category>] <message>" without its line feed; control characters are
+// escaped so that one record can never pose as several.
+[[nodiscard]] std::string formatLogLine(const LogRecord& record, std::chrono::system_clock::time_point time);
+
+// Captures records instead of writing them, for as long as it lives. Records
+// of every thread are captured, debug records included; with several live
+// captures each one sees every record.
 class LogCapture {
 public:
     LogCapture();
@@ -62,6 +74,11 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     [[nodiscard]] std::vector<LogRecord> records() const;
+
+    struct Buffer;
+
+private:
+    std::shared_ptr<Buffer> buffer_;
 };
 
 }  // namespace orvanta::platform

@@ -1,0 +1,9 @@
+#include "OrvantaMCPService/MCPHTTPEndpoint.h"
+
+namespace orvanta {
+
+std::string MCPHTTPEndpoint::urlString() const {
+    return "http://" + host + ":" + std::to_string(port) + path;
+}
+
+}  // namespace orvanta

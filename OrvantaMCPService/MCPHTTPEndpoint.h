@@ -1,0 +1,20 @@
+#pragma once
+// The address at which the MCP endpoint listens.
+
+#include <string>
+
+namespace orvanta {
+
+struct MCPHTTPEndpoint {
+    std::string host;
+    int port = 0;  // the port actually bound
+    std::string path;
+
+    // "http://" + host + ":" + port + path, written as it stands: no
+    // brackets, escaping or dropped default port.
+    [[nodiscard]] std::string urlString() const;
+
+    friend bool operator==(const MCPHTTPEndpoint&, const MCPHTTPEndpoint&) = default;
+};
+
+}  // namespace orvanta
