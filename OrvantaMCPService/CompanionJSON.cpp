@@ -1,0 +1,107 @@
+#include "OrvantaMCPService/CompanionJSON.h"
+
+#include "OrvantaMCPService/CompanionDecoder.h"
+#include "OrvantaMCPService/CompanionEncoder.h"
+
+namespace orvanta {
+
+template <class T>
+Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
+    try {
+        companion::Encoder encoder;
+        return encoder.encode(value);
+    } catch (const companion::CodingFailure& failure) {
+        return unexpected(failure.error);
+    }
+}
+
+template <class T>
+Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
+    try {
+        companion::Decoder decoder;
+        return decoder.decode<T>(json);
+    } catch (const companion::CodingFailure& failure) {
+        return unexpected(failure.error);
+    } catch (const nlohmann::json::exception& error) {
+        // Every kind is checked before it is read, so this is a safety net only.
+        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {}, error.what()});
+    }
+}
+
+template <class T>
+Expected<std::string, CodingError> encodeMessage(const T& value) {
+    auto json = encodeJSON(value);
+    if (!json) {
+        return unexpected(std::move(json).error());
+    }
+    std::string compact;
+    try {
+        compact = json->dump();
+    } catch (const nlohmann::json::exception& error) {
+        // Unreachable while the encoder checks every text; kept so bad input can never escape as a throw.
+        return unexpected(CodingError{CodingError::Kind::invalidValue, {}, error.what()});
+    }
+    // The wire escapes every slash. A "/" byte never occurs inside an escape
+    // sequence or a multi-byte character, so replacing each one is exact.
+    std::string text;
+    text.reserve(compact.size() + compact.size() / 16);
+    for (const char character : compact) {
+        if (character == '/') {
+            text += "\\/";
+        } else {
+            text += character;
+        }
+    }
+    return text;
+}
+
+template <class T>
+Expected<T, CodingError> decodeMessage(std::string_view text) {
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        // Malformed text, but also numbers too large for a double (out_of_range).
+        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {},
+                                      std::string("The given data was not valid JSON: ") + error.what()});
+    }
+    return decodeJSON<T>(json);
+}
+
+#define ORVANTA_COMPANION_JSON(T)                                                              \
+    template Expected<nlohmann::ordered_json, CodingError> encodeJSON<T>(const T&);           \
+    template Expected<T, CodingError> decodeJSON<T>(const nlohmann::json&);                   \
+    template Expected<std::string, CodingError> encodeMessage<T>(const T&);                   \
+    template Expected<T, CodingError> decodeMessage<T>(std::string_view);
+
+ORVANTA_COMPANION_JSON(AppRequest)
+ORVANTA_COMPANION_JSON(AppResponse)
+ORVANTA_COMPANION_JSON(ServiceRequest)
+ORVANTA_COMPANION_JSON(ServiceResponse)
+ORVANTA_COMPANION_JSON(ServiceError)
+ORVANTA_COMPANION_JSON(ServiceApp)
+ORVANTA_COMPANION_JSON(ServiceAppFailure)
+ORVANTA_COMPANION_JSON(ServiceWorkflow)
+ORVANTA_COMPANION_JSON(ServiceWorkflow::Version)
+ORVANTA_COMPANION_JSON(ServiceWorkflowFailure)
+ORVANTA_COMPANION_JSON(ServiceWorkflowList)
+ORVANTA_COMPANION_JSON(ServiceBuildRun)
+ORVANTA_COMPANION_JSON(ServiceBuildRun::Status)
+ORVANTA_COMPANION_JSON(ServiceBuildRun::StartReason)
+ORVANTA_COMPANION_JSON(ServiceBuildRunDateRange)
+ORVANTA_COMPANION_JSON(ServiceBuildRunList)
+ORVANTA_COMPANION_JSON(ServiceBuildAction)
+ORVANTA_COMPANION_JSON(ServiceBuildAction::ActionType)
+ORVANTA_COMPANION_JSON(ServiceBuildAction::IssueCounts)
+ORVANTA_COMPANION_JSON(ServiceBuildAction::Artifact)
+ORVANTA_COMPANION_JSON(ServiceBuildAction::Artifact::FileType)
+ORVANTA_COMPANION_JSON(ServiceBuildRunDetails)
+ORVANTA_COMPANION_JSON(ServiceBuildRunDetails::Commit)
+ORVANTA_COMPANION_JSON(ServiceConnectionStatus)
+ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Credentials)
+ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Session)
+ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Verification)
+
+#undef ORVANTA_COMPANION_JSON
+
+}  // namespace orvanta

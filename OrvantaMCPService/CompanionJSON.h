@@ -1,0 +1,52 @@
+#pragma once
+// The JSON form of every companion message, error and record.
+//
+// Shapes: a record is an object keyed by its field names (absent optionals
+// left out); an enumeration with values is an object with exactly one key,
+// the case name, holding an object of the case's values ("_0" when
+// unlabelled); a raw-value enumeration is its raw text; a date is seconds
+// since 2001-01-01T00:00:00Z. Decoding is strict: any failure fails the whole
+// document, and there is no default or fallback case.
+//
+// Supported T: AppRequest, AppResponse, ServiceRequest, ServiceResponse,
+// ServiceError, ServiceApp, ServiceAppFailure, ServiceWorkflow,
+// ServiceWorkflow::Version, ServiceWorkflowFailure, ServiceWorkflowList,
+// ServiceBuildRun, ServiceBuildRunList, ServiceBuildRunDateRange,
+// ServiceBuildRun::Status, ServiceBuildRun::StartReason, ServiceBuildAction,
+// ServiceBuildAction::IssueCounts, ServiceBuildAction::Artifact,
+// ServiceBuildAction::ActionType, ServiceBuildAction::Artifact::FileType,
+// ServiceBuildRunDetails, ServiceBuildRunDetails::Commit,
+// ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
+// ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "OrvantaMCPService/AppRequest.h"
+#include "OrvantaMCPService/AppResponse.h"
+#include "OrvantaMCPService/CodingError.h"
+#include "OrvantaMCPService/ServiceRequest.h"
+#include "OrvantaMCPService/ServiceResponse.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+// The value as a JSON tree, keys in declaration order. Fails only for a
+// number that is not finite.
+template <class T>
+[[nodiscard]] Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value);
+
+template <class T>
+[[nodiscard]] Expected<T, CodingError> decodeJSON(const nlohmann::json& json);
+
+// The wire text: compact UTF-8 with every "/" written as "\/".
+template <class T>
+[[nodiscard]] Expected<std::string, CodingError> encodeMessage(const T& value);
+
+// Parses the wire text (malformed text is a dataCorrupted failure) and decodes it.
+template <class T>
+[[nodiscard]] Expected<T, CodingError> decodeMessage(std::string_view text);
+
+}  // namespace orvanta

@@ -1,0 +1,27 @@
+#pragma once
+// The one unwrapping rule of both reply enumerations: the expected case gives
+// its values, `failure` gives its error unchanged, and any other case becomes
+// a `message` that names what arrived.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "OrvantaMCPService/ServiceError.h"
+#include "platform/Expected.h"
+
+namespace orvanta::companion {
+
+template <class Case, class Response>
+[[nodiscard]] Expected<const Case*, ServiceError> expectCase(const Response& response, std::string_view expectedName) {
+    if (const auto* expected = std::get_if<Case>(&response.value)) {
+        return expected;
+    }
+    if (const auto* failure = std::get_if<typename Response::Failure>(&response.value)) {
+        return unexpected(failure->error);
+    }
+    return unexpected(ServiceError::message("Expected a " + std::string(expectedName) + " response but received " +
+                                            response.descriptionText()));
+}
+
+}  // namespace orvanta::companion
