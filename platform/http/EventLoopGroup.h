@@ -9,6 +9,8 @@
 
 namespace orvanta::platform::http {
 
+class EventLoopGate;
+
 class EventLoopGroup {
 public:
     EventLoopGroup();  // starts the thread
@@ -18,10 +20,14 @@ public:
 
     [[nodiscard]] asio::any_io_executor executor();
     [[nodiscard]] asio::io_context& context();
+    // Entry for other threads and the roll of listeners and connections; it
+    // stays safe to use after the group is gone.
+    [[nodiscard]] std::shared_ptr<EventLoopGate> gate() const;
 
     // Closes every socket still open on the loop, lets pending handlers run,
-    // stops the loop and joins its thread. Idempotent; must not be called
-    // from the loop's own thread.
+    // stops the loop and joins its thread. Idempotent and safe from any thread
+    // but the loop's own (it would wait for itself). Work that other code puts
+    // straight on the executor must end by itself, or the join waits for it.
     void shutdownGracefully();
 
 private:

@@ -22,7 +22,11 @@ namespace orvanta::platform::http {
 // Writes one response. Every call may come from any thread or coroutine: the
 // work runs on the connection's event loop and the caller resumes on its own
 // executor. A failed write (peer gone, connection closed, invalid header)
-// returns the error; later writes of the same response fail too.
+// returns the error; later writes of the same response fail too, and the
+// connection closes, since a broken response cannot be finished. Writing
+// out of turn (no request waiting, a body before the head) gives
+// operation_not_permitted. The writer stays safe to call after the
+// connection and its event loop are gone: it then returns not_connected.
 class HTTPResponseWriter {
 public:
     virtual ~HTTPResponseWriter() = default;
@@ -39,14 +43,18 @@ public:
 };
 
 // Receives the parts of each request, on the connection's event loop. One
-// handler per connection.
+// handler per connection. The callbacks must not block; they start work
+// elsewhere and answer through the writer.
 class HTTPRequestHandler {
 public:
     virtual ~HTTPRequestHandler() = default;
     virtual void onHead(HTTPRequestHead head) = 0;
+    // The bytes are valid only during the call.
     virtual void onBody(std::string_view bytes) = 0;
     virtual void onEnd() = 0;
-    // The peer closed the connection or reading failed. Called at most once.
+    // The connection is done: the peer closed it, reading or writing failed,
+    // the server closes it (a refused request, no keep-alive) or the loop
+    // shuts down. Called at most once; writes fail from then on.
     virtual void onConnectionClosed() {}
 };
 

@@ -1,0 +1,117 @@
+#pragma once
+// One accepted connection: reads into a buffer, feeds the decoder, hands the
+// request parts to the handler and writes the responses, all on the loop.
+//
+// Requests are handed on one at a time: after a request's end, parsing pauses
+// and further bytes stay buffered until its response has ended. Reading goes
+// on meanwhile, so a peer that goes away is noticed while a response is still
+// being written. Refused requests get 400 or 413 and the connection closes,
+// after the response in progress if there is one.
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "platform/http/EventLoopGate.h"
+#include "platform/http/HTTPListener.h"
+#include "platform/http/HTTPRequestDecoder.h"
+#include "platform/http/HTTPResponseEncoder.h"
+
+namespace orvanta::platform::http {
+
+class HTTPServerConnection final : public EventLoopMember,
+                                   public std::enable_shared_from_this<HTTPServerConnection> {
+public:
+    // Serves `socket`, accepted on the gate's loop; runs on the loop.
+    static void start(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+                      const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler);
+
+    HTTPServerConnection(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+                         const HTTPServerSettings& settings);
+
+    void closeOnLoop() override;
+
+    // The writer's work, on the loop; each completes when its bytes are
+    // handed to the socket.
+    asio::awaitable<std::error_code> writeHead(HTTPResponseHead head);
+    asio::awaitable<std::error_code> writeBody(std::string bytes);
+    asio::awaitable<std::error_code> writeEnd();
+
+private:
+    // open: serving. closing: no more writes; flushing what is queued.
+    // draining: sent everything, reading until the peer closes, so that the
+    // last answer is not lost to a reset. closed: socket gone.
+    enum class Phase { open, closing, draining, closed };
+
+    class DecoderSink final : public HTTPRequestHandler {
+    public:
+        explicit DecoderSink(HTTPServerConnection& connection) : connection_(connection) {}
+        void onHead(HTTPRequestHead head) override;
+        void onBody(std::string_view bytes) override;
+        void onEnd() override;
+
+    private:
+        HTTPServerConnection& connection_;
+    };
+
+    void startReading();
+    void onRead(std::string_view bytes);
+    void onReadFailed(std::error_code error);
+    std::size_t parse(std::string_view bytes);
+    void parsePending();
+    bool finishExchange();
+    void responseEnded();
+    void refuse(HTTPRequestError error);
+
+    std::uint64_t enqueue(std::string_view bytes);
+    asio::awaitable<std::error_code> flushed(std::uint64_t target);
+    void flush();
+    void finishSending();
+    void beginClose(std::string_view lastBytes);
+    void closeNow();
+    void notifyClosed();
+    [[nodiscard]] std::error_code unusable() const;
+
+    std::shared_ptr<EventLoopGate> gate_;
+    asio::ip::tcp::socket socket_;
+    HTTPServerSettings settings_;
+    std::shared_ptr<HTTPRequestHandler> handler_;
+    Phase phase_ = Phase::open;
+    bool notified_ = false;
+
+    // Reading and parsing.
+    HTTPRequestDecoder decoder_;
+    DecoderSink sink_{*this};
+    std::array<char, 64 * 1024> readBuffer_{};
+    std::string pending_;  // received, not parsed yet
+    bool reading_ = false;
+    bool parsingPaused_ = false;
+    bool peerFinished_ = false;
+    std::size_t drained_ = 0;
+    std::optional<HTTPRequestError> heldError_;  // answered when the current response ends
+
+    // The request being answered.
+    HTTPRequestTraits request_;
+    bool awaitingResponse_ = false;
+    bool requestEnded_ = false;
+    HTTPResponseEncoder encoder_;
+
+    // Writing: one write in flight; writers wait until their bytes are out.
+    std::string outbox_;
+    std::string inflight_;
+    bool writing_ = false;
+    std::uint64_t queued_ = 0;
+    std::uint64_t flushed_ = 0;
+    std::error_code writeError_;
+    asio::steady_timer flushSignal_;
+};
+
+}  // namespace orvanta::platform::http

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <asio/error.hpp>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/http/EventLoopGroup.h"
+#include "platform/http/HTTPListener.h"
+#include "platform/http/HTTPResponseEncoder.h"
+#include "tests/platform/http/HTTPTestSupport.h"
+
+namespace orvanta::platform::http {
+namespace {
+
+using testing::RawClient;
+using testing::RecordingHandler;
+using testing::ServerLog;
+using testing::WriterThread;
+
+class HTTPServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto bound = HTTPListener::bind(group_, "127.0.0.1", 0, {}, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
+            log->addWriter(std::move(writer));
+            return std::make_shared<RecordingHandler>(log);
+        });
+        ASSERT_TRUE(bound) << bound.error().message();
+        listener_ = *bound;
+    }
+
+    std::uint16_t port() const { return listener_->localPort(); }
+    std::shared_ptr<HTTPResponseWriter> writer(std::size_t connection = 0) const { return log_->writer(connection); }
+
+    EventLoopGroup group_;
+    WriterThread writers_;
+    std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
+    std::shared_ptr<HTTPListener> listener_;
+};
+
+TEST_F(HTTPServerTest, AnswersWithContentLengthAndKeepsTheConnection) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("POST /mcp?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto request = log_->requests().at(0);
+    EXPECT_EQ(request.head.method, "POST");
+    EXPECT_EQ(request.head.target, "/mcp?x=1");
+    EXPECT_EQ(request.body, "hello");
+
+    EXPECT_FALSE(writers_.respond(writer(), {200, {1, 1}, {{"Content-Type", "application/json"}, {"Content-Length", "2"}}},
+                                  {"ok"}));
+    const std::string expected = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\nok";
+    EXPECT_EQ(client.readUntil(expected), expected);
+
+    // Same connection, next request.
+    ASSERT_TRUE(client.send("GET /second HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(2));
+    EXPECT_EQ(log_->requests().at(1).body, "");
+    EXPECT_FALSE(writers_.respond(writer(), {202, {1, 1}, {{"Content-Length", "0"}}}));
+    const std::string accepted = "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(client.readUntil(accepted), accepted);
+}
+
+TEST_F(HTTPServerTest, StreamsEachBodyPartAsAChunk) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("POST /mcp HTTP/1.1\r\nContent-Length: 0\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {{"Content-Type", "text/event-stream"}}})));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\ntransfer-encoding: chunked\r\n\r\n";
+    EXPECT_EQ(client.readUntil(head), head);
+    // Each part is on the wire when its write completes.
+    const struct {
+        std::string event;
+        std::string chunk;
+    } parts[] = {{"data: 1\n\n", "9\r\ndata: 1\n\n\r\n"},
+                 {"data: 22\n\n", "a\r\ndata: 22\n\n\r\n"},
+                 {"data: 333\n\n", "b\r\ndata: 333\n\n\r\n"}};
+    for (const auto& part : parts) {
+        ASSERT_FALSE(writers_.run(w->writeBody(part.event)));
+        EXPECT_EQ(client.readUntil(part.chunk), part.chunk);
+    }
+    ASSERT_FALSE(writers_.run(w->writeEnd()));
+    EXPECT_EQ(client.readUntil("0\r\n\r\n"), "0\r\n\r\n");
+}
+
+TEST_F(HTTPServerTest, ClosesAfterAResponseWhenKeepAliveDoesNotHold) {
+    const struct {
+        const char* name;
+        const char* request;
+        HTTPResponseHead head;
+        const char* expected;
+    } cases[] = {
+        {"HTTP/1.0 without length", "GET / HTTP/1.0\r\n\r\n", {200, {1, 0}, {}}, "HTTP/1.0 200 OK\r\n\r\nhello"},
+        {"HTTP/1.0 with length", "GET / HTTP/1.0\r\n\r\n", {200, {1, 0}, {{"Content-Length", "5"}}},
+         "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+        {"Connection: close", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", {200, {1, 1}, {{"Content-Length", "5"}}},
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"},
+    };
+    std::size_t connection = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port());
+        ASSERT_TRUE(client.send(c.request));
+        ASSERT_TRUE(log_->waitForEnds(connection + 1));
+        EXPECT_FALSE(writers_.respond(writer(connection), c.head, {"hello"}));
+        EXPECT_EQ(client.readToEnd(), c.expected);
+        EXPECT_TRUE(client.eof());
+        ++connection;
+    }
+}
+
+TEST_F(HTTPServerTest, PipelinedRequestsWaitForThePreviousResponse) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("POST /first HTTP/1.1\r\nContent-Length: 1\r\n\r\nAGET /second HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {{"Content-Length", "5"}}})));
+    ASSERT_FALSE(writers_.run(w->writeBody("first")));
+    const std::string first = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst";
+    EXPECT_EQ(client.readUntil(first), first);
+    // The second request arrived with the first, yet it is still held back.
+    EXPECT_EQ(log_->headCount(), 1u);
+
+    ASSERT_FALSE(writers_.run(w->writeEnd()));
+    ASSERT_TRUE(log_->waitForEnds(2));
+    EXPECT_EQ(log_->requests().at(1).head.target, "/second");
+    EXPECT_FALSE(writers_.respond(w, {200, {1, 1}, {{"Content-Length", "6"}}}, {"second"}));
+    const std::string second = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond";
+    EXPECT_EQ(client.readUntil(second), second);
+}
+
+TEST_F(HTTPServerTest, RefusesMalformedAndOversizedRequestsWith400) {
+    std::string manyLines = "GET / HTTP/1.1\r\n";
+    for (int i = 0; i < 65535; ++i) {
+        manyLines += "a:\r\n";
+    }
+    const struct {
+        const char* name;
+        std::string request;
+    } cases[] = {
+        {"garbage request line", "HELLO THERE\r\n\r\n"},
+        {"header line over 81920 bytes", "GET / HTTP/1.1\r\nX: " + std::string(81920, 'a') + "\r\n\r\n"},
+        {"headers over 81920 bytes together",
+         "GET / HTTP/1.1\r\nA: " + std::string(30000, 'a') + "\r\nB: " + std::string(30000, 'b') + "\r\nC: " +
+             std::string(30000, 'c') + "\r\n\r\n"},
+        {"more than 65534 header lines", manyLines + "\r\n"},
+        {"invalid header token", "GET / HTTP/1.1\r\nBad(Name): 1\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port());
+        ASSERT_TRUE(client.send(c.request));
+        EXPECT_EQ(client.readToEnd(), badRequestResponse);
+        EXPECT_TRUE(client.eof());
+    }
+    EXPECT_EQ(log_->headCount(), 0u);  // never reached the handler
+}
+
+TEST_F(HTTPServerTest, BodiesUpToFourMebibytesPassAndLargerGet413) {
+    const std::size_t limit = 4 * 1024 * 1024;
+    {
+        RawClient client(port());
+        ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(limit) + "\r\n\r\n" +
+                                std::string(limit, 'x')));
+        ASSERT_TRUE(log_->waitForEnds(1));
+        EXPECT_EQ(log_->requests().at(0).body.size(), limit);
+        EXPECT_FALSE(writers_.respond(writer(0), {204, {1, 1}, {}}));
+        EXPECT_EQ(client.readUntil("\r\n\r\n"), "HTTP/1.1 204 No Content\r\n\r\n");
+    }
+    RawClient client(port());
+    ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nContent-Length: " + std::to_string(limit + 1) + "\r\n\r\n" +
+                            std::string(limit + 1, 'x')));
+    EXPECT_EQ(client.readToEnd(), payloadTooLargeResponse);
+    EXPECT_TRUE(client.eof());
+    EXPECT_EQ(log_->headCount(), 1u);
+}
+
+TEST_F(HTTPServerTest, ProtocolErrorWaitsForTheResponseInProgress) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForHeads(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {{"Content-Length", "2"}}})));
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+    EXPECT_EQ(client.readUntil(head), head);
+
+    // The loop refuses the bad chunk in the same turn that hands on "abc", so
+    // the writes below come after the refusal.
+    ASSERT_TRUE(client.send("3\r\nabc\r\nnot a chunk size\r\n"));
+    ASSERT_TRUE(log_->waitForBody("abc"));
+    EXPECT_FALSE(writers_.run(w->writeBody("ok")));
+    EXPECT_FALSE(writers_.run(w->writeEnd()));
+    EXPECT_EQ(client.readToEnd(), "ok" + std::string(badRequestResponse));
+    EXPECT_TRUE(client.eof());
+}
+
+TEST_F(HTTPServerTest, RefusesAnInvalidResponseHeadAndWritesNothing) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    EXPECT_EQ(writers_.run(w->writeHead({200, {1, 1}, {{"Bad\r\nName", "x"}}})),
+              std::make_error_code(std::errc::invalid_argument));
+    EXPECT_TRUE(writers_.run(w->writeEnd()));
+    EXPECT_EQ(client.readToEnd(), "");
+    EXPECT_TRUE(client.eof());
+}
+
+TEST_F(HTTPServerTest, HeadersKeepTheirCaseAndOrderAcrossReads) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\nX-First: 1\r\nx-second: split-"));
+    ASSERT_TRUE(client.send("value\r\nX-FIRST: 3\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const HTTPHeaderList expected{{"X-First", "1"}, {"x-second", "split-value"}, {"X-FIRST", "3"}};
+    EXPECT_EQ(log_->requests().at(0).head.headers, expected);
+}
+
+TEST_F(HTTPServerTest, PeerClosingDuringAStreamIsNoticedAndLaterWritesFail) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("GET /mcp HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
+    ASSERT_FALSE(writers_.run(w->writeBody("data: 1\n\n")));
+    EXPECT_EQ(client.readUntil("data: 1\n\n\r\n").substr(0, 12), "HTTP/1.1 200");
+
+    client.close();
+    ASSERT_TRUE(log_->waitForClosed(1));
+    EXPECT_TRUE(writers_.run(w->writeBody("data: 2\n\n")));
+    EXPECT_TRUE(writers_.run(w->writeEnd()));
+    EXPECT_EQ(log_->closedCount(), 1u);  // told once
+}
+
+TEST_F(HTTPServerTest, BindingATakenPortFailsWithAddressInUse) {
+    const auto second = HTTPListener::bind(group_, "127.0.0.1", port(), {}, [](auto) { return nullptr; });
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().value(), EADDRINUSE);
+    EXPECT_EQ(second.error(), asio::error::address_in_use);
+
+    const auto badHost = HTTPListener::bind(group_, "no such host.invalid", 0, {}, [](auto) { return nullptr; });
+    EXPECT_FALSE(badHost);
+}
+
+TEST_F(HTTPServerTest, ClosedListenerAcceptsNoMore) {
+    listener_->close();
+    RawClient client(port());
+    EXPECT_EQ(client.connectError(), ECONNREFUSED);
+    listener_->close();  // idempotent
+}
+
+TEST_F(HTTPServerTest, ShutdownClosesOpenConnections) {
+    RawClient busy(port());
+    ASSERT_TRUE(log_->waitForConnections(1));
+    RawClient idle(port());
+    ASSERT_TRUE(log_->waitForConnections(2));
+    ASSERT_TRUE(busy.send("GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
+
+    group_.shutdownGracefully();
+    EXPECT_EQ(idle.readToEnd(), "");
+    EXPECT_TRUE(idle.eof());
+    busy.readToEnd();
+    EXPECT_TRUE(busy.eof());
+    EXPECT_TRUE(log_->waitForClosed(2));
+
+    // A writer kept past the loop's end fails at once instead of hanging.
+    EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));
+    group_.shutdownGracefully();  // idempotent
+    RawClient refused(port());
+    EXPECT_EQ(refused.connectError(), ECONNREFUSED);
+}
+
+// The listener and the writers are handed out; they must stay safe to call
+// when the group that served them is gone.
+TEST(HTTPServerLifetime, ListenerAndWritersOutliveTheirGroup) {
+    const auto log = std::make_shared<ServerLog>();
+    WriterThread writers;
+    std::shared_ptr<HTTPListener> listener;
+    {
+        EventLoopGroup group;
+        auto bound = HTTPListener::bind(group, "127.0.0.1", 0, {}, [log](std::shared_ptr<HTTPResponseWriter> writer) {
+            log->addWriter(std::move(writer));
+            return std::make_shared<RecordingHandler>(log);
+        });
+        ASSERT_TRUE(bound);
+        listener = *bound;
+        RawClient client(listener->localPort());
+        ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(log->waitForEnds(1));
+    }
+    listener->close();
+    EXPECT_EQ(writers.run(log->writer(0)->writeHead({200, {1, 1}, {}})), std::make_error_code(std::errc::not_connected));
+    EXPECT_EQ(log->closedCount(), 1u);
+}
+
+}  // namespace
+}  // namespace orvanta::platform::http

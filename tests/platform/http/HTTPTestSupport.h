@@ -1,0 +1,263 @@
+#pragma once
+// Test doubles for the HTTP server: a blocking raw client, a handler that
+// records what it receives, and a thread that drives the response writers.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/use_future.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/http/HTTPConnection.h"
+
+namespace orvanta::platform::http::testing {
+
+// Only a safety net against hangs when something is broken; nothing waits it out.
+inline constexpr std::chrono::seconds safetyTimeout{20};
+
+// A blocking client on a plain POSIX socket.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval timeout{static_cast<time_t>(safetyTimeout.count()), 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        int on = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            connectError_ = errno;
+        }
+    }
+    ~RawClient() { close(); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    [[nodiscard]] int connectError() const { return connectError_; }
+
+    bool send(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) {
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    // Everything up to and including `marker`; what came after it stays for
+    // the next read. Falls short only on EOF, error or the safety timeout.
+    std::string readUntil(std::string_view marker) {
+        std::size_t found;
+        while ((found = buffer_.find(marker)) == std::string::npos && fill()) {
+        }
+        const std::size_t end = found == std::string::npos ? buffer_.size() : found + marker.size();
+        std::string out = buffer_.substr(0, end);
+        buffer_.erase(0, end);
+        return out;
+    }
+
+    // Everything until the server closes; eof() tells whether it did.
+    std::string readToEnd() {
+        while (fill()) {
+        }
+        return std::exchange(buffer_, {});
+    }
+
+    [[nodiscard]] bool eof() const { return eof_; }
+
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    bool fill() {
+        char chunk[64 * 1024];
+        const auto received = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (received <= 0) {
+            eof_ = received == 0;
+            return false;
+        }
+        buffer_.append(chunk, static_cast<std::size_t>(received));
+        return true;
+    }
+
+    int fd_ = -1;
+    int connectError_ = 0;
+    std::string buffer_;
+    bool eof_ = false;
+};
+
+// What the server handed to the handlers, across connections, in order.
+class ServerLog {
+public:
+    struct Request {
+        HTTPRequestHead head;
+        std::string body;
+        bool ended = false;
+    };
+
+    template <class Predicate>
+    bool waitUntil(Predicate predicate) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, safetyTimeout, [&] { return predicate(*this); });
+    }
+    bool waitForEnds(std::size_t count) {
+        return waitUntil([count](const ServerLog& log) { return log.endsLocked() >= count; });
+    }
+    bool waitForHeads(std::size_t count) {
+        return waitUntil([count](const ServerLog& log) { return log.requests_.size() >= count; });
+    }
+    bool waitForConnections(std::size_t count) {
+        return waitUntil([count](const ServerLog& log) { return log.writers_.size() >= count; });
+    }
+    bool waitForBody(std::string_view body) {
+        return waitUntil([body](const ServerLog& log) { return !log.requests_.empty() && log.requests_.back().body == body; });
+    }
+    bool waitForClosed(std::size_t count) {
+        return waitUntil([count](const ServerLog& log) { return log.closed_ >= count; });
+    }
+
+    std::vector<Request> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    std::size_t headCount() const {
+        std::lock_guard lock(mutex_);
+        return requests_.size();
+    }
+    std::size_t closedCount() const {
+        std::lock_guard lock(mutex_);
+        return closed_;
+    }
+    std::shared_ptr<HTTPResponseWriter> writer(std::size_t connection) const {
+        std::lock_guard lock(mutex_);
+        return connection < writers_.size() ? writers_[connection] : nullptr;
+    }
+
+    void addWriter(std::shared_ptr<HTTPResponseWriter> writer) { update([&] { writers_.push_back(std::move(writer)); }); }
+    void onHead(HTTPRequestHead head) { update([&] { requests_.push_back({std::move(head), {}, false}); }); }
+    void onBody(std::string_view bytes) {
+        update([&] {
+            if (!requests_.empty()) {
+                requests_.back().body.append(bytes);
+            }
+        });
+    }
+    void onEnd() {
+        update([&] {
+            if (!requests_.empty()) {
+                requests_.back().ended = true;
+            }
+        });
+    }
+    void onClosed() { update([&] { ++closed_; }); }
+
+private:
+    template <class Change>
+    void update(Change change) {
+        {
+            std::lock_guard lock(mutex_);
+            change();
+        }
+        changed_.notify_all();
+    }
+    std::size_t endsLocked() const {
+        std::size_t ends = 0;
+        for (const auto& request : requests_) {
+            ends += request.ended ? 1 : 0;
+        }
+        return ends;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Request> requests_;
+    std::vector<std::shared_ptr<HTTPResponseWriter>> writers_;
+    std::size_t closed_ = 0;
+};
+
+class RecordingHandler final : public HTTPRequestHandler {
+public:
+    explicit RecordingHandler(std::shared_ptr<ServerLog> log) : log_(std::move(log)) {}
+    void onHead(HTTPRequestHead head) override { log_->onHead(std::move(head)); }
+    void onBody(std::string_view bytes) override { log_->onBody(bytes); }
+    void onEnd() override { log_->onEnd(); }
+    void onConnectionClosed() override { log_->onClosed(); }
+
+private:
+    std::shared_ptr<ServerLog> log_;
+};
+
+// Runs writer calls from a thread of its own, as the endpoint's tasks do.
+class WriterThread {
+public:
+    WriterThread() : thread_([this] { context_.run(); }) {}
+    ~WriterThread() {
+        work_.reset();
+        thread_.join();
+    }
+
+    std::error_code run(asio::awaitable<std::error_code> operation) {
+        auto result = asio::co_spawn(context_, std::move(operation), asio::use_future);
+        if (result.wait_for(safetyTimeout) != std::future_status::ready) {
+            return std::make_error_code(std::errc::timed_out);
+        }
+        return result.get();
+    }
+
+    // Head, parts and end; the first failure.
+    std::error_code respond(std::shared_ptr<HTTPResponseWriter> writer, HTTPResponseHead head,
+                            std::vector<std::string> parts = {}) {
+        return run([](std::shared_ptr<HTTPResponseWriter> w, HTTPResponseHead h,
+                      std::vector<std::string> ps) -> asio::awaitable<std::error_code> {
+            // Each awaitable is made outside the co_await (GCC 12 mishandles
+            // such temporaries).
+            auto headWrite = w->writeHead(std::move(h));
+            if (auto error = co_await std::move(headWrite)) {
+                co_return error;
+            }
+            for (auto& part : ps) {
+                auto bodyWrite = w->writeBody(std::move(part));
+                if (auto error = co_await std::move(bodyWrite)) {
+                    co_return error;
+                }
+            }
+            co_return co_await w->writeEnd();
+        }(std::move(writer), std::move(head), std::move(parts)));
+    }
+
+private:
+    asio::io_context context_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_{context_.get_executor()};
+    std::thread thread_;
+};
+
+}  // namespace orvanta::platform::http::testing
