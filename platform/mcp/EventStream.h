@@ -30,7 +30,8 @@ public:
     void fail(std::string reason);
 
     // Consumer side: the next chunk, or how the stream ended. Resumes on the
-    // awaiting coroutine's executor.
+    // awaiting coroutine's executor. A wait cut short by per-operation
+    // cancellation gives Failed and leaves the stream as it was.
     asio::awaitable<Item> next();
     // The consumer gives up (the peer went away or a write failed): the
     // stream ends and the producer's cancellation handler runs once.
@@ -42,12 +43,19 @@ public:
 private:
     EventStream() = default;
     struct Waiter;
+    std::optional<Item> takeLocked();
+    void wakeLocked();
+    void endLocked(Item terminal);
+
     std::mutex mutex_;
     std::deque<Item> items_;
-    bool ended_ = false;
+    std::optional<Item> terminal_;  // how the stream ended, once the consumer has seen it
+    bool producerEnded_ = false;
     bool cancelled_ = false;
+    bool cancelNoticePending_ = false;  // cancelled before a handler was installed
     std::function<void()> cancelHandler_;
-    std::shared_ptr<Waiter> waiter_;
+    // Owned by the waiting next(); the producer only wakes it.
+    std::weak_ptr<Waiter> waiter_;
 };
 
 }  // namespace orvanta::platform::mcp

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Expected.h"
@@ -25,7 +26,9 @@ struct ServerInfo {
 
 class Server : public std::enable_shared_from_this<Server> {
 public:
-    // The method's decoded "params" (an empty object when absent) to its result.
+    // The method's "params" as sent (an empty object when absent or null) to its
+    // result. Checking their shape, e.g. that tools/call names a tool, is the
+    // handler's job. A handler that throws is answered with an internal error.
     using RequestHandler =
         std::function<asio::awaitable<Expected<nlohmann::json, ProtocolError>>(nlohmann::json params)>;
 
@@ -37,9 +40,18 @@ public:
     // Install before start(); a second handler for a method replaces the first.
     void setRequestHandler(std::string method, RequestHandler handler);
 
+    // Answers one JSON-RPC message as the transport's messages are answered: the
+    // response of a request, nothing for a notification or a response.
+    asio::awaitable<std::optional<nlohmann::json>> handleMessage(nlohmann::json message);
+
+    // Sends a notification to the client on the transport's standalone stream
+    // (stored for replay when none is open).
+    asio::awaitable<Expected<void, ProtocolError>> notify(std::string method, nlohmann::json params);
+
     // Starts reading the messages the transport accepts.
     asio::awaitable<Expected<void, std::string>> start(std::shared_ptr<SessionTransport> transport);
-    // Stops reading, fails its own outstanding requests and disconnects the transport.
+    // Stops reading and disconnects the transport. It sends no requests of its
+    // own, so there are none to fail; handlers still running finish unanswered.
     asio::awaitable<void> stop();
 
 private:

@@ -3,12 +3,15 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/Expected.h"
+#include "platform/mcp/ProtocolError.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -33,6 +36,12 @@ public:
 
 private:
     friend class Server;
+    using MessageSink = std::function<void(nlohmann::json message)>;
+    // The server object's side: where the accepted messages go (called on the
+    // transport's strand), and how the server's own messages reach the client.
+    asio::awaitable<void> attach(MessageSink sink);
+    asio::awaitable<Expected<void, ProtocolError>> send(nlohmann::json message);
+
     struct State;
     SessionTransport() = default;
     std::shared_ptr<State> state_;

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "McpTestSupport.h"
+#include "platform/mcp/Server.h"
+#include "platform/mcp/SessionTransport.h"
+
+namespace orvanta::platform::mcp {
+namespace {
+
+using nlohmann::json;
+using testing::IoThreads;
+using Outcome = Expected<json, ProtocolError>;
+
+class ServerTest : public ::testing::Test {
+protected:
+    ServerTest() {
+        server = Server::make(io.executor(), ServerInfo{"Example Server", "0"}, {{"tools", {{"listChanged", false}}}});
+        server->setRequestHandler("tools/list", [this](json params) -> asio::awaitable<Outcome> {
+            received.push_back(params);
+            co_return json{{"tools", json::array()}};
+        });
+        server->setRequestHandler("tools/call", [](json params) -> asio::awaitable<Outcome> {
+            if (!params.contains("name")) {
+                co_return unexpected(ProtocolError{ProtocolError::Kind::invalidParams, "Missing tool name"});
+            }
+            co_return json{{"called", params["name"]}};
+        });
+        server->setRequestHandler("throws", [](json) -> asio::awaitable<Outcome> {
+            throw std::runtime_error("boom");
+            co_return json::object();
+        });
+    }
+
+    std::optional<json> handle(const json& message) { return io.run(server->handleMessage(message)); }
+
+    static json request(const json& id, const std::string& method, std::optional<json> params = std::nullopt) {
+        json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
+        if (params) {
+            message["params"] = *params;
+        }
+        return message;
+    }
+
+    static json error(const json& id, int code, const std::string& message, const std::string& detail) {
+        return {{"jsonrpc", "2.0"},
+                {"id", id},
+                {"error", {{"code", code}, {"message", message}, {"data", {{"detail", detail}}}}}};
+    }
+
+    IoThreads io;
+    std::shared_ptr<Server> server;
+    std::vector<json> received;  // written on the server's strand, read after run() returns
+};
+
+TEST_F(ServerTest, InitializeNegotiatesTheVersionOnce) {
+    struct Case {
+        json params;
+        std::string answered;
+    };
+    const Case cases[] = {
+        {{{"protocolVersion", "2024-11-05"}}, "2024-11-05"},
+        {{{"protocolVersion", "2025-03-26"}}, "2025-03-26"},
+        {{{"protocolVersion", "2030-01-01"}}, "2025-11-25"},
+        {{{"protocolVersion", 20250618}}, "2025-11-25"},
+        {json::object(), "2025-11-25"},
+        {json::array({"2024-11-05"}), "2025-11-25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.dump());
+        server = Server::make(io.executor(), ServerInfo{"Example Server", "0"}, {{"tools", {{"listChanged", false}}}});
+        const auto response = handle(request(1, "initialize", c.params));
+        ASSERT_TRUE(response);
+        EXPECT_EQ(*response, json({{"jsonrpc", "2.0"},
+                                   {"id", 1},
+                                   {"result",
+                                    {{"protocolVersion", c.answered},
+                                     {"capabilities", {{"tools", {{"listChanged", false}}}}},
+                                     {"serverInfo", {{"name", "Example Server"}, {"version", "0"}}}}}}));
+    }
+    EXPECT_EQ(handle(request("again", "initialize", json::object())),
+              error("again", -32600, "Invalid Request: Server is already initialized", "Server is already initialized"));
+}
+
+TEST_F(ServerTest, AnswersEveryMethodKind) {
+    struct Case {
+        std::string name;
+        json message;
+        std::optional<json> response;
+    };
+    const std::vector<Case> cases = {
+        {"ping before initialize", request(1, "ping"), json{{"jsonrpc", "2.0"}, {"id", 1}, {"result", json::object()}}},
+        {"ping with string id", request("p", "ping", json::object()),
+         json{{"jsonrpc", "2.0"}, {"id", "p"}, {"result", json::object()}}},
+        {"installed handler", request(2, "tools/call", json{{"name", "x"}}),
+         json{{"jsonrpc", "2.0"}, {"id", 2}, {"result", {{"called", "x"}}}}},
+        {"handler refusal", request(3, "tools/call", json::object()),
+         error(3, -32602, "Invalid params: Missing tool name", "Missing tool name")},
+        {"handler throws", request(4, "throws"), error(4, -32603, "Internal error: boom", "boom")},
+        {"unknown method", request(5, "resources/list"),
+         error(5, -32601, "Method not found: Unknown method: resources/list", "Unknown method: resources/list")},
+        {"method names are exact", request(6, "Ping"),
+         error(6, -32601, "Method not found: Unknown method: Ping", "Unknown method: Ping")},
+        {"notification", json{{"jsonrpc", "2.0"}, {"method", "ping"}}, std::nullopt},
+        {"notification with null id", json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"method", "tools/list"}}, std::nullopt},
+        {"response", json{{"jsonrpc", "2.0"}, {"id", 9}, {"result", json::object()}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(handle(c.message), c.response);
+    }
+    EXPECT_TRUE(received.empty());  // notifications reach no handler
+}
+
+TEST_F(ServerTest, HandlersReceiveParamsAsSentOrAnEmptyObject) {
+    (void)handle(request(1, "tools/list"));
+    (void)handle(request(2, "tools/list", nullptr));
+    (void)handle(request(3, "tools/list", json{{"cursor", "c"}}));
+    (void)handle(request(4, "tools/list", json::array({1})));
+    EXPECT_EQ(received, (std::vector<json>{json::object(), json::object(), {{"cursor", "c"}}, json::array({1})}));
+}
+
+TEST_F(ServerTest, ALaterHandlerReplacesTheFirst) {
+    server->setRequestHandler("tools/list", [](json) -> asio::awaitable<Outcome> { co_return json{{"second", true}}; });
+    EXPECT_EQ((*handle(request(1, "tools/list")))["result"], json({{"second", true}}));
+}
+
+TEST_F(ServerTest, StartsOnceOnOneTransport) {
+    const auto transport = SessionTransport::make(
+        io.executor(), [] { return std::string("S"); }, ValidationPipeline::loopback(1), std::nullopt);
+    EXPECT_FALSE(io.run(server->start(nullptr)));
+    EXPECT_TRUE(io.run(server->start(transport)));
+    EXPECT_FALSE(io.run(server->start(transport)));
+    io.run(server->stop());
+    io.run(server->stop());
+
+    const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
+    io.run(stopped->stop());
+    EXPECT_FALSE(io.run(stopped->start(transport)));
+    EXPECT_FALSE(io.run(stopped->notify("notifications/message", json::object())));
+}
+
+}  // namespace
+}  // namespace orvanta::platform::mcp

@@ -1,0 +1,75 @@
+#pragma once
+// One session as the endpoint builds it: a transport with a fixed id and a
+// server object started on it, driven through handleRequest.
+
+#include <gtest/gtest.h>
+
+#include "McpTestSupport.h"
+#include "platform/mcp/EventStream.h"
+#include "platform/mcp/Server.h"
+#include "platform/mcp/SessionTransport.h"
+
+namespace orvanta::platform::mcp::testing {
+
+inline const std::string sessionID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
+
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override { open(sessionID); }
+
+    void open(std::string id) {
+        transport = SessionTransport::make(
+            io.executor(), [id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
+        server = Server::make(io.executor(), ServerInfo{"Example Server", "1.2.3"},
+                              {{"tools", {{"listChanged", false}}}});
+        installHandlers();
+        ASSERT_TRUE(io.run(server->start(transport)));
+    }
+
+    virtual void installHandlers() {}
+
+    TransportAnswer send(TransportRequest request) { return io.run(transport->handleRequest(std::move(request))); }
+
+    EventStream::Item next(const std::shared_ptr<EventStream>& stream) { return io.run(stream->next()); }
+
+    // The next chunk; "<finished>" or "<failed: …>" when the stream ended.
+    std::string chunk(const std::shared_ptr<EventStream>& stream) {
+        auto item = next(stream);
+        if (auto* text = std::get_if<std::string>(&item)) {
+            return *text;
+        }
+        if (auto* failed = std::get_if<EventStream::Failed>(&item)) {
+            return "<failed: " + failed->reason + ">";
+        }
+        return "<finished>";
+    }
+
+    // The JSON of a chunk "id: <eventID>\ndata: <json>\n\n".
+    static nlohmann::json dataOf(const std::string& chunk, const std::string& eventID) {
+        const auto prefix = "id: " + eventID + "\ndata: ";
+        EXPECT_EQ(chunk.substr(0, prefix.size()), prefix) << chunk;
+        EXPECT_EQ(chunk.substr(chunk.size() < 2 ? 0 : chunk.size() - 2), "\n\n");
+        if (chunk.size() < prefix.size() + 2) {
+            return nullptr;
+        }
+        return nlohmann::json::parse(chunk.substr(prefix.size(), chunk.size() - prefix.size() - 2), nullptr, false);
+    }
+
+    static std::string priming(const std::string& eventID) { return "id: " + eventID + "\ndata: \n\n"; }
+
+    // Opens the session with an initialize request and drains its stream.
+    void initialize(const std::string& version = "2025-06-18") {
+        const auto answer = send(post(initializeBody(1, version)));
+        ASSERT_EQ(answer.kind, TransportAnswer::Kind::stream);
+        while (std::holds_alternative<std::string>(next(answer.stream))) {
+        }
+    }
+
+    TransportRequest sessionPost(std::string body) { return post(std::move(body), sessionID); }
+
+    IoThreads io;
+    std::shared_ptr<SessionTransport> transport;
+    std::shared_ptr<Server> server;
+};
+
+}  // namespace orvanta::platform::mcp::testing
