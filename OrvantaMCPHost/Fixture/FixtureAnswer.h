@@ -1,0 +1,24 @@
+#pragma once
+// How a fixture answers one request: the decoded reply (or the transport
+// failure of a reply that does not decode) and how long to wait first.
+
+#include <chrono>
+
+#include "OrvantaMCPService/AppResponse.h"
+#include "OrvantaMCPService/ServiceClientError.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+struct FixtureAnswer {
+    // What the fake companion does with the request. Further behaviours
+    // (never answering, dropping the connection) join this list and the
+    // switch in FixtureAppProvider.
+    enum class Behaviour { reply };
+
+    Behaviour behaviour = Behaviour::reply;
+    std::chrono::milliseconds delay{0};
+    Expected<AppResponse, ServiceClientError> reply;
+};
+
+}  // namespace orvanta

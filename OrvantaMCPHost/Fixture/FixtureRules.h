@@ -1,0 +1,50 @@
+#pragma once
+// Canned companion answers from a rules file:
+//   {"rules":[{"request": <AppRequest JSON>, "response": <AppResponse JSON>,
+//              "delayMs": <optional whole number>}, …]}
+// The first rule whose request equals the asked request answers it. A
+// response is kept as raw JSON and decoded only when used, so a rule can
+// hold a reply that the real decoding refuses.
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OrvantaMCPHost/Fixture/FixtureAnswer.h"
+#include "OrvantaMCPService/AppRequest.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+struct FixtureRule {
+    nlohmann::json request;   // the request's companion JSON, re-encoded from its decoded value
+    nlohmann::json response;  // as written in the file
+    std::chrono::milliseconds delay{0};
+};
+
+class FixtureRules {
+public:
+    explicit FixtureRules(std::vector<FixtureRule> rules) : rules_(std::move(rules)) {}
+
+    // Fails with a sentence naming the file and what is wrong with it.
+    [[nodiscard]] static Expected<FixtureRules, std::string> load(const std::filesystem::path& path);
+    // Fails with a sentence naming the rule and what is wrong with it.
+    [[nodiscard]] static Expected<FixtureRules, std::string> parse(std::string_view text);
+
+    [[nodiscard]] const std::vector<FixtureRule>& rules() const { return rules_; }
+
+    // The first matching rule's reply, decoded through the companion
+    // decoding: a reply that does not decode is a transport failure carrying
+    // the decoding failure's description. Without a matching rule the reply
+    // is a failure "No fixture answers the request <request JSON>".
+    [[nodiscard]] FixtureAnswer answer(const AppRequest& request) const;
+
+private:
+    std::vector<FixtureRule> rules_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,46 @@
+#pragma once
+// What connection_status answers: the companion application's session, how
+// its key is protected, how the verify probe went, and what the user has to
+// do before the other tools will answer.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "OrvantaMCPHost/Tools/ToolFailure.h"
+#include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/ServiceConnectionStatus.h"
+#include "OrvantaMCPService/ServiceError.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+struct ConnectionStatusReport {
+    struct Credentials {
+        bool isBiometricProtected = false;
+        bool isCredentialSyncEnabled = false;
+
+        [[nodiscard]] nlohmann::json toJSON() const;
+        friend bool operator==(const Credentials&, const Credentials&) = default;
+    };
+
+    std::string session;
+    std::optional<Credentials> credentials;
+    std::string verification;
+    std::optional<std::string> verificationMessage;
+    std::optional<std::string> nextStep;
+
+    static constexpr std::string_view notTextSentence = "The connection status could not be encoded as text.";
+
+    [[nodiscard]] static ConnectionStatusReport make(const ServiceConnectionStatus& status);
+
+    [[nodiscard]] nlohmann::json toJSON() const;
+    [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
+    [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
+
+    friend bool operator==(const ConnectionStatusReport&, const ConnectionStatusReport&) = default;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,48 @@
+#pragma once
+// What list_apps answers: the apps that passed the name filter, cut to the
+// limit, and how many passed before the cut.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OrvantaMCPHost/Tools/ListAppsArguments.h"
+#include "OrvantaMCPHost/Tools/ToolFailure.h"
+#include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/ServiceApp.h"
+#include "OrvantaMCPService/ServiceError.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+struct ListAppsReport {
+    struct App {
+        std::string id;
+        std::string name;
+        std::string bundleID;
+        std::optional<std::string> latestBuildDate;  // ISO 8601
+
+        [[nodiscard]] static App make(const ServiceApp& app);
+        [[nodiscard]] nlohmann::json toJSON() const;
+        friend bool operator==(const App&, const App&) = default;
+    };
+
+    std::vector<App> apps;
+    std::int64_t totalCount = 0;
+
+    static constexpr std::string_view notTextSentence = "The app list could not be encoded as text.";
+
+    [[nodiscard]] static ListAppsReport make(const std::vector<ServiceApp>& apps, const ListAppsArguments& arguments);
+
+    [[nodiscard]] nlohmann::json toJSON() const;
+    [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
+    [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
+
+    friend bool operator==(const ListAppsReport&, const ListAppsReport&) = default;
+};
+
+}  // namespace orvanta

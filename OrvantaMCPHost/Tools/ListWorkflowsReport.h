@@ -1,0 +1,75 @@
+#pragma once
+// What list_workflows answers: the workflows that passed the name filter, cut
+// to the limit, how many passed before the cut, and the apps whose workflows
+// failed to load.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "OrvantaMCPHost/Tools/ListWorkflowsArguments.h"
+#include "OrvantaMCPHost/Tools/ToolFailure.h"
+#include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/ServiceWorkflowList.h"
+#include "platform/Expected.h"
+
+namespace orvanta {
+
+struct ListWorkflowsReport {
+    // Both fields absent is still a version and is written as {}.
+    struct Version {
+        std::optional<std::string> name;
+        std::optional<std::string> version;
+
+        [[nodiscard]] nlohmann::json toJSON() const;
+        friend bool operator==(const Version&, const Version&) = default;
+    };
+
+    struct Workflow {
+        std::string id;
+        std::string name;
+        std::string appID;
+        std::string appName;
+        bool isEnabled = false;
+        std::optional<std::string> description;
+        std::optional<Version> xcodeVersion;
+        std::optional<Version> macOSVersion;
+        std::optional<std::string> scmRepositoryID;
+        std::optional<std::string> lastModifiedDate;  // ISO 8601
+
+        [[nodiscard]] static Workflow make(const ServiceWorkflow& workflow);
+        [[nodiscard]] nlohmann::json toJSON() const;
+        friend bool operator==(const Workflow&, const Workflow&) = default;
+    };
+
+    struct Failure {
+        std::string appID;
+        std::string appName;
+        std::string message;
+
+        [[nodiscard]] nlohmann::json toJSON() const;
+        friend bool operator==(const Failure&, const Failure&) = default;
+    };
+
+    std::vector<Workflow> workflows;
+    std::int64_t totalCount = 0;
+    std::optional<std::vector<Failure>> failures;  // absent, never empty, when every app answered
+
+    static constexpr std::string_view notTextSentence = "The workflow list could not be encoded as text.";
+
+    [[nodiscard]] static ListWorkflowsReport make(const ServiceWorkflowList& list,
+                                                  const ListWorkflowsArguments& arguments);
+
+    [[nodiscard]] nlohmann::json toJSON() const;
+    [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
+    [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
+
+    friend bool operator==(const ListWorkflowsReport&, const ListWorkflowsReport&) = default;
+};
+
+}  // namespace orvanta

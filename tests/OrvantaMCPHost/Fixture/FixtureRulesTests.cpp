@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "OrvantaMCPHost/Fixture/FixtureRules.h"
+#include "OrvantaMCPService/CompanionJSON.h"
+
+namespace orvanta {
+namespace {
+
+using nlohmann::json;
+
+FixtureRules rulesFrom(const json& document) {
+    auto rules = FixtureRules::parse(document.dump());
+    EXPECT_TRUE(rules.has_value()) << (rules ? "" : rules.error());
+    return rules ? *rules : FixtureRules({});
+}
+
+TEST(FixtureRules, AnswersWithTheFirstRuleWhoseRequestIsEqualIgnoringKeyOrder) {
+    FixtureRules rules = rulesFrom(json::parse(R"({"rules":[
+        {"request":{"runs":{"dateRange":"lastWeek","appID":"A1"}},"response":{"runs":{"_0":{"runs":[],"failures":[]}}}},
+        {"request":{"runs":{"appID":"A1","dateRange":"lastWeek"}},"response":{"ok":{}}},
+        {"request":{"workflows":{"appID":null}},"response":{"ok":{}}},
+        {"request":{"apps":{},"note":"ignored"},"response":{"apps":{"_0":[]}},"delayMs":25}
+    ]})"));
+    struct Case {
+        const char* label;
+        AppRequest request;
+        AppResponse reply;
+        long long delayMs;
+    };
+    const Case cases[] = {
+        {"first of two equal rules", AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::lastWeek),
+         AppResponse::runs({}), 0},
+        {"null reads as absent", AppRequest::workflows(std::nullopt), AppResponse::ok(), 0},
+        {"extra keys are no part of the request", AppRequest::apps(), AppResponse::apps({}), 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FixtureAnswer answer = rules.answer(c.request);
+        EXPECT_EQ(answer.reply, (Expected<AppResponse, ServiceClientError>(c.reply)));
+        EXPECT_EQ(answer.delay.count(), c.delayMs);
+    }
+}
+
+TEST(FixtureRules, AnUnansweredRequestIsAFailureNamingTheRequest) {
+    FixtureRules rules = rulesFrom({{"rules", {{{"request", {{"apps", json::object()}}}, {"response", {{"ok", json::object()}}}}}}});
+    struct Case {
+        AppRequest request;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::today),
+         R"(No fixture answers the request {"runs":{"appID":"A1","dateRange":"today"}})"},
+        {AppRequest::runDetails("A1", "W1", "R1"),
+         R"(No fixture answers the request {"runDetails":{"appID":"A1","workflowID":"W1","runID":"R1"}})"},
+        {AppRequest::connectionStatus(true), R"(No fixture answers the request {"connectionStatus":{"verify":true}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        EXPECT_EQ(rules.answer(c.request).reply,
+                  (Expected<AppResponse, ServiceClientError>(AppResponse::failure(ServiceError::message(c.sentence)))));
+    }
+}
+
+TEST(FixtureRules, AReplyTheCompanionDecodingRefusesIsATransportFailure) {
+    const json undecodable[] = {
+        {{"apps", json::object()}},                                     // "_0" missing
+        {{"apps", {{"_0", json::array({{{"id", "A1"}}})}}}},           // an app without name
+        {{"runs", {{"_0", {{"runs", json::array()}}}}}},                 // failures missing
+        json::object(),                                                 // no case at all
+        {{"connectionStatus", {{"_0", {{"session", "Ready"}, {"verification", "skipped"}}}}}},
+    };
+    for (const json& response : undecodable) {
+        SCOPED_TRACE(response.dump());
+        FixtureRules rules = rulesFrom({{"rules", {{{"request", {{"apps", json::object()}}}, {"response", response}}}}});
+        auto expected = decodeJSON<AppResponse>(response);
+        ASSERT_FALSE(expected.has_value());
+        EXPECT_EQ(rules.answer(AppRequest::apps()).reply,
+                  (Expected<AppResponse, ServiceClientError>(unexpected(
+                      ServiceClientError::transport(ServiceRemoteError{expected.error().descriptionText()})))));
+    }
+}
+
+TEST(FixtureRules, RefusesMalformedRulesWithAClearSentence) {
+    struct Case {
+        const char* text;
+        const char* startOfError;
+    };
+    const Case cases[] = {
+        {R"({"rules":[)", "The fixture rules are not JSON: "},
+        {"", "The fixture rules are not JSON: "},
+        {R"([])", R"(The fixture rules must be an object with a "rules" array.)"},
+        {R"({"rule":[]})", R"(The fixture rules must be an object with a "rules" array.)"},
+        {R"({"rules":{}})", R"(The fixture rules must be an object with a "rules" array.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{"ok":{}}},5]})", "rule 2: is not a JSON object."},
+        {R"({"rules":[{"response":{"ok":{}}}]})", R"(rule 1: has no "request".)"},
+        {R"({"rules":[{"request":{"apps":[]},"response":{"ok":{}}}]})", R"(rule 1: "request" is not a companion request: )"},
+        {R"({"rules":[{"request":{"app":{}},"response":{"ok":{}}}]})", R"(rule 1: "request" is not a companion request: )"},
+        {R"({"rules":[{"request":{"apps":{}}}]})", R"(rule 1: has no "response".)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":-1}]})",
+         R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":"5"}]})",
+         R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":1.5}]})",
+         R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto rules = FixtureRules::parse(c.text);
+        ASSERT_FALSE(rules.has_value());
+        EXPECT_EQ(rules.error().rfind(c.startOfError, 0), 0u) << rules.error();
+    }
+}
+
+TEST(FixtureRules, AcceptsAnEmptyListAndCapsHugeDelays) {
+    EXPECT_TRUE(FixtureRules::parse(R"({"rules":[]})")->rules().empty());
+    auto rules = FixtureRules::parse(
+        R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":18446744073709551615},)"
+        R"({"request":{"ping":{}},"response":{},"delayMs":null}]})");
+    ASSERT_TRUE(rules.has_value()) << rules.error();
+    EXPECT_EQ(rules->rules()[0].delay, std::chrono::hours(24));
+    EXPECT_EQ(rules->rules()[1].delay.count(), 0);
+}
+
+TEST(FixtureRules, LoadNamesTheFileItCouldNotUse) {
+    auto missing = FixtureRules::load(ORVANTA_FIXTURES_DIR "/no-such-file.json");
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), "Could not read the fixture rules " ORVANTA_FIXTURES_DIR "/no-such-file.json.");
+}
+
+TEST(FixtureRules, EveryReplyOfTheSampleDecodes) {
+    auto rules = FixtureRules::load(ORVANTA_FIXTURES_DIR "/sample.json");
+    ASSERT_TRUE(rules.has_value()) << rules.error();
+    ASSERT_GE(rules->rules().size(), 10u);
+    for (const FixtureRule& rule : rules->rules()) {
+        SCOPED_TRACE(rule.request.dump());
+        auto request = decodeJSON<AppRequest>(rule.request);
+        ASSERT_TRUE(request.has_value());
+        auto answer = rules->answer(*request);
+        ASSERT_TRUE(answer.reply.has_value()) << answer.reply.error().errorDescription();
+        EXPECT_EQ(decodeJSON<AppResponse>(rule.response), (Expected<AppResponse, CodingError>(*answer.reply)));
+    }
+}
+
+}  // namespace
+}  // namespace orvanta
