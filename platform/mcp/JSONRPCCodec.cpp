@@ -26,6 +26,14 @@ std::optional<json> parseJSON(std::string_view text, int maxDepth) {
     return value;
 }
 
+json canonicalRequestID(const json& id) {
+    if (!id.is_number_float()) {
+        return id;
+    }
+    const auto text = requestIDText(id);
+    return text ? json(std::stoll(*text)) : id;
+}
+
 std::optional<std::string> requestIDText(const json& id) {
     switch (id.type()) {
         case json::value_t::string:

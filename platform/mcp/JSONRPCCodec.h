@@ -22,6 +22,9 @@ inline constexpr int maxMessageDepth = 512;
 // The text of a usable request id: a string unchanged, a number that converts
 // exactly to a 64-bit integer in decimal; nothing for anything else.
 [[nodiscard]] std::optional<std::string> requestIDText(const nlohmann::json& id);
+// The id a response carries: a whole float id (7.0) is answered as the
+// integer it stands for; anything else unchanged.
+[[nodiscard]] nlohmann::json canonicalRequestID(const nlohmann::json& id);
 
 // Classifies one object without looking at "jsonrpc": a string "method" with a
 // usable "id" is a request, without one a notification; no string "method" but

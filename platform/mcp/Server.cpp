@@ -23,7 +23,7 @@ using Kind = ProtocolError::Kind;
 using Outcome = Expected<json, ProtocolError>;
 
 json responseFor(const json& id, const Outcome& outcome) {
-    json response = {{"jsonrpc", "2.0"}, {"id", id}};
+    json response = {{"jsonrpc", "2.0"}, {"id", canonicalRequestID(id)}};
     if (outcome) {
         response["result"] = *outcome;
     } else {

@@ -113,6 +113,14 @@ TEST_F(ServerTest, AnswersEveryMethodKind) {
     EXPECT_TRUE(received.empty());  // notifications reach no handler
 }
 
+TEST_F(ServerTest, AWholeFloatIdIsAnsweredAsAnInteger) {
+    // JSON equality calls 7 and 7.0 equal, so compare the written text.
+    const auto response = handle(request(7.0, "ping"));
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ((*response)["id"].dump(), "7");
+    EXPECT_EQ((*handle(request("7.0", "ping")))["id"].dump(), "\"7.0\"");
+}
+
 TEST_F(ServerTest, HandlersReceiveParamsAsSentOrAnEmptyObject) {
     (void)handle(request(1, "tools/list"));
     (void)handle(request(2, "tools/list", nullptr));
