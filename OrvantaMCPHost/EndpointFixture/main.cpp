@@ -1,0 +1,132 @@
+// The MCP endpoint over fixture data, for black-box tests, benchmarks and
+// trying the tools out without the companion application:
+//
+//     orvanta-endpoint-fixture --port N --data FILE
+//
+// Serves the five tools on 127.0.0.1:N (0 picks a free port), prints the
+// endpoint URL as its first line and runs until SIGINT or SIGTERM.
+
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/signal_set.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "OrvantaMCPHost/Fixture/FixtureAppProvider.h"
+#include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
+#include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
+#include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
+#include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
+
+namespace {
+
+constexpr std::string_view programName = "orvanta-endpoint-fixture";
+constexpr std::string_view usage = "usage: orvanta-endpoint-fixture --port N --data FILE";
+
+struct Options {
+    int port = 0;
+    std::string dataFile;
+};
+
+int fail(std::string_view message) {
+    std::cerr << programName << ": " << message << '\n';
+    return 1;
+}
+
+orvanta::Expected<Options, std::string> parseOptions(int argc, char** argv) {
+    std::optional<int> port;
+    std::optional<std::string> dataFile;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view option = argv[index];
+        if (option != "--port" && option != "--data") {
+            return orvanta::unexpected("unknown option \"" + std::string(option) + "\"\n" + std::string(usage));
+        }
+        if (index + 1 >= argc) {
+            return orvanta::unexpected(std::string(option) + " needs a value\n" + std::string(usage));
+        }
+        const std::string_view value = argv[++index];
+        if (option == "--port") {
+            const auto number = orvanta::parseDecimalInteger(value);
+            if (!number || *number < 0 || *number > 65535) {
+                return orvanta::unexpected("the port must be a whole number from 0 to 65535, not \"" +
+                                           std::string(value) + "\"");
+            }
+            port = static_cast<int>(*number);
+        } else {
+            dataFile = std::string(value);
+        }
+    }
+    if (!port || !dataFile) {
+        return orvanta::unexpected(std::string(usage));
+    }
+    return Options{*port, *dataFile};
+}
+
+// Runs an operation on the pool and waits for it.
+template <class T>
+T await(asio::thread_pool& pool, asio::awaitable<T> operation) {
+    auto done = asio::co_spawn(
+        pool,
+        [operation = std::move(operation)]() mutable -> asio::awaitable<std::optional<T>> {
+            co_return co_await std::move(operation);
+        },
+        asio::use_future);
+    return std::move(*done.get());
+}
+
+void await(asio::thread_pool& pool, asio::awaitable<void> operation) {
+    asio::co_spawn(pool, std::move(operation), asio::use_future).get();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto options = parseOptions(argc, argv);
+    if (!options) {
+        return fail(options.error());
+    }
+    auto rules = orvanta::FixtureRules::load(options->dataFile);
+    if (!rules) {
+        return fail(rules.error());
+    }
+
+    // A vanished client must fail a write, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    asio::io_context signalContext;
+    asio::signal_set signals(signalContext, SIGINT, SIGTERM);
+
+    asio::thread_pool pool(std::max(2U, std::thread::hardware_concurrency()));
+    auto provider = std::make_shared<orvanta::FixtureAppProvider>(std::move(rules).value());
+    // An explicit port is meant: no fallback to another one.
+    auto configuration = orvanta::MCPHTTPServerConfiguration::forPort(options->port);
+    configuration.fallbackPort = options->port;
+    auto server = orvanta::MCPHTTPServer::make(
+        pool.get_executor(), configuration,
+        orvanta::sessionServerFactory(orvanta::MCPToolRegistry::make(provider), pool.get_executor()));
+
+    const auto started = await(pool, server->start());
+    if (!started) {
+        server.reset();
+        pool.join();
+        return fail(started.error().errorDescription());
+    }
+    std::cout << started->endpoint.urlString() << std::endl;  // flushed: a parent reads it at once
+
+    signals.async_wait([&](const std::error_code&, int) {});
+    signalContext.run();
+
+    await(pool, server->stop());
+    server.reset();
+    provider.reset();
+    pool.join();
+    return 0;
+}

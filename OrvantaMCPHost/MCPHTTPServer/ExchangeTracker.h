@@ -1,0 +1,53 @@
+#pragma once
+// Counts the request tasks in flight on an endpoint, so that stopping can
+// wait for them before the event loop's objects go away: a task that
+// outlived its connection's event loop would write through freed sockets.
+
+#include <asio/awaitable.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace orvanta {
+
+class ExchangeTracker : public std::enable_shared_from_this<ExchangeTracker> {
+public:
+    // Held by one task for as long as it may touch its connection.
+    class Ticket {
+    public:
+        explicit Ticket(std::shared_ptr<ExchangeTracker> tracker) : tracker_(std::move(tracker)) {}
+        Ticket(Ticket&& other) noexcept = default;
+        Ticket& operator=(Ticket&& other) noexcept = default;
+        Ticket(const Ticket&) = delete;
+        Ticket& operator=(const Ticket&) = delete;
+        ~Ticket();
+
+    private:
+        std::shared_ptr<ExchangeTracker> tracker_;
+    };
+
+    [[nodiscard]] static std::shared_ptr<ExchangeTracker> make();
+
+    // A ticket, or nothing once the tracker is closed: the task must then
+    // leave its connection alone.
+    [[nodiscard]] std::optional<Ticket> enter();
+    // Refuses new tasks and completes when the last ticket is gone. Resumes
+    // on the awaiting coroutine's executor.
+    asio::awaitable<void> closeAndDrain();
+
+    [[nodiscard]] std::size_t activeCount() const;
+
+private:
+    ExchangeTracker() = default;
+    void leave();
+
+    struct Waiter;
+    mutable std::mutex mutex_;
+    std::size_t active_ = 0;
+    bool closed_ = false;
+    std::shared_ptr<Waiter> waiter_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <asio/post.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <mutex>
+#include <stdexcept>
+
+#include "EndpointHarness.h"
+#include "platform/Log.h"
+
+namespace orvanta {
+namespace {
+
+using testing::Endpoint;
+using testing::RawHTTPClient;
+
+// A loopback port held by a listening socket of the test.
+class HeldPort {
+public:
+    HeldPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("could not hold a port");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~HeldPort() { release(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    [[nodiscard]] int port() const { return port_; }
+    // Frees the port for the code under test.
+    void release() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+MCPHTTPServerConfiguration configuration(int port, int fallbackPort) {
+    auto result = MCPHTTPServerConfiguration::forPort(port);
+    result.fallbackPort = fallbackPort;
+    return result;
+}
+
+TEST(EndpointStart, BindsTheConfiguredPortWhenItIsFree) {
+    HeldPort free;
+    free.release();
+    Endpoint endpoint({}, configuration(free.port(), free.port()));
+
+    const auto outcome = endpoint.start();
+
+    ASSERT_TRUE(outcome) << outcome.error().errorDescription();
+    EXPECT_EQ(*outcome, (MCPHTTPStartOutcome{MCPHTTPEndpoint{"127.0.0.1", free.port(), "/mcp"}, false}));
+    EXPECT_TRUE(RawHTTPClient::canConnect(free.port()));
+}
+
+TEST(EndpointStart, FallsBackOnceWhenTheConfiguredPortIsInUse) {
+    HeldPort taken;
+    HeldPort fallback;
+    fallback.release();
+    Endpoint endpoint({}, configuration(taken.port(), fallback.port()));
+
+    const auto outcome = endpoint.start();
+
+    ASSERT_TRUE(outcome) << outcome.error().errorDescription();
+    EXPECT_EQ(*outcome, (MCPHTTPStartOutcome{MCPHTTPEndpoint{"127.0.0.1", fallback.port(), "/mcp"}, true}));
+    EXPECT_EQ(endpoint.run(endpoint.server().configuration()).port, fallback.port());
+    // The endpoint answers on the fallback port, with the Host checks of that port.
+    RawHTTPClient client(fallback.port());
+    const auto response = client.exchange(endpoint.post(testing::initializeBody()));
+    EXPECT_EQ(response.head.status, 200);
+}
+
+TEST(EndpointStart, ReportsThePortThatWasInUseLast) {
+    struct Case {
+        const char* name;
+        bool fallbackIsConfiguredPort;
+    };
+    for (const Case c : {Case{"fallback equals the configured port", true}, Case{"both ports in use", false}}) {
+        SCOPED_TRACE(c.name);
+        HeldPort taken;
+        HeldPort otherTaken;
+        const int fallback = c.fallbackIsConfiguredPort ? taken.port() : otherTaken.port();
+        Endpoint endpoint({}, configuration(taken.port(), fallback));
+
+        const auto outcome = endpoint.start();
+
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error(), MCPHTTPServerError::portUnavailable(fallback));
+        EXPECT_EQ(endpoint.run(endpoint.server().configuration()).port, fallback);
+    }
+}
+
+TEST(EndpointStart, RefusesAPortNoListenerCanBind) {
+    Endpoint endpoint({}, configuration(70000, 70000));
+    const auto outcome = endpoint.start();
+    ASSERT_FALSE(outcome);
+    EXPECT_TRUE(std::holds_alternative<MCPHTTPServerError::BindFailed>(outcome.error().value));
+}
+
+TEST(EndpointStart, ASecondStartLeavesTheRunningListenerAlone) {
+    Endpoint endpoint;
+    ASSERT_TRUE(endpoint.start());
+
+    const auto second = endpoint.run(endpoint.server().start());
+
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error(), MCPHTTPServerError::alreadyRunning());
+    EXPECT_EQ(second.error().errorDescription(), "The MCP HTTP server is already running.");
+    RawHTTPClient client(endpoint.port());
+    EXPECT_EQ(client.exchange(endpoint.post(testing::initializeBody())).head.status, 200);
+}
+
+TEST(EndpointStop, OnAServerThatNeverStartedChangesNothing) {
+    Endpoint endpoint;
+    endpoint.stop();
+    EXPECT_TRUE(endpoint.sessionIDs().empty());
+    EXPECT_TRUE(endpoint.start());
+}
+
+TEST(EndpointStop, EndsEverySessionAndItsStreamsThenClosesTheListener) {
+    Endpoint endpoint;
+    ASSERT_TRUE(endpoint.start());
+    RawHTTPClient first(endpoint.port());
+    RawHTTPClient second(endpoint.port());
+    const std::string one = endpoint.openSession(first);
+    const std::string two = endpoint.openSession(second);
+    ASSERT_EQ(endpoint.sessionIDs().size(), 2U);
+    RawHTTPClient stream(endpoint.port());
+    stream.send(testing::requestText("GET", "/mcp", endpoint.headers(one)));
+    ASSERT_EQ(stream.readHead().status, 200);
+    ASSERT_TRUE(stream.readChunk());  // priming
+
+    endpoint.stop();
+
+    // The transport finished the stream before the event loop closed the
+    // connection: the body ends with its last chunk, not just with the socket.
+    EXPECT_EQ(stream.readChunk(), std::nullopt);
+    EXPECT_TRUE(endpoint.sessionIDs().empty());
+    EXPECT_FALSE(RawHTTPClient::canConnect(endpoint.port()));
+    EXPECT_EQ(first.readToEnd(), "");
+}
+
+// Holds every session opening inside the server factory until released.
+class FactoryGate {
+public:
+    SessionServerFactory factory(SessionServerFactory inner) {
+        return [this, inner = std::move(inner)](std::string sessionID)
+                   -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+            auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
+                                                              asio::steady_timer::time_point::max());
+            bool wait = false;
+            {
+                const std::lock_guard lock(mutex_);
+                ++entered_;
+                if (!open_) {
+                    timer_ = timer;
+                    wait = true;
+                }
+            }
+            if (wait) {
+                std::error_code ignored;
+                co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+            }
+            co_return co_await inner(std::move(sessionID));
+        };
+    }
+    [[nodiscard]] int entered() {
+        const std::lock_guard lock(mutex_);
+        return entered_;
+    }
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        if (auto timer = std::move(timer_)) {
+            asio::post(timer->get_executor(), [timer] { timer->cancel(); });
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    bool open_ = false;
+    int entered_ = 0;
+    std::shared_ptr<asio::steady_timer> timer_;
+};
+
+// A session whose opening is under way when the stop begins must not
+// survive the stop: it would outlive the event loop that carries its streams.
+TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
+    platform::LogCapture log;
+    FactoryGate gate;
+    asio::thread_pool factoryPool(1);
+    auto endpoint = std::make_unique<Endpoint>(
+        gate.factory(testing::toolsSessionServerFactory(factoryPool.get_executor())));
+    ASSERT_TRUE(endpoint->start());
+    RawHTTPClient client(endpoint->port());
+    client.send(endpoint->post(testing::initializeBody()));
+    ASSERT_TRUE(testing::eventually([&] { return gate.entered() == 1; }));
+
+    auto stopping = asio::co_spawn(endpoint->executor(), endpoint->server().stop(), asio::use_future);
+    ASSERT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(endpoint->port()); }));
+    gate.open();
+
+    ASSERT_EQ(stopping.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    stopping.get();
+    EXPECT_TRUE(endpoint->sessionIDs().empty());
+    const auto records = log.records();
+    EXPECT_NE(std::ranges::find_if(records,
+                                   [](const platform::LogRecord& record) {
+                                       return record.level == platform::LogLevel::error &&
+                                              record.message == "Could not open an MCP session: The endpoint is stopping";
+                                   }),
+              records.end());
+    endpoint.reset();
+    factoryPool.join();
+}
+
+}  // namespace
+}  // namespace orvanta
