@@ -44,8 +44,15 @@ template <class T>
     }
 }
 
+// Where a tree came from. A tree parsed by parseWireText already holds every
+// exact whole-number literal as an integer, so a float in it is never whole,
+// however it rounded; a tree built in code only has its doubles to go by.
+enum class NumberOrigin { builtInCode, wireText };
+
 class Decoder {
 public:
+    explicit Decoder(NumberOrigin origin = NumberOrigin::builtInCode) : origin_(origin) {}
+
     template <class T>
     T decode(const nlohmann::json& json) {
         if (json.is_null()) {
@@ -60,7 +67,8 @@ public:
             return json.get<bool>();
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
             requireKind<T>(json.is_number(), json);
-            auto whole = exactInt64(json);
+            const bool floatMayBeWhole = origin_ == NumberOrigin::builtInCode || !json.is_number_float();
+            auto whole = floatMayBeWhole ? exactInt64(json) : std::nullopt;
             if (!whole) {
                 path_.fail(CodingError::Kind::dataCorrupted,
                            "The number " + json.dump() + " is not a whole number that fits in 64 bits.");
@@ -181,6 +189,7 @@ private:
         }
     }
 
+    NumberOrigin origin_;
     CodingPath path_;
 };
 

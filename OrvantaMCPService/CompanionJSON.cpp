@@ -2,8 +2,25 @@
 
 #include "OrvantaMCPService/CompanionDecoder.h"
 #include "OrvantaMCPService/CompanionEncoder.h"
+#include "OrvantaMCPService/CompanionTextParser.h"
 
 namespace orvanta {
+namespace {
+
+template <class T>
+Expected<T, CodingError> decodeTree(const nlohmann::json& json, companion::NumberOrigin origin) {
+    try {
+        companion::Decoder decoder(origin);
+        return decoder.decode<T>(json);
+    } catch (const companion::CodingFailure& failure) {
+        return unexpected(failure.error);
+    } catch (const nlohmann::json::exception& error) {
+        // Every kind is checked before it is read, so this is a safety net only.
+        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {}, error.what()});
+    }
+}
+
+}  // namespace
 
 template <class T>
 Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
@@ -17,15 +34,7 @@ Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
 
 template <class T>
 Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
-    try {
-        companion::Decoder decoder;
-        return decoder.decode<T>(json);
-    } catch (const companion::CodingFailure& failure) {
-        return unexpected(failure.error);
-    } catch (const nlohmann::json::exception& error) {
-        // Every kind is checked before it is read, so this is a safety net only.
-        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {}, error.what()});
-    }
+    return decodeTree<T>(json, companion::NumberOrigin::builtInCode);
 }
 
 template <class T>
@@ -57,15 +66,11 @@ Expected<std::string, CodingError> encodeMessage(const T& value) {
 
 template <class T>
 Expected<T, CodingError> decodeMessage(std::string_view text) {
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        // Malformed text, but also numbers too large for a double (out_of_range).
-        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {},
-                                      std::string("The given data was not valid JSON: ") + error.what()});
+    auto json = companion::parseWireText(text);
+    if (!json) {
+        return unexpected(std::move(json).error());
     }
-    return decodeJSON<T>(json);
+    return decodeTree<T>(*json, companion::NumberOrigin::wireText);
 }
 
 #define ORVANTA_COMPANION_JSON(T)                                                              \

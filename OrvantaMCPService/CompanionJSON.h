@@ -38,6 +38,8 @@ namespace orvanta {
 template <class T>
 [[nodiscard]] Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value);
 
+// A tree built in code: a float counts as a whole number when it is finite,
+// has no fraction and fits 64 signed bits.
 template <class T>
 [[nodiscard]] Expected<T, CodingError> decodeJSON(const nlohmann::json& json);
 
@@ -45,7 +47,10 @@ template <class T>
 template <class T>
 [[nodiscard]] Expected<std::string, CodingError> encodeMessage(const T& value);
 
-// Parses the wire text (malformed text is a dataCorrupted failure) and decodes it.
+// Parses the wire text (malformed text is a dataCorrupted failure) and decodes
+// it. Whole numbers are judged on the literal, not on the double it rounds to:
+// "42.0" and "4.2e1" read as 42, "12345678901234567.5" and
+// "-9223372036854775809" fail.
 template <class T>
 [[nodiscard]] Expected<T, CodingError> decodeMessage(std::string_view text);
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,8 +197,10 @@ TEST(CompanionMessageJSON, FailureDescriptionTextNamesKindPathAndReason) {
               "typeMismatch at the top level: Invalid number of keys found, expected one.");
 }
 
-// A whole number needs an exact 64-bit signed value; nlohmann alone would
-// truncate 42.5, read true as 1 and keep 2^63 as an unsigned value.
+// A whole number needs an exact 64-bit signed value, judged on the literal:
+// nlohmann alone would truncate 42.5, read true as 1 and keep 2^63 as an
+// unsigned value, and a double would round 12345678901234567.5 to a whole
+// number and -9223372036854775809 to -2^63.
 TEST(CompanionMessageJSON, WholeNumberReading) {
     struct Case {
         std::string port;
@@ -205,26 +209,86 @@ TEST(CompanionMessageJSON, WholeNumberReading) {
     const std::vector<Case> cases = {
         {"42", 42},
         {"42.0", 42},
+        {"1e2", 100},
         {"4.2e1", 42},
+        {"4200E-2", 42},
+        {"0.042e+3", 42},
+        {"-0.0", 0},
         {"-7", -7},
         {"9223372036854775807", INT64_MAX},
         {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775807.0", INT64_MAX},  // the double would be 2^63
         {"-9.223372036854775808e18", INT64_MIN},
+        {"9.2233720368547758e18", 9223372036854775800},
+        {"9007199254740993.0", 9007199254740993},
         {"42.5", std::nullopt},
+        {"1e-1", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"-9223372036854776000", std::nullopt},
+        {"12345678901234567.5", std::nullopt},
+        {"4503599627370497.5", std::nullopt},
+        {"1.99999999999999999999", std::nullopt},
         {"true", std::nullopt},
         {"\"42\"", std::nullopt},
         {"9223372036854775808", std::nullopt},
+        {"9223372036854775807.5", std::nullopt},
         {"18446744073709551616", std::nullopt},
-        {"9.2233720368547758e18", std::nullopt},
         {"1e19", std::nullopt},
         {"-1e19", std::nullopt},
         {"1e400", std::nullopt},
+        {"1e-400", std::nullopt},
         {"null", std::nullopt},
         {"[]", std::nullopt},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.port);
         const auto decoded = decodeMessage<ServiceRequest>(R"({"setHTTPPort":{"port":)" + testCase.port + "}}");
+        if (testCase.expected) {
+            ASSERT_TRUE(decoded.has_value()) << decoded.error().descriptionText();
+            EXPECT_EQ(*decoded, ServiceRequest::setHTTPPort(*testCase.expected));
+        } else {
+            EXPECT_FALSE(decoded.has_value());
+        }
+    }
+}
+
+// Numbers that are not whole fail as data, at the field; a number too large
+// for a double fails the text itself.
+TEST(CompanionMessageJSON, WholeNumberFailureKinds) {
+    for (const std::string port : {"-9223372036854775809", "12345678901234567.5", "9007199254740993.5"}) {
+        SCOPED_TRACE(port);
+        const auto failure = decodingFailure<ServiceRequest>(R"({"setHTTPPort":{"port":)" + port + "}}");
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind, Kind::dataCorrupted);
+        EXPECT_EQ(failure->path, (std::vector<std::string>{"setHTTPPort", "port"}));
+    }
+    const auto tooLarge = decodingFailure<ServiceRequest>(R"({"setHTTPPort":{"port":1e400}})");
+    ASSERT_TRUE(tooLarge.has_value());
+    EXPECT_EQ(tooLarge->kind, Kind::dataCorrupted);
+    EXPECT_TRUE(tooLarge->path.empty());
+}
+
+// A tree built in code has only its doubles: a finite one with no fraction
+// that fits counts as whole.
+TEST(CompanionMessageJSON, WholeNumberReadingFromATreeBuiltInCode) {
+    struct Case {
+        double port;
+        std::optional<std::int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {42.0, 42},
+        {-0.0, 0},
+        {12345678901234567.5, 12345678901234568},  // already rounded when the double was made
+        {-9223372036854775808.0, INT64_MIN},
+        {42.5, std::nullopt},
+        {9223372036854775808.0, std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.port);
+        const nlohmann::json tree = {{"setHTTPPort", {{"port", testCase.port}}}};
+        ASSERT_TRUE(tree["setHTTPPort"]["port"].is_number_float());
+        const auto decoded = decodeJSON<ServiceRequest>(tree);
         if (testCase.expected) {
             ASSERT_TRUE(decoded.has_value()) << decoded.error().descriptionText();
             EXPECT_EQ(*decoded, ServiceRequest::setHTTPPort(*testCase.expected));

@@ -251,6 +251,46 @@ TEST(CompanionRecordJSON, DateNumbers) {
     }
 }
 
+// Durations and dates take any number, read as the double the literal
+// rounds to, whether or not the literal is a whole number.
+TEST(CompanionRecordJSON, DoublesFromText) {
+    struct Case {
+        std::string text;
+        std::optional<double> expected;  // empty: the text fails
+    };
+    const std::vector<Case> cases = {
+        {"757382400.5", 757382400.5},
+        {"757382400.0", 757382400.0},
+        {"7.573824e8", 757382400.0},
+        {"-0.5", -0.5},
+        {"-0.0", 0.0},
+        {"9007199254740993", 9007199254740992.0},
+        {"9007199254740993.0", 9007199254740992.0},
+        {"12345678901234567.5", 12345678901234568.0},
+        {"-9223372036854775809", -9223372036854775808.0},
+        {"18446744073709551616", 18446744073709551616.0},
+        {"1e-400", 0.0},
+        {"1e300", 1e300},
+        {"1e400", std::nullopt},
+        {"-1e400", std::nullopt},
+    };
+    const std::string head =
+        R"({"id":"1","runID":"1","appID":"A","appName":"A","workflowID":"W","workflowName":"W","isComplete":false,)";
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        const auto decoded = decodeMessage<ServiceBuildRun>(head + R"("startedDate":)" + testCase.text +
+                                                            R"(,"durationSeconds":)" + testCase.text + "}");
+        if (testCase.expected) {
+            ASSERT_TRUE(decoded.has_value()) << decoded.error().descriptionText();
+            EXPECT_EQ(decoded->startedDate, date(*testCase.expected));
+            EXPECT_EQ(decoded->durationSeconds, *testCase.expected);
+        } else {
+            ASSERT_FALSE(decoded.has_value());
+            EXPECT_EQ(decoded.error().kind, Kind::dataCorrupted);
+        }
+    }
+}
+
 // nlohmann writes NaN and infinity as null; the encoder refuses them instead.
 TEST(CompanionRecordJSON, NonFiniteNumbersFailToEncode) {
     for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
