@@ -16,17 +16,15 @@ Expected<FixtureRule, std::string> parseRule(const json& rule, std::size_t index
     if (!rule.is_object()) {
         return unexpected(where + "is not a JSON object.");
     }
+    // Kept as written: it is compared with the asked request's JSON as a
+    // value, so a rule with extra or null keys answers nothing rather than
+    // being read leniently, and a rule no request can equal harms no other.
     auto request = rule.find("request");
     if (request == rule.end()) {
         return unexpected(where + "has no \"request\".");
     }
-    auto decoded = decodeJSON<AppRequest>(*request);
-    if (!decoded) {
-        return unexpected(where + "\"request\" is not a companion request: " + decoded.error().descriptionText());
-    }
-    auto canonical = encodeJSON(*decoded);
-    if (!canonical) {
-        return unexpected(where + "\"request\" can't be encoded: " + canonical.error().descriptionText());
+    if (!request->is_object()) {
+        return unexpected(where + "\"request\" must be a JSON object.");
     }
     auto response = rule.find("response");
     if (response == rule.end()) {
@@ -43,7 +41,7 @@ Expected<FixtureRule, std::string> parseRule(const json& rule, std::size_t index
         constexpr std::uint64_t day = 24ull * 60 * 60 * 1000;
         delay = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(delayMs->get<std::uint64_t>(), day)));
     }
-    return FixtureRule{json(*canonical), *response, delay};
+    return FixtureRule{*request, *response, delay};
 }
 
 std::string requestText(const AppRequest& request) {
@@ -92,7 +90,7 @@ Expected<FixtureRules, std::string> FixtureRules::parse(std::string_view text) {
 FixtureAnswer FixtureRules::answer(const AppRequest& request) const {
     auto encoded = encodeJSON(request);
     if (encoded) {
-        const json asked(*encoded);
+        const json asked(*encoded);  // object equality ignores key order
         for (const FixtureRule& rule : rules_) {
             if (rule.request != asked) {
                 continue;

@@ -2,7 +2,8 @@
 // Canned companion answers from a rules file:
 //   {"rules":[{"request": <AppRequest JSON>, "response": <AppResponse JSON>,
 //              "delayMs": <optional whole number>}, …]}
-// The first rule whose request equals the asked request answers it. A
+// The first rule whose request equals the asked request's companion JSON as
+// a JSON value (key order ignored, nothing else) answers it. A
 // response is kept as raw JSON and decoded only when used, so a rule can
 // hold a reply that the real decoding refuses.
 
@@ -21,7 +22,7 @@
 namespace orvanta {
 
 struct FixtureRule {
-    nlohmann::json request;   // the request's companion JSON, re-encoded from its decoded value
+    nlohmann::json request;   // as written in the file: a JSON object
     nlohmann::json response;  // as written in the file
     std::chrono::milliseconds delay{0};
 };

@@ -4,6 +4,28 @@
 #include "OrvantaMCPHost/Tools/ReportJSON.h"
 
 namespace orvanta {
+
+template <>
+struct ReportFields<ConnectionStatusReport::Credentials> {
+    using T = ConnectionStatusReport::Credentials;
+    static constexpr std::tuple fields{
+        ReportField{"isBiometricProtected", &T::isBiometricProtected},
+        ReportField{"isCredentialSyncEnabled", &T::isCredentialSyncEnabled},
+    };
+};
+
+template <>
+struct ReportFields<ConnectionStatusReport> {
+    using T = ConnectionStatusReport;
+    static constexpr std::tuple fields{
+        ReportField{"session", &T::session},
+        ReportField{"credentials", &T::credentials},
+        ReportField{"verification", &T::verification},
+        ReportField{"verificationMessage", &T::verificationMessage},
+        ReportField{"nextStep", &T::nextStep},
+    };
+};
+
 namespace {
 
 using Session = ServiceConnectionStatus::Session;
@@ -34,10 +56,6 @@ std::optional<std::string> nextStepFor(Session session, Verification verificatio
 
 }  // namespace
 
-nlohmann::json ConnectionStatusReport::Credentials::toJSON() const {
-    return {{"isBiometricProtected", isBiometricProtected}, {"isCredentialSyncEnabled", isCredentialSyncEnabled}};
-}
-
 ConnectionStatusReport ConnectionStatusReport::make(const ServiceConnectionStatus& status) {
     std::optional<Credentials> credentials;
     if (status.credentials) {
@@ -53,11 +71,11 @@ ConnectionStatusReport ConnectionStatusReport::make(const ServiceConnectionStatu
 }
 
 nlohmann::json ConnectionStatusReport::toJSON() const {
-    nlohmann::json object = {{"session", session}, {"verification", verification}};
-    setIfPresent(object, "credentials", credentials);
-    setIfPresent(object, "verificationMessage", verificationMessage);
-    setIfPresent(object, "nextStep", nextStep);
-    return object;
+    return reportJSON(*this);
+}
+
+Expected<ConnectionStatusReport, std::string> ConnectionStatusReport::fromJSON(const nlohmann::json& json) {
+    return reportFromJSON<ConnectionStatusReport>(json);
 }
 
 Expected<std::string, ServiceError> ConnectionStatusReport::jsonText() const {

@@ -22,7 +22,6 @@ struct ConnectionStatusReport {
         bool isBiometricProtected = false;
         bool isCredentialSyncEnabled = false;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Credentials&, const Credentials&) = default;
     };
 
@@ -37,6 +36,8 @@ struct ConnectionStatusReport {
     [[nodiscard]] static ConnectionStatusReport make(const ServiceConnectionStatus& status);
 
     [[nodiscard]] nlohmann::json toJSON() const;
+    // The report read back from its JSON form; fails with a sentence naming the key.
+    [[nodiscard]] static Expected<ConnectionStatusReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 

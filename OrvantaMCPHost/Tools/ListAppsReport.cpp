@@ -7,14 +7,28 @@
 
 namespace orvanta {
 
+template <>
+struct ReportFields<ListAppsReport::App> {
+    using T = ListAppsReport::App;
+    static constexpr std::tuple fields{
+        ReportField{"id", &T::id},
+        ReportField{"name", &T::name},
+        ReportField{"bundleID", &T::bundleID},
+        ReportField{"latestBuildDate", &T::latestBuildDate},
+    };
+};
+
+template <>
+struct ReportFields<ListAppsReport> {
+    using T = ListAppsReport;
+    static constexpr std::tuple fields{
+        ReportField{"apps", &T::apps},
+        ReportField{"totalCount", &T::totalCount},
+    };
+};
+
 ListAppsReport::App ListAppsReport::App::make(const ServiceApp& app) {
     return App{app.id, app.name, app.bundleID, reportText(app.latestBuildDate)};
-}
-
-nlohmann::json ListAppsReport::App::toJSON() const {
-    nlohmann::json object = {{"id", id}, {"name", name}, {"bundleID", bundleID}};
-    setIfPresent(object, "latestBuildDate", latestBuildDate);
-    return object;
 }
 
 ListAppsReport ListAppsReport::make(const std::vector<ServiceApp>& apps, const ListAppsArguments& arguments) {
@@ -28,7 +42,11 @@ ListAppsReport ListAppsReport::make(const std::vector<ServiceApp>& apps, const L
 }
 
 nlohmann::json ListAppsReport::toJSON() const {
-    return {{"apps", reportJSON(apps)}, {"totalCount", totalCount}};
+    return reportJSON(*this);
+}
+
+Expected<ListAppsReport, std::string> ListAppsReport::fromJSON(const nlohmann::json& json) {
+    return reportFromJSON<ListAppsReport>(json);
 }
 
 Expected<std::string, ServiceError> ListAppsReport::jsonText() const {

@@ -27,7 +27,6 @@ struct ListAppsReport {
         std::optional<std::string> latestBuildDate;  // ISO 8601
 
         [[nodiscard]] static App make(const ServiceApp& app);
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const App&, const App&) = default;
     };
 
@@ -39,6 +38,8 @@ struct ListAppsReport {
     [[nodiscard]] static ListAppsReport make(const std::vector<ServiceApp>& apps, const ListAppsArguments& arguments);
 
     [[nodiscard]] nlohmann::json toJSON() const;
+    // The report read back from its JSON form; fails with a sentence naming the key.
+    [[nodiscard]] static Expected<ListAppsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 

@@ -7,6 +7,52 @@
 
 namespace orvanta {
 
+template <>
+struct ReportFields<ListRunsReport::Run> {
+    using T = ListRunsReport::Run;
+    static constexpr std::tuple fields{
+        ReportField{"id", &T::id},
+        ReportField{"runID", &T::runID},
+        ReportField{"number", &T::number},
+        ReportField{"appID", &T::appID},
+        ReportField{"appName", &T::appName},
+        ReportField{"workflowID", &T::workflowID},
+        ReportField{"workflowName", &T::workflowName},
+        ReportField{"status", &T::status},
+        ReportField{"startReason", &T::startReason},
+        ReportField{"branch", &T::branch},
+        ReportField{"startedDate", &T::startedDate},
+        ReportField{"finishedDate", &T::finishedDate},
+        ReportField{"durationSeconds", &T::durationSeconds},
+        ReportField{"commitSHA", &T::commitSHA},
+        ReportField{"commitMessage", &T::commitMessage},
+        ReportField{"pullRequestID", &T::pullRequestID},
+        ReportField{"isComplete", &T::isComplete},
+    };
+};
+
+template <>
+struct ReportFields<ListRunsReport::Failure> {
+    using T = ListRunsReport::Failure;
+    static constexpr std::tuple fields{
+        ReportField{"appID", &T::appID},
+        ReportField{"appName", &T::appName},
+        ReportField{"workflowID", &T::workflowID},
+        ReportField{"workflowName", &T::workflowName},
+        ReportField{"message", &T::message},
+    };
+};
+
+template <>
+struct ReportFields<ListRunsReport> {
+    using T = ListRunsReport;
+    static constexpr std::tuple fields{
+        ReportField{"runs", &T::runs},
+        ReportField{"totalCount", &T::totalCount},
+        ReportField{"failures", &T::failures},
+    };
+};
+
 ListRunsReport::Run ListRunsReport::Run::make(const ServiceBuildRun& run) {
     return Run{
         .id = run.id,
@@ -29,36 +75,6 @@ ListRunsReport::Run ListRunsReport::Run::make(const ServiceBuildRun& run) {
     };
 }
 
-nlohmann::json ListRunsReport::Run::toJSON() const {
-    nlohmann::json object = {
-        {"id", id},
-        {"runID", runID},
-        {"appID", appID},
-        {"appName", appName},
-        {"workflowID", workflowID},
-        {"workflowName", workflowName},
-        {"isComplete", isComplete},
-    };
-    setIfPresent(object, "number", number);
-    setIfPresent(object, "status", status);
-    setIfPresent(object, "startReason", startReason);
-    setIfPresent(object, "branch", branch);
-    setIfPresent(object, "startedDate", startedDate);
-    setIfPresent(object, "finishedDate", finishedDate);
-    setIfPresent(object, "durationSeconds", durationSeconds);
-    setIfPresent(object, "commitSHA", commitSHA);
-    setIfPresent(object, "commitMessage", commitMessage);
-    setIfPresent(object, "pullRequestID", pullRequestID);
-    return object;
-}
-
-nlohmann::json ListRunsReport::Failure::toJSON() const {
-    return {
-        {"appID", appID}, {"appName", appName}, {"workflowID", workflowID}, {"workflowName", workflowName},
-        {"message", message},
-    };
-}
-
 ListRunsReport ListRunsReport::make(const ServiceBuildRunList& list, const ListRunsArguments& arguments) {
     ListRunsReport report{{}, static_cast<std::int64_t>(list.runs.size()), std::nullopt};
     for (const ServiceBuildRun* run : firstEntries(list.runs, arguments.limit)) {
@@ -75,9 +91,11 @@ ListRunsReport ListRunsReport::make(const ServiceBuildRunList& list, const ListR
 }
 
 nlohmann::json ListRunsReport::toJSON() const {
-    nlohmann::json object = {{"runs", reportJSON(runs)}, {"totalCount", totalCount}};
-    setIfPresent(object, "failures", failures);
-    return object;
+    return reportJSON(*this);
+}
+
+Expected<ListRunsReport, std::string> ListRunsReport::fromJSON(const nlohmann::json& json) {
+    return reportFromJSON<ListRunsReport>(json);
 }
 
 Expected<std::string, ServiceError> ListRunsReport::jsonText() const {

@@ -41,7 +41,6 @@ struct ListRunsReport {
         bool isComplete = false;
 
         [[nodiscard]] static Run make(const ServiceBuildRun& run);
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Run&, const Run&) = default;
     };
 
@@ -52,7 +51,6 @@ struct ListRunsReport {
         std::string workflowName;
         std::string message;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Failure&, const Failure&) = default;
     };
 
@@ -65,6 +63,8 @@ struct ListRunsReport {
     [[nodiscard]] static ListRunsReport make(const ServiceBuildRunList& list, const ListRunsArguments& arguments);
 
     [[nodiscard]] nlohmann::json toJSON() const;
+    // The report read back from its JSON form; fails with a sentence naming the key.
+    [[nodiscard]] static Expected<ListRunsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 

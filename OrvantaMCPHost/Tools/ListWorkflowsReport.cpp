@@ -6,6 +6,53 @@
 #include "OrvantaMCPHost/Tools/ReportValues.h"
 
 namespace orvanta {
+
+template <>
+struct ReportFields<ListWorkflowsReport::Version> {
+    using T = ListWorkflowsReport::Version;
+    static constexpr std::tuple fields{
+        ReportField{"name", &T::name},
+        ReportField{"version", &T::version},
+    };
+};
+
+template <>
+struct ReportFields<ListWorkflowsReport::Workflow> {
+    using T = ListWorkflowsReport::Workflow;
+    static constexpr std::tuple fields{
+        ReportField{"id", &T::id},
+        ReportField{"name", &T::name},
+        ReportField{"appID", &T::appID},
+        ReportField{"appName", &T::appName},
+        ReportField{"isEnabled", &T::isEnabled},
+        ReportField{"description", &T::description},
+        ReportField{"xcodeVersion", &T::xcodeVersion},
+        ReportField{"macOSVersion", &T::macOSVersion},
+        ReportField{"scmRepositoryID", &T::scmRepositoryID},
+        ReportField{"lastModifiedDate", &T::lastModifiedDate},
+    };
+};
+
+template <>
+struct ReportFields<ListWorkflowsReport::Failure> {
+    using T = ListWorkflowsReport::Failure;
+    static constexpr std::tuple fields{
+        ReportField{"appID", &T::appID},
+        ReportField{"appName", &T::appName},
+        ReportField{"message", &T::message},
+    };
+};
+
+template <>
+struct ReportFields<ListWorkflowsReport> {
+    using T = ListWorkflowsReport;
+    static constexpr std::tuple fields{
+        ReportField{"workflows", &T::workflows},
+        ReportField{"totalCount", &T::totalCount},
+        ReportField{"failures", &T::failures},
+    };
+};
+
 namespace {
 
 std::optional<ListWorkflowsReport::Version> reportVersion(const std::optional<ServiceWorkflow::Version>& version) {
@@ -16,13 +63,6 @@ std::optional<ListWorkflowsReport::Version> reportVersion(const std::optional<Se
 }
 
 }  // namespace
-
-nlohmann::json ListWorkflowsReport::Version::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    setIfPresent(object, "name", name);
-    setIfPresent(object, "version", version);
-    return object;
-}
 
 ListWorkflowsReport::Workflow ListWorkflowsReport::Workflow::make(const ServiceWorkflow& workflow) {
     return Workflow{
@@ -37,22 +77,6 @@ ListWorkflowsReport::Workflow ListWorkflowsReport::Workflow::make(const ServiceW
         .scmRepositoryID = workflow.scmRepositoryID,
         .lastModifiedDate = reportText(workflow.lastModifiedDate),
     };
-}
-
-nlohmann::json ListWorkflowsReport::Workflow::toJSON() const {
-    nlohmann::json object = {
-        {"id", id}, {"name", name}, {"appID", appID}, {"appName", appName}, {"isEnabled", isEnabled},
-    };
-    setIfPresent(object, "description", description);
-    setIfPresent(object, "xcodeVersion", xcodeVersion);
-    setIfPresent(object, "macOSVersion", macOSVersion);
-    setIfPresent(object, "scmRepositoryID", scmRepositoryID);
-    setIfPresent(object, "lastModifiedDate", lastModifiedDate);
-    return object;
-}
-
-nlohmann::json ListWorkflowsReport::Failure::toJSON() const {
-    return {{"appID", appID}, {"appName", appName}, {"message", message}};
 }
 
 ListWorkflowsReport ListWorkflowsReport::make(const ServiceWorkflowList& list, const ListWorkflowsArguments& arguments) {
@@ -72,9 +96,11 @@ ListWorkflowsReport ListWorkflowsReport::make(const ServiceWorkflowList& list, c
 }
 
 nlohmann::json ListWorkflowsReport::toJSON() const {
-    nlohmann::json object = {{"workflows", reportJSON(workflows)}, {"totalCount", totalCount}};
-    setIfPresent(object, "failures", failures);
-    return object;
+    return reportJSON(*this);
+}
+
+Expected<ListWorkflowsReport, std::string> ListWorkflowsReport::fromJSON(const nlohmann::json& json) {
+    return reportFromJSON<ListWorkflowsReport>(json);
 }
 
 Expected<std::string, ServiceError> ListWorkflowsReport::jsonText() const {

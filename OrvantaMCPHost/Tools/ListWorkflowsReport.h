@@ -26,7 +26,6 @@ struct ListWorkflowsReport {
         std::optional<std::string> name;
         std::optional<std::string> version;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Version&, const Version&) = default;
     };
 
@@ -43,7 +42,6 @@ struct ListWorkflowsReport {
         std::optional<std::string> lastModifiedDate;  // ISO 8601
 
         [[nodiscard]] static Workflow make(const ServiceWorkflow& workflow);
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Workflow&, const Workflow&) = default;
     };
 
@@ -52,7 +50,6 @@ struct ListWorkflowsReport {
         std::string appName;
         std::string message;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Failure&, const Failure&) = default;
     };
 
@@ -66,6 +63,8 @@ struct ListWorkflowsReport {
                                                   const ListWorkflowsArguments& arguments);
 
     [[nodiscard]] nlohmann::json toJSON() const;
+    // The report read back from its JSON form; fails with a sentence naming the key.
+    [[nodiscard]] static Expected<ListWorkflowsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 

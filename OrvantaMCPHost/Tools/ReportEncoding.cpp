@@ -25,10 +25,7 @@ Expected<nlohmann::json, std::string> normalised(const nlohmann::json& value, co
             return unexpected("Unable to encode the number " + nonFiniteName(number) + " at " + pathText(path) +
                               ": JSON has no value for a number that is not finite.");
         }
-        if (std::trunc(number) == number && std::fabs(number) < exactIntegerLimit) {
-            return nlohmann::json(static_cast<std::int64_t>(number));
-        }
-        return value;
+        return reportNumber(number);
     }
     if (value.is_object()) {
         nlohmann::json object = nlohmann::json::object();
@@ -70,6 +67,13 @@ Expected<std::string, ServiceError> compactText(const nlohmann::json& value, std
 }
 
 }  // namespace
+
+nlohmann::json reportNumber(double number) {
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < exactIntegerLimit) {
+        return static_cast<std::int64_t>(number);
+    }
+    return number;
+}
 
 Expected<nlohmann::json, std::string> reportJSONValue(const nlohmann::json& report) {
     return normalised(report, "");

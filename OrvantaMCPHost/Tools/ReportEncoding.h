@@ -14,6 +14,11 @@
 
 namespace orvanta {
 
+// A double as the report writer emits it: whole and below 2^53 in magnitude
+// becomes an integer, so 675.0 is written 675; anything else, including a
+// number that is not finite, stays a double.
+[[nodiscard]] nlohmann::json reportNumber(double number);
+
 // The JSON value as the report writer emits it: a floating-point number that
 // is whole and below 2^53 in magnitude becomes an integer, so 675.0 is
 // written 675. Fails with the description text of the failure when a number

@@ -5,6 +5,97 @@
 #include "OrvantaMCPHost/Tools/ReportValues.h"
 
 namespace orvanta {
+
+template <>
+struct ReportFields<RunDetailsReport::Commit> {
+    using T = RunDetailsReport::Commit;
+    static constexpr std::tuple fields{
+        ReportField{"commitSHA", &T::commitSHA},
+        ReportField{"message", &T::message},
+        ReportField{"webURL", &T::webURL},
+        ReportField{"authorName", &T::authorName},
+        ReportField{"committerName", &T::committerName},
+    };
+};
+
+template <>
+struct ReportFields<RunDetailsReport::Run> {
+    using T = RunDetailsReport::Run;
+    static constexpr std::tuple fields{
+        ReportField{"id", &T::id},
+        ReportField{"runID", &T::runID},
+        ReportField{"number", &T::number},
+        ReportField{"appID", &T::appID},
+        ReportField{"appName", &T::appName},
+        ReportField{"workflowID", &T::workflowID},
+        ReportField{"workflowName", &T::workflowName},
+        ReportField{"status", &T::status},
+        ReportField{"startReason", &T::startReason},
+        ReportField{"branch", &T::branch},
+        ReportField{"createdDate", &T::createdDate},
+        ReportField{"startedDate", &T::startedDate},
+        ReportField{"finishedDate", &T::finishedDate},
+        ReportField{"durationSeconds", &T::durationSeconds},
+        ReportField{"commitSHA", &T::commitSHA},
+        ReportField{"commitMessage", &T::commitMessage},
+        ReportField{"sourceCommit", &T::sourceCommit},
+        ReportField{"destinationCommit", &T::destinationCommit},
+        ReportField{"pullRequestID", &T::pullRequestID},
+        ReportField{"gitReferenceID", &T::gitReferenceID},
+        ReportField{"isComplete", &T::isComplete},
+    };
+};
+
+template <>
+struct ReportFields<RunDetailsReport::IssueCounts> {
+    using T = RunDetailsReport::IssueCounts;
+    static constexpr std::tuple fields{
+        ReportField{"errorCount", &T::errorCount},
+        ReportField{"warningCount", &T::warningCount},
+        ReportField{"analyzerWarningCount", &T::analyzerWarningCount},
+        ReportField{"testFailureCount", &T::testFailureCount},
+    };
+};
+
+template <>
+struct ReportFields<RunDetailsReport::Artifact> {
+    using T = RunDetailsReport::Artifact;
+    static constexpr std::tuple fields{
+        ReportField{"downloadURL", &T::downloadURL},
+        ReportField{"fileName", &T::fileName},
+        ReportField{"fileType", &T::fileType},
+        ReportField{"fileSize", &T::fileSize},
+    };
+};
+
+template <>
+struct ReportFields<RunDetailsReport::Action> {
+    using T = RunDetailsReport::Action;
+    static constexpr std::tuple fields{
+        ReportField{"id", &T::id},
+        ReportField{"name", &T::name},
+        ReportField{"actionType", &T::actionType},
+        ReportField{"status", &T::status},
+        ReportField{"startedDate", &T::startedDate},
+        ReportField{"finishedDate", &T::finishedDate},
+        ReportField{"durationSeconds", &T::durationSeconds},
+        ReportField{"isRequiredToPass", &T::isRequiredToPass},
+        ReportField{"issueCounts", &T::issueCounts},
+        ReportField{"artifacts", &T::artifacts},
+        ReportField{"artifactsFailure", &T::artifactsFailure},
+    };
+};
+
+template <>
+struct ReportFields<RunDetailsReport> {
+    using T = RunDetailsReport;
+    static constexpr std::tuple fields{
+        ReportField{"run", &T::run},
+        ReportField{"actions", &T::actions},
+        ReportField{"actionsFailure", &T::actionsFailure},
+    };
+};
+
 namespace {
 
 std::optional<RunDetailsReport::Commit> reportCommit(const std::optional<ServiceBuildRunDetails::Commit>& commit) {
@@ -39,16 +130,6 @@ std::optional<std::vector<RunDetailsReport::Artifact>> reportArtifacts(
 
 }  // namespace
 
-nlohmann::json RunDetailsReport::Commit::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    setIfPresent(object, "commitSHA", commitSHA);
-    setIfPresent(object, "message", message);
-    setIfPresent(object, "webURL", webURL);
-    setIfPresent(object, "authorName", authorName);
-    setIfPresent(object, "committerName", committerName);
-    return object;
-}
-
 RunDetailsReport::Run RunDetailsReport::Run::make(const ServiceBuildRunDetails& details) {
     const ServiceBuildRun& run = details.run;
     return Run{
@@ -76,51 +157,6 @@ RunDetailsReport::Run RunDetailsReport::Run::make(const ServiceBuildRunDetails& 
     };
 }
 
-nlohmann::json RunDetailsReport::Run::toJSON() const {
-    nlohmann::json object = {
-        {"id", id},
-        {"runID", runID},
-        {"appID", appID},
-        {"appName", appName},
-        {"workflowID", workflowID},
-        {"workflowName", workflowName},
-        {"isComplete", isComplete},
-    };
-    setIfPresent(object, "number", number);
-    setIfPresent(object, "status", status);
-    setIfPresent(object, "startReason", startReason);
-    setIfPresent(object, "branch", branch);
-    setIfPresent(object, "createdDate", createdDate);
-    setIfPresent(object, "startedDate", startedDate);
-    setIfPresent(object, "finishedDate", finishedDate);
-    setIfPresent(object, "durationSeconds", durationSeconds);
-    setIfPresent(object, "commitSHA", commitSHA);
-    setIfPresent(object, "commitMessage", commitMessage);
-    setIfPresent(object, "sourceCommit", sourceCommit);
-    setIfPresent(object, "destinationCommit", destinationCommit);
-    setIfPresent(object, "pullRequestID", pullRequestID);
-    setIfPresent(object, "gitReferenceID", gitReferenceID);
-    return object;
-}
-
-nlohmann::json RunDetailsReport::IssueCounts::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    setIfPresent(object, "errorCount", errorCount);
-    setIfPresent(object, "warningCount", warningCount);
-    setIfPresent(object, "analyzerWarningCount", analyzerWarningCount);
-    setIfPresent(object, "testFailureCount", testFailureCount);
-    return object;
-}
-
-nlohmann::json RunDetailsReport::Artifact::toJSON() const {
-    nlohmann::json object = nlohmann::json::object();
-    setIfPresent(object, "downloadURL", downloadURL);
-    setIfPresent(object, "fileName", fileName);
-    setIfPresent(object, "fileType", fileType);
-    setIfPresent(object, "fileSize", fileSize);
-    return object;
-}
-
 RunDetailsReport::Action RunDetailsReport::Action::make(const ServiceBuildAction& action) {
     return Action{
         .id = action.id,
@@ -137,20 +173,6 @@ RunDetailsReport::Action RunDetailsReport::Action::make(const ServiceBuildAction
     };
 }
 
-nlohmann::json RunDetailsReport::Action::toJSON() const {
-    nlohmann::json object = {{"id", id}, {"isRequiredToPass", isRequiredToPass}};
-    setIfPresent(object, "name", name);
-    setIfPresent(object, "actionType", actionType);
-    setIfPresent(object, "status", status);
-    setIfPresent(object, "startedDate", startedDate);
-    setIfPresent(object, "finishedDate", finishedDate);
-    setIfPresent(object, "durationSeconds", durationSeconds);
-    setIfPresent(object, "issueCounts", issueCounts);
-    setIfPresent(object, "artifacts", artifacts);
-    setIfPresent(object, "artifactsFailure", artifactsFailure);
-    return object;
-}
-
 RunDetailsReport RunDetailsReport::make(const ServiceBuildRunDetails& details) {
     RunDetailsReport report{Run::make(details), {}, details.actionsFailureMessage};
     report.actions.reserve(details.actions.size());
@@ -161,9 +183,11 @@ RunDetailsReport RunDetailsReport::make(const ServiceBuildRunDetails& details) {
 }
 
 nlohmann::json RunDetailsReport::toJSON() const {
-    nlohmann::json object = {{"run", run.toJSON()}, {"actions", reportJSON(actions)}};
-    setIfPresent(object, "actionsFailure", actionsFailure);
-    return object;
+    return reportJSON(*this);
+}
+
+Expected<RunDetailsReport, std::string> RunDetailsReport::fromJSON(const nlohmann::json& json) {
+    return reportFromJSON<RunDetailsReport>(json);
 }
 
 Expected<std::string, ServiceError> RunDetailsReport::jsonText() const {

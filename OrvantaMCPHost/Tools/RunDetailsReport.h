@@ -29,7 +29,6 @@ struct RunDetailsReport {
         std::optional<std::string> authorName;
         std::optional<std::string> committerName;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Commit&, const Commit&) = default;
     };
 
@@ -58,7 +57,6 @@ struct RunDetailsReport {
 
         // Needs the details' own fields as well as the run's.
         [[nodiscard]] static Run make(const ServiceBuildRunDetails& details);
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Run&, const Run&) = default;
     };
 
@@ -69,7 +67,6 @@ struct RunDetailsReport {
         std::optional<std::int64_t> analyzerWarningCount;
         std::optional<std::int64_t> testFailureCount;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const IssueCounts&, const IssueCounts&) = default;
     };
 
@@ -79,7 +76,6 @@ struct RunDetailsReport {
         std::optional<std::string> fileType;
         std::optional<std::int64_t> fileSize;
 
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Artifact&, const Artifact&) = default;
     };
 
@@ -97,7 +93,6 @@ struct RunDetailsReport {
         std::optional<std::string> artifactsFailure;
 
         [[nodiscard]] static Action make(const ServiceBuildAction& action);
-        [[nodiscard]] nlohmann::json toJSON() const;
         friend bool operator==(const Action&, const Action&) = default;
     };
 
@@ -110,6 +105,8 @@ struct RunDetailsReport {
     [[nodiscard]] static RunDetailsReport make(const ServiceBuildRunDetails& details);
 
     [[nodiscard]] nlohmann::json toJSON() const;
+    // The report read back from its JSON form; fails with a sentence naming the key.
+    [[nodiscard]] static Expected<RunDetailsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 

@@ -15,12 +15,22 @@ FixtureRules rulesFrom(const json& document) {
 }
 
 TEST(FixtureRules, AnswersWithTheFirstRuleWhoseRequestIsEqualIgnoringKeyOrder) {
-    FixtureRules rules = rulesFrom(json::parse(R"({"rules":[
+    // Rules 3 to 7 read back as an asked request only when read leniently;
+    // as written, no request equals them, and they spoil nothing else.
+    const json written = json::parse(R"({"rules":[
         {"request":{"runs":{"dateRange":"lastWeek","appID":"A1"}},"response":{"runs":{"_0":{"runs":[],"failures":[]}}}},
         {"request":{"runs":{"appID":"A1","dateRange":"lastWeek"}},"response":{"ok":{}}},
-        {"request":{"workflows":{"appID":null}},"response":{"ok":{}}},
-        {"request":{"apps":{},"note":"ignored"},"response":{"apps":{"_0":[]}},"delayMs":25}
-    ]})"));
+        {"request":{"workflows":{"appID":null}},"response":{"failure":{"_0":{"signedOut":{}}}}},
+        {"request":{"apps":{"junk":1},"note":"x"},"response":{"ok":{}}},
+        {"request":{"apps":{},"note":"x"},"response":{"ok":{}}},
+        {"request":{"runs":{"appID":"A1"}},"response":{"ok":{}}},
+        {"request":{"app":{}},"response":{"ok":{}}},
+        {"request":{"workflows":{}},"response":{"ok":{}}},
+        {"request":{"apps":{}},"response":{"apps":{"_0":[]}},"delayMs":25}
+    ]})");
+    FixtureRules rules = rulesFrom(written);
+    ASSERT_EQ(rules.rules().size(), 9u);
+    EXPECT_EQ(rules.rules()[3].request, written["rules"][3]["request"]);
     struct Case {
         const char* label;
         AppRequest request;
@@ -28,10 +38,10 @@ TEST(FixtureRules, AnswersWithTheFirstRuleWhoseRequestIsEqualIgnoringKeyOrder) {
         long long delayMs;
     };
     const Case cases[] = {
-        {"first of two equal rules", AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::lastWeek),
-         AppResponse::runs({}), 0},
-        {"null reads as absent", AppRequest::workflows(std::nullopt), AppResponse::ok(), 0},
-        {"extra keys are no part of the request", AppRequest::apps(), AppResponse::apps({}), 25},
+        {"first of two equal rules, key order ignored",
+         AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::lastWeek), AppResponse::runs({}), 0},
+        {"a null key is not an absent one", AppRequest::workflows(std::nullopt), AppResponse::ok(), 0},
+        {"extra keys make another request", AppRequest::apps(), AppResponse::apps({}), 25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -39,6 +49,9 @@ TEST(FixtureRules, AnswersWithTheFirstRuleWhoseRequestIsEqualIgnoringKeyOrder) {
         EXPECT_EQ(answer.reply, (Expected<AppResponse, ServiceClientError>(c.reply)));
         EXPECT_EQ(answer.delay.count(), c.delayMs);
     }
+    EXPECT_EQ(rules.answer(AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::today)).reply,
+              (Expected<AppResponse, ServiceClientError>(AppResponse::failure(ServiceError::message(
+                  R"(No fixture answers the request {"runs":{"appID":"A1","dateRange":"today"}})")))));
 }
 
 TEST(FixtureRules, AnUnansweredRequestIsAFailureNamingTheRequest) {
@@ -93,8 +106,10 @@ TEST(FixtureRules, RefusesMalformedRulesWithAClearSentence) {
         {R"({"rules":{}})", R"(The fixture rules must be an object with a "rules" array.)"},
         {R"({"rules":[{"request":{"apps":{}},"response":{"ok":{}}},5]})", "rule 2: is not a JSON object."},
         {R"({"rules":[{"response":{"ok":{}}}]})", R"(rule 1: has no "request".)"},
-        {R"({"rules":[{"request":{"apps":[]},"response":{"ok":{}}}]})", R"(rule 1: "request" is not a companion request: )"},
-        {R"({"rules":[{"request":{"app":{}},"response":{"ok":{}}}]})", R"(rule 1: "request" is not a companion request: )"},
+        {R"({"rules":[{"request":null,"response":{"ok":{}}}]})", R"(rule 1: "request" must be a JSON object.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{}},{"request":[],"response":{}}]})",
+         R"(rule 2: "request" must be a JSON object.)"},
+        {R"({"rules":[{"request":"apps","response":{"ok":{}}}]})", R"(rule 1: "request" must be a JSON object.)"},
         {R"({"rules":[{"request":{"apps":{}}}]})", R"(rule 1: has no "response".)"},
         {R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":-1}]})",
          R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
@@ -135,6 +150,8 @@ TEST(FixtureRules, EveryReplyOfTheSampleDecodes) {
         SCOPED_TRACE(rule.request.dump());
         auto request = decodeJSON<AppRequest>(rule.request);
         ASSERT_TRUE(request.has_value());
+        // Written exactly as the request encodes, or no request would reach it.
+        EXPECT_EQ(rule.request, json(*encodeJSON(*request)));
         auto answer = rules->answer(*request);
         ASSERT_TRUE(answer.reply.has_value()) << answer.reply.error().errorDescription();
         EXPECT_EQ(decodeJSON<AppResponse>(rule.response), (Expected<AppResponse, CodingError>(*answer.reply)));

@@ -1,0 +1,36 @@
+#include "OrvantaMCPHost/Tools/ReportJSON.h"
+
+namespace orvanta::reportjson {
+
+std::string foundKindName(const nlohmann::json& json) {
+    switch (json.type()) {
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return json.get<bool>() ? "true" : "false";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            return "the number " + json.dump();
+        case nlohmann::json::value_t::string:
+            return "a text";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded:
+            break;
+    }
+    return "binary data";
+}
+
+std::string pathName(const std::string& path) {
+    return path.empty() ? std::string("the top level") : "\"" + path + "\"";
+}
+
+std::string wrongKind(std::string_view expected, const nlohmann::json& found, const std::string& path) {
+    return "Expected " + std::string(expected) + " at " + pathName(path) + " but found " + foundKindName(found) + ".";
+}
+
+}  // namespace orvanta::reportjson
