@@ -94,11 +94,12 @@ void MCPHTTPChannelHandler::onEnd() {
                    [ticket = std::move(*ticket)](const std::exception_ptr&) {});
 }
 
-void MCPHTTPChannelHandler::onConnectionClosed() {
+void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
     std::shared_ptr<EventStream> stream;
     {
         const std::lock_guard lock(mutex_);
         connectionClosed_ = true;
+        closeCause_ = cause;
         stream = std::move(watchedStream_);
     }
     // A stream nobody reads any more must not stay registered with its
@@ -191,7 +192,7 @@ asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(const Transp
     unwatchStream();
     if (failure) {
         stream->cancel();
-        serverLog().debug("SSE stream ended: %{public}s", *failure);
+        serverLog().debug("SSE stream ended: %{public}s", streamFailure(std::move(*failure)));
     }
     (void)co_await writer_->writeEnd();
 }
@@ -211,6 +212,11 @@ bool MCPHTTPChannelHandler::watchStream(const std::shared_ptr<EventStream>& stre
 void MCPHTTPChannelHandler::unwatchStream() {
     const std::lock_guard lock(mutex_);
     watchedStream_.reset();
+}
+
+std::string MCPHTTPChannelHandler::streamFailure(std::string failure) {
+    const std::lock_guard lock(mutex_);
+    return closeCause_ ? closeCause_.message() : std::move(failure);
 }
 
 }  // namespace orvanta

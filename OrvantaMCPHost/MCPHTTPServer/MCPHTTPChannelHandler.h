@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "OrvantaMCPHost/MCPHTTPServer/ExchangeTracker.h"
 #include "platform/http/HTTPConnection.h"
@@ -39,7 +40,7 @@ public:
     void onHead(platform::http::HTTPRequestHead head) override;
     void onBody(std::string_view bytes) override;
     void onEnd() override;
-    void onConnectionClosed() override;
+    void onConnectionClosed(std::error_code cause) override;
 
     // Repeated header names (exactly the same spelling) are joined by ", ";
     // the body is always present; the path is the target without its query.
@@ -67,6 +68,10 @@ private:
     // True when the connection is already gone; the stream is then cancelled.
     bool watchStream(const std::shared_ptr<platform::mcp::EventStream>& stream);
     void unwatchStream();
+    // What a stream that failed is logged with: the peer's reason for
+    // closing the connection when it did, rather than the cancellation that
+    // closing caused.
+    std::string streamFailure(std::string failure);
 
     const std::shared_ptr<MCPHTTPServer> server_;
     const std::shared_ptr<ExchangeTracker> exchanges_;
@@ -76,6 +81,7 @@ private:
     std::optional<PartialRequest> partialRequest_;
     std::shared_ptr<platform::mcp::EventStream> watchedStream_;  // being written
     bool connectionClosed_ = false;
+    std::error_code closeCause_;  // empty when the server closed the connection
 };
 
 }  // namespace orvanta

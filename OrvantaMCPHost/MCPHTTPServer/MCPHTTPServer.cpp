@@ -3,6 +3,7 @@
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
+#include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
@@ -30,6 +31,17 @@ TransportAnswer invalidRequest(int status, std::string detail) {
 }
 
 TransportAnswer sessionNotFound() { return invalidRequest(404, "Not Found: Session not found or expired"); }
+
+TransportAnswer failedToCreateSession() {
+    return TransportAnswer::error(500, ProtocolError{ProtocolError::Kind::internalError, "Failed to create session"});
+}
+
+// A session opening that met a stop: expected, and frequent under load, so
+// only noted; the error log is for servers that could not be made or started.
+TransportAnswer refuseSessionWhileStopping() {
+    serverLog().debug("Not opening an MCP session: the endpoint is stopping");
+    return failedToCreateSession();
+}
 
 }  // namespace
 
@@ -90,6 +102,15 @@ asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer
 
 asio::awaitable<void> MCPHTTPServer::stop() {
     return onActor([self = shared_from_this()]() -> asio::awaitable<void> {
+        if (self->stopping_) {
+            // Racing the running stop would let this one return while that
+            // one still drains; both return once everything is released.
+            auto waiter = std::make_shared<asio::steady_timer>(self->strand_, asio::steady_timer::time_point::max());
+            self->stopWaiters_.push_back(waiter);
+            std::error_code woken;
+            co_await waiter->async_wait(asio::redirect_error(asio::use_awaitable, woken));
+            co_return;
+        }
         self->stopping_ = true;
         ++self->stopCount_;
 
@@ -121,6 +142,9 @@ asio::awaitable<void> MCPHTTPServer::stop() {
             }
         }
         self->stopping_ = false;
+        for (const auto& waiter : std::exchange(self->stopWaiters_, {})) {
+            waiter->cancel();
+        }
     });
 }
 
@@ -235,7 +259,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     const std::uint64_t stopsBefore = stopCount_;
     const auto stopBegan = [this, stopsBefore] { return stopping_ || stopCount_ != stopsBefore; };
     if (stopBegan()) {
-        co_return refuseSession("The endpoint is stopping");
+        co_return refuseSessionWhileStopping();
     }
 
     const std::string sessionID = platform::makeUUIDString();
@@ -250,7 +274,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     const auto server = std::move(made).value();
     if (stopBegan()) {
         co_await transport->disconnect();
-        co_return refuseSession("The endpoint is stopping");
+        co_return refuseSessionWhileStopping();
     }
 
     const auto started = co_await server->start(transport);
@@ -261,7 +285,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     if (stopBegan()) {
         co_await server->stop();
         co_await transport->disconnect();
-        co_return refuseSession("The endpoint is stopping");
+        co_return refuseSessionWhileStopping();
     }
 
     sessions_.emplace(sessionID, Session{server, transport, clock_->now()});
@@ -274,7 +298,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
 
 TransportAnswer MCPHTTPServer::refuseSession(const std::string& reason) const {
     serverLog().error("Could not open an MCP session: %{public}s", reason);
-    return TransportAnswer::error(500, ProtocolError{ProtocolError::Kind::internalError, "Failed to create session"});
+    return failedToCreateSession();
 }
 
 asio::awaitable<void> MCPHTTPServer::closeSession(std::string sessionID) {

@@ -7,6 +7,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/cancellation_signal.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 
 #include <cstdint>
@@ -56,7 +57,8 @@ public:
     // configured one is in use. A started server must be stopped.
     asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> start();
     // Ends the sweep and every session, closes the listener and shuts the
-    // event loop down. Never fails; returns when everything is released.
+    // event loop down. Never fails; returns when everything is released. A
+    // stop that overlaps a running one returns when that one has ended.
     asio::awaitable<void> stop();
     // Routes one request: to its session, to a new session for initialize,
     // or to a refusal. Never fails.
@@ -89,6 +91,7 @@ private:
     asio::awaitable<void> runSessionExpiry();
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
     [[nodiscard]] platform::http::HTTPHandlerFactory makeHandlerFactory(std::shared_ptr<ExchangeTracker> exchanges);
+    // A session whose server could not be made or started: logged as an error.
     [[nodiscard]] platform::mcp::TransportAnswer refuseSession(const std::string& reason) const;
 
     const asio::any_io_executor executor_;
@@ -105,6 +108,8 @@ private:
     std::shared_ptr<asio::cancellation_signal> expirySignal_;  // present while the sweep runs
     bool expirySleeping_ = false;
     bool stopping_ = false;
+    // Stops that arrived while another ran; woken (cancelled) when it ends.
+    std::vector<std::shared_ptr<asio::steady_timer>> stopWaiters_;
     std::uint64_t stopCount_ = 0;  // a session opening abandons itself when a stop began meanwhile
 };
 

@@ -54,8 +54,10 @@ public:
     virtual void onEnd() = 0;
     // The connection is done: the peer closed it, reading or writing failed,
     // the server closes it (a refused request, no keep-alive) or the loop
-    // shuts down. Called at most once; writes fail from then on.
-    virtual void onConnectionClosed() {}
+    // shuts down. `cause` is the read or write error that ended it
+    // (asio::error::eof when the peer closed it in order), or no error when
+    // the server closed it itself. Called at most once; writes fail from then on.
+    virtual void onConnectionClosed(std::error_code /*cause*/) {}
 };
 
 }  // namespace orvanta::platform::http

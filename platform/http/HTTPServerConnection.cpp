@@ -86,14 +86,14 @@ void HTTPServerConnection::start(std::shared_ptr<EventLoopGate> gate, asio::ip::
                                  const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler) {
     auto connection = std::make_shared<HTTPServerConnection>(gate, std::move(socket), settings);
     if (!gate->enroll(connection)) {
-        connection->closeNow();  // the loop is shutting down
+        connection->closeNow({});  // the loop is shutting down
         return;
     }
     if (makeHandler) {
         connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(gate, connection));
     }
     if (!connection->handler_) {
-        connection->closeNow();
+        connection->closeNow({});
         return;
     }
     connection->startReading();
@@ -109,7 +109,7 @@ HTTPServerConnection::HTTPServerConnection(std::shared_ptr<EventLoopGate> gate, 
     flushSignal_.expires_at(asio::steady_timer::time_point::max());
 }
 
-void HTTPServerConnection::closeOnLoop() { closeNow(); }
+void HTTPServerConnection::closeOnLoop() { closeNow({}); }
 
 // Request parts ---------------------------------------------------------------
 
@@ -144,7 +144,7 @@ void HTTPServerConnection::startReading() {
         try {
             self->onRead({self->readBuffer_.data(), size});
         } catch (...) {
-            self->closeNow();  // a throwing handler loses its connection, not the loop
+            self->closeNow({});  // a throwing handler loses its connection, not the loop
             return;
         }
         self->startReading();
@@ -158,7 +158,7 @@ void HTTPServerConnection::onRead(std::string_view bytes) {
     case Phase::draining:
         drained_ += bytes.size();
         if (drained_ > settings_.maxBodyBytes + settings_.maxHeaderTotalBytes + settings_.maxHeaderFieldBytes) {
-            closeNow();  // more than any request could be: stop waiting for the peer
+            closeNow({});  // more than any request could be: stop waiting for the peer
         }
         return;
     case Phase::closing:
@@ -184,7 +184,7 @@ void HTTPServerConnection::onReadFailed(std::error_code error) {
         peerFinished_ = true;  // still send what is queued, then close
         return;
     }
-    closeNow();
+    closeNow(error);
 }
 
 std::size_t HTTPServerConnection::parse(std::string_view bytes) {
@@ -239,7 +239,7 @@ void HTTPServerConnection::responseEnded() {
         try {
             self->parsePending();
         } catch (...) {
-            self->closeNow();
+            self->closeNow({});
             return;
         }
         self->startReading();
@@ -343,7 +343,7 @@ void HTTPServerConnection::flush() {
             if (!self->writeError_) {
                 self->writeError_ = error;
             }
-            self->closeNow();
+            self->closeNow(error);
             return;
         }
         self->flushed_ += self->inflight_.size();
@@ -359,13 +359,13 @@ void HTTPServerConnection::beginClose(std::string_view lastBytes) {
         return;
     }
     phase_ = Phase::closing;
-    notifyClosed();
+    notifyClosed({});
     enqueue(lastBytes);
 }
 
 void HTTPServerConnection::finishSending() {
     if (peerFinished_) {
-        closeNow();
+        closeNow({});
         return;
     }
     // Half-close and read on until the peer closes too: closing with unread
@@ -377,7 +377,7 @@ void HTTPServerConnection::finishSending() {
     startReading();
 }
 
-void HTTPServerConnection::closeNow() {
+void HTTPServerConnection::closeNow(std::error_code cause) {
     if (phase_ == Phase::closed) {
         return;
     }
@@ -389,16 +389,16 @@ void HTTPServerConnection::closeNow() {
     std::error_code ignored;
     socket_.close(ignored);
     flushSignal_.cancel();
-    notifyClosed();
+    notifyClosed(cause);
     gate_->leave(this);
 }
 
-void HTTPServerConnection::notifyClosed() {
+void HTTPServerConnection::notifyClosed(std::error_code cause) {
     if (notified_ || !handler_) {
         return;
     }
     notified_ = true;
-    handler_->onConnectionClosed();
+    handler_->onConnectionClosed(cause);
 }
 
 }  // namespace orvanta::platform::http

@@ -76,8 +76,9 @@ private:
     void flush();
     void finishSending();
     void beginClose(std::string_view lastBytes);
-    void closeNow();
-    void notifyClosed();
+    // `cause`: the read or write error, or none when the server closes.
+    void closeNow(std::error_code cause);
+    void notifyClosed(std::error_code cause);
     [[nodiscard]] std::error_code unusable() const;
 
     std::shared_ptr<EventLoopGate> gate_;

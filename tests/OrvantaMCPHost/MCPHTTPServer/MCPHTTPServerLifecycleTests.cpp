@@ -5,16 +5,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <algorithm>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "EndpointHarness.h"
+#include "platform/BuildInfo.h"
 #include "platform/Log.h"
 
 namespace orvanta {
@@ -161,9 +166,12 @@ TEST(EndpointStop, EndsEverySessionAndItsStreamsThenClosesTheListener) {
     EXPECT_EQ(first.readToEnd(), "");
 }
 
-// Holds every session opening inside the server factory until released.
+// Holds every session opening after the first `passing` ones inside the
+// server factory until released.
 class FactoryGate {
 public:
+    explicit FactoryGate(int passing = 0) : passing_(passing) {}
+
     SessionServerFactory factory(SessionServerFactory inner) {
         return [this, inner = std::move(inner)](std::string sessionID)
                    -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
@@ -173,7 +181,7 @@ public:
             {
                 const std::lock_guard lock(mutex_);
                 ++entered_;
-                if (!open_) {
+                if (!open_ && entered_ > passing_) {
                     timer_ = timer;
                     wait = true;
                 }
@@ -199,6 +207,7 @@ public:
 
 private:
     std::mutex mutex_;
+    const int passing_;
     bool open_ = false;
     int entered_ = 0;
     std::shared_ptr<asio::steady_timer> timer_;
@@ -206,6 +215,7 @@ private:
 
 // A session whose opening is under way when the stop begins must not
 // survive the stop: it would outlive the event loop that carries its streams.
+// Meeting a stop is expected, so the refusal is no error in the log.
 TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
     platform::LogCapture log;
     FactoryGate gate;
@@ -225,12 +235,71 @@ TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
     stopping.get();
     EXPECT_TRUE(endpoint->sessionIDs().empty());
     const auto records = log.records();
-    EXPECT_NE(std::ranges::find_if(records,
-                                   [](const platform::LogRecord& record) {
-                                       return record.level == platform::LogLevel::error &&
-                                              record.message == "Could not open an MCP session: The endpoint is stopping";
-                                   }),
-              records.end());
+    EXPECT_EQ(std::ranges::count_if(records,
+                                    [](const platform::LogRecord& record) {
+                                        return record.level == platform::LogLevel::error;
+                                    }),
+              0);
+    EXPECT_EQ(std::ranges::count(records,
+                                 platform::LogRecord{platform::LogLevel::debug, std::string(platform::build::bundleIdentifier) + ".MCPServer",
+                                                     "MCPHTTPServer",
+                                                     "Not opening an MCP session: the endpoint is stopping"}),
+              1);
+    endpoint.reset();
+    factoryPool.join();
+}
+
+// A stop that overlaps a running one must not return before that one has
+// released everything: the caller would take the endpoint for stopped while
+// its listener, sessions or request tasks are still there.
+TEST(EndpointStop, OverlappingStopsBothReturnOnlyWhenEverythingIsReleased) {
+    FactoryGate gate(1);
+    asio::thread_pool factoryPool(1);
+    auto endpoint = std::make_unique<Endpoint>(
+        gate.factory(testing::toolsSessionServerFactory(factoryPool.get_executor())));
+    ASSERT_TRUE(endpoint->start());
+    RawHTTPClient opener(endpoint->port());
+    const std::string session = endpoint->openSession(opener);
+    RawHTTPClient blocked(endpoint->port());
+    blocked.send(endpoint->post(testing::initializeBody()));
+    ASSERT_TRUE(testing::eventually([&] { return gate.entered() == 2; }));
+
+    // The first stop ends the session and closes the listener, then waits for
+    // the request held in the factory.
+    auto first = asio::co_spawn(endpoint->executor(), endpoint->server().stop(), asio::use_future);
+    ASSERT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(endpoint->port()); }));
+
+    // The second stop is driven by hand on this thread: polling hands it to
+    // the endpoint, and the query after it reaches the endpoint behind it. A
+    // stop that returned at once has its completion queued here by then.
+    struct SecondStop {
+        bool returned = false;
+        bool listening = true;
+    };
+    SecondStop second;
+    asio::io_context caller;
+    const int port = endpoint->port();
+    asio::co_spawn(caller, endpoint->server().stop(), [&](const std::exception_ptr&) {
+        second.returned = true;
+        second.listening = RawHTTPClient::canConnect(port);
+    });
+    caller.poll();
+    EXPECT_TRUE(endpoint->sessionIDs().empty());
+    caller.poll();
+    EXPECT_FALSE(second.returned) << "the second stop returned while the first still drains";
+
+    gate.open();
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    first.get();
+    caller.restart();
+    ASSERT_TRUE(testing::eventually([&] {
+        caller.poll();
+        return second.returned;
+    }));
+    EXPECT_FALSE(second.listening);
+    EXPECT_TRUE(endpoint->sessionIDs().empty());
+    // The request held during the stop was never answered with a session.
+    EXPECT_EQ(blocked.readToEnd().find("MCP-Session-Id"), std::string::npos);
     endpoint.reset();
     factoryPool.join();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "EndpointHarness.h"
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
@@ -343,6 +344,47 @@ TEST_F(EndpointTest, ASecondStreamConflictsUntilTheClientDropsTheFirst) {
     RawHTTPClient third(endpoint_.port());
     third.send(get);
     EXPECT_EQ(third.readHead().status, 200);
+}
+
+// The log tells why a client's stream ended, not that ending it cancelled the stream.
+TEST_F(EndpointTest, ADroppedStreamIsLoggedOnceWithTheCause) {
+    struct Case {
+        const char* name;
+        bool reset;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"orderly close", false, "SSE stream ended: End of file"},
+        {"reset", true, "SSE stream ended: Connection reset by peer"},
+    };
+    RawHTTPClient opener(endpoint_.port());
+    const std::string session = endpoint_.openSession(opener);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture log;
+        const auto streamEnds = [&log] {
+            std::vector<std::string> messages;
+            for (const auto& record : log.records()) {
+                if (record.category == "MCPHTTPServer" && record.message.rfind("SSE stream ended: ", 0) == 0) {
+                    EXPECT_EQ(record.level, platform::LogLevel::debug);
+                    messages.push_back(record.message);
+                }
+            }
+            return messages;
+        };
+        RawHTTPClient stream(endpoint_.port());
+        stream.send(requestText("GET", "/mcp", endpoint_.headers(session)));
+        ASSERT_EQ(stream.readHead().status, 200);
+        ASSERT_TRUE(stream.readChunk());  // priming
+
+        if (c.reset) {
+            stream.reset();
+        } else {
+            stream.close();
+        }
+        ASSERT_TRUE(testing::eventually([&] { return !streamEnds().empty(); }));
+        EXPECT_EQ(streamEnds(), std::vector<std::string>{c.expected});
+    }
 }
 
 TEST_F(EndpointTest, DeleteEndsTheSessionAndItsStreams) {

@@ -95,6 +95,14 @@ void RawHTTPClient::close() {
     }
 }
 
+void RawHTTPClient::reset() {
+    if (socket_ >= 0) {
+        const linger abort{1, 0};
+        ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    close();
+}
+
 void RawHTTPClient::send(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);

@@ -51,6 +51,8 @@ public:
     // Everything until the peer closes.
     [[nodiscard]] std::string readToEnd();
     void close();
+    // Drops the connection with a reset instead of an orderly close.
+    void reset();
 
 private:
     [[nodiscard]] std::string readLine();

@@ -109,6 +109,11 @@ TEST_F(HTTPServerTest, ClosesAfterAResponseWhenKeepAliveDoesNotHold) {
         EXPECT_TRUE(client.eof());
         ++connection;
     }
+    // The server closed each one itself: no error to report.
+    ASSERT_TRUE(log_->waitForClosed(connection));
+    for (const auto& cause : log_->closeCauses()) {
+        EXPECT_FALSE(cause) << cause.message();
+    }
 }
 
 TEST_F(HTTPServerTest, PipelinedRequestsWaitForThePreviousResponse) {
@@ -217,20 +222,38 @@ TEST_F(HTTPServerTest, HeadersKeepTheirCaseAndOrderAcrossReads) {
     EXPECT_EQ(log_->requests().at(0).head.headers, expected);
 }
 
-TEST_F(HTTPServerTest, PeerClosingDuringAStreamIsNoticedAndLaterWritesFail) {
-    RawClient client(port());
-    ASSERT_TRUE(client.send("GET /mcp HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(log_->waitForEnds(1));
-    const auto w = writer();
-    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
-    ASSERT_FALSE(writers_.run(w->writeBody("data: 1\n\n")));
-    EXPECT_EQ(client.readUntil("data: 1\n\n\r\n").substr(0, 12), "HTTP/1.1 200");
+TEST_F(HTTPServerTest, PeerClosingDuringAStreamIsNoticedWithItsCauseAndLaterWritesFail) {
+    const struct {
+        const char* name;
+        bool reset;
+        std::error_code cause;
+    } cases[] = {
+        {"orderly close", false, asio::error::eof},
+        {"reset", true, asio::error::connection_reset},
+    };
+    std::size_t connection = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port());
+        ASSERT_TRUE(client.send("GET /mcp HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(log_->waitForEnds(connection + 1));
+        const auto w = writer(connection);
+        ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
+        ASSERT_FALSE(writers_.run(w->writeBody("data: 1\n\n")));
+        EXPECT_EQ(client.readUntil("data: 1\n\n\r\n").substr(0, 12), "HTTP/1.1 200");
 
-    client.close();
-    ASSERT_TRUE(log_->waitForClosed(1));
-    EXPECT_TRUE(writers_.run(w->writeBody("data: 2\n\n")));
-    EXPECT_TRUE(writers_.run(w->writeEnd()));
-    EXPECT_EQ(log_->closedCount(), 1u);  // told once
+        if (c.reset) {
+            client.reset();
+        } else {
+            client.close();
+        }
+        ASSERT_TRUE(log_->waitForClosed(connection + 1));
+        EXPECT_TRUE(writers_.run(w->writeBody("data: 2\n\n")));
+        EXPECT_TRUE(writers_.run(w->writeEnd()));
+        ++connection;
+        ASSERT_EQ(log_->closedCount(), connection);  // told once
+        EXPECT_EQ(log_->closeCauses().back(), c.cause) << log_->closeCauses().back().message();
+    }
 }
 
 TEST_F(HTTPServerTest, BindingATakenPortFailsWithAddressInUse) {
@@ -266,6 +289,9 @@ TEST_F(HTTPServerTest, ShutdownClosesOpenConnections) {
     busy.readToEnd();
     EXPECT_TRUE(busy.eof());
     EXPECT_TRUE(log_->waitForClosed(2));
+    for (const auto& cause : log_->closeCauses()) {
+        EXPECT_FALSE(cause) << cause.message();  // the server closed them
+    }
 
     // A writer kept past the loop's end fails at once instead of hanging.
     EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));

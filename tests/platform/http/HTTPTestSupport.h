@@ -90,6 +90,15 @@ public:
 
     [[nodiscard]] bool eof() const { return eof_; }
 
+    // Drops the connection with a reset instead of an orderly close.
+    void reset() {
+        if (fd_ >= 0) {
+            const linger abort{1, 0};
+            ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        close();
+    }
+
     void close() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -142,7 +151,7 @@ public:
         return waitUntil([body](const ServerLog& log) { return !log.requests_.empty() && log.requests_.back().body == body; });
     }
     bool waitForClosed(std::size_t count) {
-        return waitUntil([count](const ServerLog& log) { return log.closed_ >= count; });
+        return waitUntil([count](const ServerLog& log) { return log.closeCauses_.size() >= count; });
     }
 
     std::vector<Request> requests() const {
@@ -155,7 +164,12 @@ public:
     }
     std::size_t closedCount() const {
         std::lock_guard lock(mutex_);
-        return closed_;
+        return closeCauses_.size();
+    }
+    // Why each connection closed, in the order they were told.
+    std::vector<std::error_code> closeCauses() const {
+        std::lock_guard lock(mutex_);
+        return closeCauses_;
     }
     std::shared_ptr<HTTPResponseWriter> writer(std::size_t connection) const {
         std::lock_guard lock(mutex_);
@@ -178,7 +192,7 @@ public:
             }
         });
     }
-    void onClosed() { update([&] { ++closed_; }); }
+    void onClosed(std::error_code cause) { update([&] { closeCauses_.push_back(cause); }); }
 
 private:
     template <class Change>
@@ -201,7 +215,7 @@ private:
     std::condition_variable changed_;
     std::vector<Request> requests_;
     std::vector<std::shared_ptr<HTTPResponseWriter>> writers_;
-    std::size_t closed_ = 0;
+    std::vector<std::error_code> closeCauses_;
 };
 
 class RecordingHandler final : public HTTPRequestHandler {
@@ -210,7 +224,7 @@ public:
     void onHead(HTTPRequestHead head) override { log_->onHead(std::move(head)); }
     void onBody(std::string_view bytes) override { log_->onBody(bytes); }
     void onEnd() override { log_->onEnd(); }
-    void onConnectionClosed() override { log_->onClosed(); }
+    void onConnectionClosed(std::error_code cause) override { log_->onClosed(cause); }
 
 private:
     std::shared_ptr<ServerLog> log_;
