@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "OrvantaMCPService/AppRequest.h"
+#include "OrvantaMCPService/FieldTable.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceClientError.h"
 #include "OrvantaMCPService/ServiceError.h"
@@ -24,15 +25,6 @@
 #include "OrvantaMCPService/ServiceResponse.h"
 
 namespace orvanta::companion {
-
-template <class Owner, class Member>
-struct Field {
-    std::string_view key;
-    Member Owner::*member;
-};
-
-template <class Owner, class Member>
-Field(std::string_view, Member Owner::*) -> Field<Owner, Member>;
 
 template <class T>
 struct Schema;
@@ -46,17 +38,6 @@ template <class T>
 struct Schema<T> {
     static constexpr std::tuple<> fields{};
 };
-
-// The kinds of field value that need their own handling.
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T>
 concept CaseValues = requires { Schema<T>::fields; };

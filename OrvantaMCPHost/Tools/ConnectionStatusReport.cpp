@@ -9,8 +9,8 @@ template <>
 struct ReportFields<ConnectionStatusReport::Credentials> {
     using T = ConnectionStatusReport::Credentials;
     static constexpr std::tuple fields{
-        ReportField{"isBiometricProtected", &T::isBiometricProtected},
-        ReportField{"isCredentialSyncEnabled", &T::isCredentialSyncEnabled},
+        Field{"isBiometricProtected", &T::isBiometricProtected},
+        Field{"isCredentialSyncEnabled", &T::isCredentialSyncEnabled},
     };
 };
 
@@ -18,11 +18,11 @@ template <>
 struct ReportFields<ConnectionStatusReport> {
     using T = ConnectionStatusReport;
     static constexpr std::tuple fields{
-        ReportField{"session", &T::session},
-        ReportField{"credentials", &T::credentials},
-        ReportField{"verification", &T::verification},
-        ReportField{"verificationMessage", &T::verificationMessage},
-        ReportField{"nextStep", &T::nextStep},
+        Field{"session", &T::session},
+        Field{"credentials", &T::credentials},
+        Field{"verification", &T::verification},
+        Field{"verificationMessage", &T::verificationMessage},
+        Field{"nextStep", &T::nextStep},
     };
 };
 

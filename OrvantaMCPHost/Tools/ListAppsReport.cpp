@@ -11,10 +11,10 @@ template <>
 struct ReportFields<ListAppsReport::App> {
     using T = ListAppsReport::App;
     static constexpr std::tuple fields{
-        ReportField{"id", &T::id},
-        ReportField{"name", &T::name},
-        ReportField{"bundleID", &T::bundleID},
-        ReportField{"latestBuildDate", &T::latestBuildDate},
+        Field{"id", &T::id},
+        Field{"name", &T::name},
+        Field{"bundleID", &T::bundleID},
+        Field{"latestBuildDate", &T::latestBuildDate},
     };
 };
 
@@ -22,8 +22,8 @@ template <>
 struct ReportFields<ListAppsReport> {
     using T = ListAppsReport;
     static constexpr std::tuple fields{
-        ReportField{"apps", &T::apps},
-        ReportField{"totalCount", &T::totalCount},
+        Field{"apps", &T::apps},
+        Field{"totalCount", &T::totalCount},
     };
 };
 

@@ -11,23 +11,23 @@ template <>
 struct ReportFields<ListRunsReport::Run> {
     using T = ListRunsReport::Run;
     static constexpr std::tuple fields{
-        ReportField{"id", &T::id},
-        ReportField{"runID", &T::runID},
-        ReportField{"number", &T::number},
-        ReportField{"appID", &T::appID},
-        ReportField{"appName", &T::appName},
-        ReportField{"workflowID", &T::workflowID},
-        ReportField{"workflowName", &T::workflowName},
-        ReportField{"status", &T::status},
-        ReportField{"startReason", &T::startReason},
-        ReportField{"branch", &T::branch},
-        ReportField{"startedDate", &T::startedDate},
-        ReportField{"finishedDate", &T::finishedDate},
-        ReportField{"durationSeconds", &T::durationSeconds},
-        ReportField{"commitSHA", &T::commitSHA},
-        ReportField{"commitMessage", &T::commitMessage},
-        ReportField{"pullRequestID", &T::pullRequestID},
-        ReportField{"isComplete", &T::isComplete},
+        Field{"id", &T::id},
+        Field{"runID", &T::runID},
+        Field{"number", &T::number},
+        Field{"appID", &T::appID},
+        Field{"appName", &T::appName},
+        Field{"workflowID", &T::workflowID},
+        Field{"workflowName", &T::workflowName},
+        Field{"status", &T::status},
+        Field{"startReason", &T::startReason},
+        Field{"branch", &T::branch},
+        Field{"startedDate", &T::startedDate},
+        Field{"finishedDate", &T::finishedDate},
+        Field{"durationSeconds", &T::durationSeconds},
+        Field{"commitSHA", &T::commitSHA},
+        Field{"commitMessage", &T::commitMessage},
+        Field{"pullRequestID", &T::pullRequestID},
+        Field{"isComplete", &T::isComplete},
     };
 };
 
@@ -35,11 +35,11 @@ template <>
 struct ReportFields<ListRunsReport::Failure> {
     using T = ListRunsReport::Failure;
     static constexpr std::tuple fields{
-        ReportField{"appID", &T::appID},
-        ReportField{"appName", &T::appName},
-        ReportField{"workflowID", &T::workflowID},
-        ReportField{"workflowName", &T::workflowName},
-        ReportField{"message", &T::message},
+        Field{"appID", &T::appID},
+        Field{"appName", &T::appName},
+        Field{"workflowID", &T::workflowID},
+        Field{"workflowName", &T::workflowName},
+        Field{"message", &T::message},
     };
 };
 
@@ -47,9 +47,9 @@ template <>
 struct ReportFields<ListRunsReport> {
     using T = ListRunsReport;
     static constexpr std::tuple fields{
-        ReportField{"runs", &T::runs},
-        ReportField{"totalCount", &T::totalCount},
-        ReportField{"failures", &T::failures},
+        Field{"runs", &T::runs},
+        Field{"totalCount", &T::totalCount},
+        Field{"failures", &T::failures},
     };
 };
 

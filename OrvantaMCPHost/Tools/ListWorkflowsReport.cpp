@@ -11,8 +11,8 @@ template <>
 struct ReportFields<ListWorkflowsReport::Version> {
     using T = ListWorkflowsReport::Version;
     static constexpr std::tuple fields{
-        ReportField{"name", &T::name},
-        ReportField{"version", &T::version},
+        Field{"name", &T::name},
+        Field{"version", &T::version},
     };
 };
 
@@ -20,16 +20,16 @@ template <>
 struct ReportFields<ListWorkflowsReport::Workflow> {
     using T = ListWorkflowsReport::Workflow;
     static constexpr std::tuple fields{
-        ReportField{"id", &T::id},
-        ReportField{"name", &T::name},
-        ReportField{"appID", &T::appID},
-        ReportField{"appName", &T::appName},
-        ReportField{"isEnabled", &T::isEnabled},
-        ReportField{"description", &T::description},
-        ReportField{"xcodeVersion", &T::xcodeVersion},
-        ReportField{"macOSVersion", &T::macOSVersion},
-        ReportField{"scmRepositoryID", &T::scmRepositoryID},
-        ReportField{"lastModifiedDate", &T::lastModifiedDate},
+        Field{"id", &T::id},
+        Field{"name", &T::name},
+        Field{"appID", &T::appID},
+        Field{"appName", &T::appName},
+        Field{"isEnabled", &T::isEnabled},
+        Field{"description", &T::description},
+        Field{"xcodeVersion", &T::xcodeVersion},
+        Field{"macOSVersion", &T::macOSVersion},
+        Field{"scmRepositoryID", &T::scmRepositoryID},
+        Field{"lastModifiedDate", &T::lastModifiedDate},
     };
 };
 
@@ -37,9 +37,9 @@ template <>
 struct ReportFields<ListWorkflowsReport::Failure> {
     using T = ListWorkflowsReport::Failure;
     static constexpr std::tuple fields{
-        ReportField{"appID", &T::appID},
-        ReportField{"appName", &T::appName},
-        ReportField{"message", &T::message},
+        Field{"appID", &T::appID},
+        Field{"appName", &T::appName},
+        Field{"message", &T::message},
     };
 };
 
@@ -47,9 +47,9 @@ template <>
 struct ReportFields<ListWorkflowsReport> {
     using T = ListWorkflowsReport;
     static constexpr std::tuple fields{
-        ReportField{"workflows", &T::workflows},
-        ReportField{"totalCount", &T::totalCount},
-        ReportField{"failures", &T::failures},
+        Field{"workflows", &T::workflows},
+        Field{"totalCount", &T::totalCount},
+        Field{"failures", &T::failures},
     };
 };
 

@@ -9,7 +9,7 @@
 // A record opts in with a specialisation of ReportFields listing its fields
 // in declaration order:
 //   template <> struct ReportFields<R> {
-//       static constexpr std::tuple fields{ReportField{"id", &R::id}, ...};
+//       static constexpr std::tuple fields{Field{"id", &R::id}, ...};
 //   };
 
 #include <nlohmann/json.hpp>
@@ -24,18 +24,10 @@
 
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
+#include "OrvantaMCPService/FieldTable.h"
 #include "platform/Expected.h"
 
 namespace orvanta {
-
-template <class Owner, class Member>
-struct ReportField {
-    std::string_view key;
-    Member Owner::*member;
-};
-
-template <class Owner, class Member>
-ReportField(std::string_view, Member Owner::*) -> ReportField<Owner, Member>;
 
 template <class T>
 struct ReportFields;
@@ -44,16 +36,6 @@ template <class T>
 concept ReportRecord = requires { ReportFields<T>::fields; };
 
 namespace reportjson {
-
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
 
 template <class T>
 [[nodiscard]] nlohmann::json encode(const T& value) {

@@ -10,11 +10,11 @@ template <>
 struct ReportFields<RunDetailsReport::Commit> {
     using T = RunDetailsReport::Commit;
     static constexpr std::tuple fields{
-        ReportField{"commitSHA", &T::commitSHA},
-        ReportField{"message", &T::message},
-        ReportField{"webURL", &T::webURL},
-        ReportField{"authorName", &T::authorName},
-        ReportField{"committerName", &T::committerName},
+        Field{"commitSHA", &T::commitSHA},
+        Field{"message", &T::message},
+        Field{"webURL", &T::webURL},
+        Field{"authorName", &T::authorName},
+        Field{"committerName", &T::committerName},
     };
 };
 
@@ -22,27 +22,27 @@ template <>
 struct ReportFields<RunDetailsReport::Run> {
     using T = RunDetailsReport::Run;
     static constexpr std::tuple fields{
-        ReportField{"id", &T::id},
-        ReportField{"runID", &T::runID},
-        ReportField{"number", &T::number},
-        ReportField{"appID", &T::appID},
-        ReportField{"appName", &T::appName},
-        ReportField{"workflowID", &T::workflowID},
-        ReportField{"workflowName", &T::workflowName},
-        ReportField{"status", &T::status},
-        ReportField{"startReason", &T::startReason},
-        ReportField{"branch", &T::branch},
-        ReportField{"createdDate", &T::createdDate},
-        ReportField{"startedDate", &T::startedDate},
-        ReportField{"finishedDate", &T::finishedDate},
-        ReportField{"durationSeconds", &T::durationSeconds},
-        ReportField{"commitSHA", &T::commitSHA},
-        ReportField{"commitMessage", &T::commitMessage},
-        ReportField{"sourceCommit", &T::sourceCommit},
-        ReportField{"destinationCommit", &T::destinationCommit},
-        ReportField{"pullRequestID", &T::pullRequestID},
-        ReportField{"gitReferenceID", &T::gitReferenceID},
-        ReportField{"isComplete", &T::isComplete},
+        Field{"id", &T::id},
+        Field{"runID", &T::runID},
+        Field{"number", &T::number},
+        Field{"appID", &T::appID},
+        Field{"appName", &T::appName},
+        Field{"workflowID", &T::workflowID},
+        Field{"workflowName", &T::workflowName},
+        Field{"status", &T::status},
+        Field{"startReason", &T::startReason},
+        Field{"branch", &T::branch},
+        Field{"createdDate", &T::createdDate},
+        Field{"startedDate", &T::startedDate},
+        Field{"finishedDate", &T::finishedDate},
+        Field{"durationSeconds", &T::durationSeconds},
+        Field{"commitSHA", &T::commitSHA},
+        Field{"commitMessage", &T::commitMessage},
+        Field{"sourceCommit", &T::sourceCommit},
+        Field{"destinationCommit", &T::destinationCommit},
+        Field{"pullRequestID", &T::pullRequestID},
+        Field{"gitReferenceID", &T::gitReferenceID},
+        Field{"isComplete", &T::isComplete},
     };
 };
 
@@ -50,10 +50,10 @@ template <>
 struct ReportFields<RunDetailsReport::IssueCounts> {
     using T = RunDetailsReport::IssueCounts;
     static constexpr std::tuple fields{
-        ReportField{"errorCount", &T::errorCount},
-        ReportField{"warningCount", &T::warningCount},
-        ReportField{"analyzerWarningCount", &T::analyzerWarningCount},
-        ReportField{"testFailureCount", &T::testFailureCount},
+        Field{"errorCount", &T::errorCount},
+        Field{"warningCount", &T::warningCount},
+        Field{"analyzerWarningCount", &T::analyzerWarningCount},
+        Field{"testFailureCount", &T::testFailureCount},
     };
 };
 
@@ -61,10 +61,10 @@ template <>
 struct ReportFields<RunDetailsReport::Artifact> {
     using T = RunDetailsReport::Artifact;
     static constexpr std::tuple fields{
-        ReportField{"downloadURL", &T::downloadURL},
-        ReportField{"fileName", &T::fileName},
-        ReportField{"fileType", &T::fileType},
-        ReportField{"fileSize", &T::fileSize},
+        Field{"downloadURL", &T::downloadURL},
+        Field{"fileName", &T::fileName},
+        Field{"fileType", &T::fileType},
+        Field{"fileSize", &T::fileSize},
     };
 };
 
@@ -72,17 +72,17 @@ template <>
 struct ReportFields<RunDetailsReport::Action> {
     using T = RunDetailsReport::Action;
     static constexpr std::tuple fields{
-        ReportField{"id", &T::id},
-        ReportField{"name", &T::name},
-        ReportField{"actionType", &T::actionType},
-        ReportField{"status", &T::status},
-        ReportField{"startedDate", &T::startedDate},
-        ReportField{"finishedDate", &T::finishedDate},
-        ReportField{"durationSeconds", &T::durationSeconds},
-        ReportField{"isRequiredToPass", &T::isRequiredToPass},
-        ReportField{"issueCounts", &T::issueCounts},
-        ReportField{"artifacts", &T::artifacts},
-        ReportField{"artifactsFailure", &T::artifactsFailure},
+        Field{"id", &T::id},
+        Field{"name", &T::name},
+        Field{"actionType", &T::actionType},
+        Field{"status", &T::status},
+        Field{"startedDate", &T::startedDate},
+        Field{"finishedDate", &T::finishedDate},
+        Field{"durationSeconds", &T::durationSeconds},
+        Field{"isRequiredToPass", &T::isRequiredToPass},
+        Field{"issueCounts", &T::issueCounts},
+        Field{"artifacts", &T::artifacts},
+        Field{"artifactsFailure", &T::artifactsFailure},
     };
 };
 
@@ -90,9 +90,9 @@ template <>
 struct ReportFields<RunDetailsReport> {
     using T = RunDetailsReport;
     static constexpr std::tuple fields{
-        ReportField{"run", &T::run},
-        ReportField{"actions", &T::actions},
-        ReportField{"actionsFailure", &T::actionsFailure},
+        Field{"run", &T::run},
+        Field{"actions", &T::actions},
+        Field{"actionsFailure", &T::actionsFailure},
     };
 };
 
