@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "OrvantaMCPHost/Tools/BuildRunSchema.h"
 #include "OrvantaMCPHost/Tools/ListRunsReport.h"
 #include "OrvantaMCPHost/Tools/ToolDefinition.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
@@ -52,30 +53,7 @@ const nlohmann::json& ListRunsTool::definition() {
             {"limit", positiveInteger("The most runs to report. Reports every run the app returned when omitted, "
                                       "which is itself capped so one call can't gather a whole account's history.")},
         });
-        nlohmann::json run = object(
-            {
-                {"id", typed("string",
-                             "The identifier other Orvanta tools take for this run, as \"appID/workflowID/runID\".")},
-                {"runID", typed("string", "The build run's own identifier, without its owners.")},
-                {"number", typed("integer", "The build number. Absent for a run Apple hasn't numbered yet.")},
-                {"appID", typed("string", "The id list_apps reports for the app that owns this.")},
-                {"appName", typed("string")},
-                {"workflowID", typed("string", "The id list_workflows reports for the workflow that owns this.")},
-                {"workflowName", typed("string")},
-                {"status", stringEnum(rawValues<ServiceBuildRun::Status>(),
-                                      "Absent for a just-created run the account reported no state for.")},
-                {"startReason", stringEnum(rawValues<ServiceBuildRun::StartReason>(), "What triggered the run.")},
-                {"branch", typed("string", "The branch or tag the run built.")},
-                {"startedDate", dateTime()},
-                {"finishedDate", dateTime()},
-                {"durationSeconds",
-                 typed("number", "How long the run took. Absent until it has both started and finished.")},
-                {"commitSHA", typed("string")},
-                {"commitMessage", typed("string")},
-                {"pullRequestID", typed("string", "Present when a pull request triggered the run.")},
-                {"isComplete", typed("boolean", "Whether the run has stopped moving, in either direction.")},
-            },
-            {"id", "runID", "appID", "appName", "workflowID", "workflowName", "isComplete"});
+        nlohmann::json run = buildRunSchema();
         nlohmann::json failure = object(
             {
                 {"appID", typed("string")},

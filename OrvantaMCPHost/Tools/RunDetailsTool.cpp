@@ -1,5 +1,6 @@
 #include "OrvantaMCPHost/Tools/RunDetailsTool.h"
 
+#include "OrvantaMCPHost/Tools/BuildRunSchema.h"
 #include "OrvantaMCPHost/Tools/RunDetailsReport.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
 #include "OrvantaMCPHost/Tools/ToolDefinition.h"
@@ -22,36 +23,17 @@ nlohmann::json commitSchema(std::string_view description) {
         {}, description);
 }
 
+// The run as list_runs reports it, with what only the details carry.
 nlohmann::json runSchema() {
-    return object(
-        {
-            {"id", typed("string", "The identifier other Orvanta tools take for this run, as \"appID/workflowID/runID\".")},
-            {"runID", typed("string", "The build run's own identifier, without its owners.")},
-            {"number", typed("integer", "The build number. Absent for a run Apple hasn't numbered yet.")},
-            {"appID", typed("string", "The id list_apps reports for the app that owns this.")},
-            {"appName", typed("string")},
-            {"workflowID", typed("string", "The id list_workflows reports for the workflow that owns this.")},
-            {"workflowName", typed("string")},
-            {"status", stringEnum(rawValues<ServiceBuildRun::Status>(),
-                                  "Absent for a just-created run the account reported no state for.")},
-            {"startReason", stringEnum(rawValues<ServiceBuildRun::StartReason>(), "What triggered the run.")},
-            {"branch", typed("string", "The branch or tag the run built.")},
-            {"createdDate", dateTime("When Apple created the run, which precedes startedDate by however long it "
-                                     "waited for a build host.")},
-            {"startedDate", dateTime()},
-            {"finishedDate", dateTime()},
-            {"durationSeconds", typed("number", "How long the run took. Absent until it has both started and finished.")},
-            {"commitSHA", typed("string")},
-            {"commitMessage", typed("string")},
-            {"sourceCommit", commitSchema("The head commit of the branch the run built, when the account reported it.")},
-            {"destinationCommit",
-             commitSchema("The head commit of the branch a pull request targeted. Absent for other runs.")},
-            {"pullRequestID", typed("string", "Present when a pull request triggered the run.")},
-            {"gitReferenceID",
-             typed("string", "The identifier of the branch or tag the run built, as the account knows it.")},
-            {"isComplete", typed("boolean", "Whether the run has stopped moving, in either direction.")},
-        },
-        {"id", "runID", "appID", "appName", "workflowID", "workflowName", "isComplete"});
+    return buildRunSchema({
+        {"createdDate", dateTime("When Apple created the run, which precedes startedDate by however long it "
+                                 "waited for a build host.")},
+        {"sourceCommit", commitSchema("The head commit of the branch the run built, when the account reported it.")},
+        {"destinationCommit",
+         commitSchema("The head commit of the branch a pull request targeted. Absent for other runs.")},
+        {"gitReferenceID",
+         typed("string", "The identifier of the branch or tag the run built, as the account knows it.")},
+    });
 }
 
 nlohmann::json actionSchema() {
