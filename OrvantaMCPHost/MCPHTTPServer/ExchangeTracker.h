@@ -4,7 +4,9 @@
 // outlived its connection's event loop would write through freed sockets.
 
 #include <asio/awaitable.hpp>
+#include <asio/steady_timer.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -36,12 +38,16 @@ public:
     // Refuses new tasks and completes when the last ticket is gone. Resumes
     // on the awaiting coroutine's executor.
     asio::awaitable<void> closeAndDrain();
+    // The same, but gives up once `limit` has passed; true when the last
+    // ticket is gone.
+    [[nodiscard]] asio::awaitable<bool> closeAndDrain(std::chrono::steady_clock::duration limit);
 
     [[nodiscard]] std::size_t activeCount() const;
 
 private:
     ExchangeTracker() = default;
     void leave();
+    asio::awaitable<bool> drainUntil(asio::steady_timer::time_point deadline);
 
     struct Waiter;
     mutable std::mutex mutex_;

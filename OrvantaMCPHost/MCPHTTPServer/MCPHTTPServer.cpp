@@ -132,12 +132,20 @@ asio::awaitable<void> MCPHTTPServer::stop() {
         }
 
         if (auto group = std::move(self->group_)) {
+            auto exchanges = std::exchange(self->exchanges_, nullptr);
+            // The ended sessions have finished their streams, but the request
+            // tasks may still be writing the last events and the ends of the
+            // bodies; shutting the loop down now would cut them off mid-write.
+            // The wait is bounded: a peer that stopped reading holds its task.
+            if (exchanges) {
+                (void)co_await exchanges->closeAndDrain(self->configuration_.stopGracePeriod);
+            }
             // Shutting the loop down closes every connection, so every
-            // request task still writing fails at once and ends, also one
-            // stuck on a peer that does not read. Stopping returns only after
-            // the last of them, so none outlives the loop it writes through.
+            // request task still writing fails at once and ends. Stopping
+            // returns only after the last of them, so none outlives the loop
+            // it writes through.
             group->shutdownGracefully();
-            if (auto exchanges = std::exchange(self->exchanges_, nullptr)) {
+            if (exchanges) {
                 co_await exchanges->closeAndDrain();
             }
         }

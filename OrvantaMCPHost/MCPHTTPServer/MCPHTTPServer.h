@@ -56,9 +56,11 @@ public:
     // Binds the configured port, or the fallback port once when the
     // configured one is in use. A started server must be stopped.
     asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> start();
-    // Ends the sweep and every session, closes the listener and shuts the
-    // event loop down. Never fails; returns when everything is released. A
-    // stop that overlaps a running one returns when that one has ended.
+    // Ends the sweep and every session, closes the listener, lets the
+    // answers under way finish for at most the configured grace period and
+    // shuts the event loop down. Never fails; returns when everything is
+    // released. A stop that overlaps a running one returns when that one has
+    // ended.
     asio::awaitable<void> stop();
     // Routes one request: to its session, to a new session for initialize,
     // or to a refusal. Never fails.

@@ -75,6 +75,7 @@ MCPHTTPServerConfiguration MCPHTTPServerConfiguration::forPort(int port) {
         .path = std::string(ServiceConstants::endpointPath),
         .sessionTimeout = defaultSessionTimeout,
         .sseRetryInterval = std::nullopt,
+        .stopGracePeriod = defaultStopGracePeriod,
     };
 }
 

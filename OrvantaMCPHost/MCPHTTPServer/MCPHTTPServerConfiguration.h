@@ -1,6 +1,8 @@
 #pragma once
-// Where one endpoint listens, what it serves and how long idle sessions live.
+// Where one endpoint listens, what it serves, how long idle sessions live and
+// how long a stop lets answers under way finish.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -17,6 +19,7 @@ struct MCPHTTPServerConfiguration {
     static constexpr int defaultPort = 8723;
     static constexpr std::string_view portEnvironmentVariable = "ORVANTA_MCP_PORT";
     static constexpr std::string_view portDefaultsKey = "MCPHTTPServerPort";
+    static constexpr std::chrono::milliseconds defaultStopGracePeriod{2000};
 
     std::string host;
     int port = defaultPort;
@@ -24,6 +27,10 @@ struct MCPHTTPServerConfiguration {
     std::string path;
     double sessionTimeout = 3600.0;          // seconds
     std::optional<int> sseRetryInterval;     // milliseconds
+    // How long stopping waits for answers still being written (the ends of
+    // the streams it finished among them) before it closes their connections.
+    // Bounded, so a client that stopped reading cannot hold a stop.
+    std::chrono::milliseconds stopGracePeriod = defaultStopGracePeriod;
 
     // The port from the environment, else the stored one, else the default.
     [[nodiscard]] static MCPHTTPServerConfiguration fromEnvironment(

@@ -166,6 +166,31 @@ TEST(EndpointStop, EndsEverySessionAndItsStreamsThenClosesTheListener) {
     EXPECT_EQ(first.readToEnd(), "");
 }
 
+// Stopping lets answers under way finish, but a client that stopped reading
+// would hold its answer's task in a write for ever: the stop waits for it only
+// for the grace period, then closes the connection under it.
+TEST(EndpointStop, AClientThatStoppedReadingHoldsTheStopOnlyForTheGracePeriod) {
+    auto settings = Endpoint::localConfiguration();
+    settings.stopGracePeriod = std::chrono::milliseconds(20);
+    Endpoint endpoint({}, settings);
+    ASSERT_TRUE(endpoint.start());
+    RawHTTPClient client(endpoint.port(), /*receiveBufferBytes=*/4096);
+    const std::string session = endpoint.openSession(client);
+    // The id comes back in the answer's event: far more than the client's
+    // and the server's socket buffers hold together.
+    const std::string id(3 * 1024 * 1024, 'x');
+    client.send(endpoint.post(nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "ping"}}.dump(), session));
+    ASSERT_EQ(client.readHead().status, 200);
+    ASSERT_TRUE(client.readChunk());  // priming
+    // The size line of the answer's event: its task is now in the write.
+    ASSERT_GT(std::stoul(client.readLine(), nullptr, 16), id.size());
+
+    endpoint.stop();  // fails the test instead of returning when held
+
+    EXPECT_FALSE(RawHTTPClient::canConnect(endpoint.port()));
+    EXPECT_LT(client.readToEnd().size(), id.size()) << "the answer was written to the end";
+}
+
 // Holds every session opening after the first `passing` ones inside the
 // server factory until released.
 class FactoryGate {

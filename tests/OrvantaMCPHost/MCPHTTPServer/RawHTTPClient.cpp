@@ -21,13 +21,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-int connectTo(int port) {
+int connectTo(int port, std::optional<int> receiveBufferBytes = std::nullopt) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
         throw std::runtime_error("socket() failed");
     }
     timeval timeout{20, 0};  // a safety net only: answers come at once
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (receiveBufferBytes) {
+        // Before connecting, so the window offered to the server is small from the start.
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &*receiveBufferBytes, sizeof *receiveBufferBytes);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -71,7 +75,8 @@ std::string requestText(std::string_view method, std::string_view target, const 
     return text;
 }
 
-RawHTTPClient::RawHTTPClient(int port) : socket_(connectTo(port)) {
+RawHTTPClient::RawHTTPClient(int port, std::optional<int> receiveBufferBytes)
+    : socket_(connectTo(port, receiveBufferBytes)) {
     if (socket_ < 0) {
         throw std::runtime_error("could not connect to port " + std::to_string(port));
     }

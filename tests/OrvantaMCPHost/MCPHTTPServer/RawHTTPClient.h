@@ -33,7 +33,9 @@ struct Response {
 
 class RawHTTPClient {
 public:
-    explicit RawHTTPClient(int port);
+    // A small `receiveBufferBytes` lets a test stall the server's writes by
+    // not reading; without it the system's default applies.
+    explicit RawHTTPClient(int port, std::optional<int> receiveBufferBytes = std::nullopt);
     ~RawHTTPClient();
     RawHTTPClient(const RawHTTPClient&) = delete;
     RawHTTPClient& operator=(const RawHTTPClient&) = delete;
@@ -50,12 +52,13 @@ public:
     [[nodiscard]] Response exchange(std::string_view requestBytes);
     // Everything until the peer closes.
     [[nodiscard]] std::string readToEnd();
+    // One line, without its CRLF.
+    [[nodiscard]] std::string readLine();
     void close();
     // Drops the connection with a reset instead of an orderly close.
     void reset();
 
 private:
-    [[nodiscard]] std::string readLine();
     [[nodiscard]] std::string readExactly(std::size_t count);
     bool fill();
 
