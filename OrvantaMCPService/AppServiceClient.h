@@ -23,7 +23,7 @@
 #include "OrvantaMCPService/BuildRunListProviding.h"
 #include "OrvantaMCPService/ConnectedAppPeers.h"
 #include "OrvantaMCPService/ConnectionStatusProviding.h"
-#include "OrvantaMCPService/PendingReplies.h"
+#include "OrvantaMCPService/RequestSender.h"
 #include "OrvantaMCPService/WorkflowListProviding.h"
 #include "platform/Clock.h"
 
@@ -33,8 +33,7 @@ class AppServiceClient final : public AppListProviding,
                                public WorkflowListProviding,
                                public BuildRunListProviding,
                                public BuildRunDetailsProviding,
-                               public ConnectionStatusProviding,
-                               public std::enable_shared_from_this<AppServiceClient> {
+                               public ConnectionStatusProviding {
 public:
     // `clock` times the 60-second wait (the continuous clock in production).
     AppServiceClient(asio::any_io_executor executor, std::shared_ptr<const ConnectedAppPeers> peers,
@@ -62,16 +61,11 @@ public:
     void resolve(const std::string& id, ReplyOutcome<AppResponse> result);
 
     // Requests waiting for their replies.
-    [[nodiscard]] std::size_t pendingCount() const { return pending_.size(); }
+    [[nodiscard]] std::size_t pendingCount() const { return requests_.pendingCount(); }
 
 private:
-    asio::awaitable<ReplyOutcome<AppResponse>> awaitReply(std::shared_ptr<platform::ServiceConnection> connection,
-                                                          platform::ServiceMessage message, std::string id);
-
-    asio::any_io_executor executor_;
     std::shared_ptr<const ConnectedAppPeers> peers_;
-    PendingReplies<AppResponse> pending_;
-    std::shared_ptr<platform::Clock> clock_;
+    RequestSender<AppResponse> requests_;
 };
 
 }  // namespace orvanta
