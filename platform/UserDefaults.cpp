@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BuildInfo.h"
 
 #include <fcntl.h>
@@ -162,37 +163,13 @@ Expected<void, std::string> keepAside(const fs::path& file) {
     return unexpected(failure("Could not keep aside the malformed settings file", file, EEXIST));
 }
 
-// Temporary file in the same folder, flushed, renamed over the file, and the
-// rename flushed with the folder.
+// Written aside and renamed over the file, owner-only, and the rename
+// flushed with the folder.
 Expected<void, std::string> writeAtomically(const fs::path& file, const std::string& text) {
     const fs::path folder = folderOf(file);
     if (auto made = makeFolder(folder); !made) return made;
-    std::string temporary = file.string() + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return unexpected(failure("Could not write the settings file", file, errno));
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
-    };
-    if (::fchmod(fd, 0600) != 0) return abandon(errno);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return abandon(written < 0 ? errno : EIO);
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
+    if (const auto error = platform::writeFileAtomically(file, text, 0600)) {
+        return unexpected(failure("Could not write the settings file", file, error.value()));
     }
     if (!syncFolder(folder)) return unexpected(failure("Could not flush the settings folder", folder, errno));
     return {};
