@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "OrvantaMCPService/ServerInstallation/LiveMCPServerInstallationService.h"
 #include "platform/AtomicFile.h"
@@ -23,8 +24,12 @@ bool isPlainFileName(std::string_view name) {
     return !name.empty() && name.front() != '.' && std::all_of(name.begin(), name.end(), isPlain);
 }
 
+Unexpected<MCPServerInstallationError> writeFailure(std::string description) {
+    return unexpected(MCPServerInstallationError::download("couldn't write the download: " + description));
+}
+
 Unexpected<MCPServerInstallationError> writeFailure(std::error_code error) {
-    return unexpected(MCPServerInstallationError::download("couldn't write the download: " + error.message()));
+    return writeFailure(error.message());
 }
 
 }  // namespace
@@ -49,11 +54,11 @@ Expected<std::filesystem::path, MCPServerInstallationError> LiveMCPServerInstall
     // planted in its place) fails instead of being written into.
     auto folder = temporary / ("mcp-server-download-" + platform::makeUUIDString());
     if (::mkdir(folder.c_str(), 0700) != 0) {
-        return writeFailure({errno, std::generic_category()});
+        return writeFailure(platform::fileFailure("Could not create the download folder", folder, errno));
     }
     auto file = folder / fileName;
-    if (const auto written = platform::writeFileAtomically(file, bytes, 0644)) {
-        return writeFailure(written);
+    if (auto written = platform::writeFileAtomically(file, bytes, 0644, "the download"); !written) {
+        return writeFailure(std::move(written).error());
     }
     return file;
 }

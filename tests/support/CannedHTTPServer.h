@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanta::testing {
+namespace orvanta::testing_support {
 
 class CannedHTTPServer {
 public:
@@ -127,4 +127,4 @@ T runUntilDone(asio::io_context& context, asio::awaitable<T> awaitable) {
     return std::move(*result);
 }
 
-}  // namespace orvanta::testing
+}  // namespace orvanta::testing_support

@@ -216,7 +216,7 @@ TEST_F(DownloadTests, AFolderThatCannotBeMadeIsADownloadFailure) {
     publishArchive("/OrvantaMCPServer.zip", size_, digest_);
     const fs::path notAFolder = temporary_ / "file";
     std::ofstream(notAFolder) << "x";
-    ::setenv("TMPDIR", notAFolder.c_str(), 1);
+    const testing_support::ScopedEnvironment tmpdir("TMPDIR", notAFolder.string());
     const auto downloaded = download();
     ASSERT_FALSE(downloaded);
     EXPECT_EQ(downloaded.error(), Error::download("couldn't write the download: Not a directory"));

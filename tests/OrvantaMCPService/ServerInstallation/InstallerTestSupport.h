@@ -8,7 +8,6 @@
 #include <asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -18,6 +17,8 @@
 #include "OrvantaMCPService/ServerInstallation/LiveMCPServerInstallationService.h"
 #include "platform/urlsession/URLSession.h"
 #include "tests/support/CannedHTTPServer.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace orvanta {
 
@@ -87,26 +88,12 @@ struct EntryJSON {
     return array.dump();
 }
 
+using testing_support::CannedHTTPServer;
+using testing_support::runUntilDone;
+
+// Downloads go to $TMPDIR, here a private folder of the test's own.
 class InstallerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "installer-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temporary_ = pattern;
-        const char* previous = std::getenv("TMPDIR");
-        previousTMPDIR_ = previous ? std::optional<std::string>(previous) : std::nullopt;
-        ::setenv("TMPDIR", temporary_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (previousTMPDIR_) {
-            ::setenv("TMPDIR", previousTMPDIR_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(temporary_, ignored);
-    }
-
     // The companion at 2.0 on system 26.1.0, reading the manifest from the
     // canned server, with `installed` as what the probe answers.
     [[nodiscard]] LiveMCPServerInstallationService service(std::optional<std::string> installed = std::nullopt,
@@ -126,10 +113,11 @@ protected:
         return runUntilDone(context_, std::move(awaitable));
     }
 
+    testing_support::TemporaryFolder folder_{"installer"};
+    const std::filesystem::path& temporary_ = folder_.path();
+    testing_support::ScopedEnvironment tmpdir_{"TMPDIR", temporary_.string()};
     asio::io_context context_;
     CannedHTTPServer server_{context_};
-    std::filesystem::path temporary_;
-    std::optional<std::string> previousTMPDIR_;
 };
 
 }  // namespace testing

@@ -56,9 +56,8 @@ TEST(InstallerValuesTests, TheStubAnswersWithItsFields) {
                                   std::nullopt, std::nullopt, ""};
     const DownloadedMCPServer stored{"/tmp/mcp-server-download-X/S.zip", "1.2", "S.zip"};
     const StubMCPServerInstallationService succeeding(Status::outdated("1.0", "1.2"), latest, std::nullopt, stored);
-    EXPECT_EQ(runUntilDone(*std::make_unique<asio::io_context>(), succeeding.status()), Status::outdated("1.0", "1.2"));
-
     asio::io_context context;
+    EXPECT_EQ(runUntilDone(context, succeeding.status()), Status::outdated("1.0", "1.2"));
     EXPECT_EQ(runUntilDone(context, succeeding.latestVersion()), latest);
     EXPECT_EQ(runUntilDone(context, succeeding.downloadLatest()), stored);
 

@@ -48,7 +48,7 @@ TEST_F(ManifestTests, AnswersThatAreNotASuccessFailWithTheirCode) {
 }
 
 TEST_F(ManifestTests, AnAnswerThatIsNotHTTPCountsAsCodeMinusOne) {
-    auto notHTTP = [this](platform::URLRequest request) -> asio::awaitable<Expected<platform::URLLoadResult, platform::URLLoadError>> {
+    auto notHTTP = [](platform::URLRequest request) -> asio::awaitable<Expected<platform::URLLoadResult, platform::URLLoadError>> {
         co_return platform::URLLoadResult{manifest({entry("1.0")}), platform::URLResponse{request.url, std::nullopt}};
     };
     LiveMCPServerInstallationService installer(*platform::URL::parse("https://updates.example.com"),

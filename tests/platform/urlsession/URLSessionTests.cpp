@@ -18,8 +18,8 @@
 namespace orvanta::platform {
 namespace {
 
-using testing::CannedHTTPServer;
-using testing::runUntilDone;
+using testing_support::CannedHTTPServer;
+using testing_support::runUntilDone;
 using ::testing::HasSubstr;
 
 class URLSessionTests : public ::testing::Test {
