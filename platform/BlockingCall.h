@@ -25,11 +25,7 @@
 namespace orvanta::platform {
 
 // Throws what the call throws, or std::system_error when no thread can be
-// started.
-//
-// g++ 12 destroys a temporary written inside a co_await expression twice
-// (ASan reports a double free), whether a lambda or a request value: name it
-// first, then co_await with std::move of the name.
+// started. Name the call before awaiting (the g++ 12 trap in EventLoop.h).
 template <class Call>
     requires std::is_invocable_v<Call&, std::stop_token>
 asio::awaitable<std::invoke_result_t<Call&, std::stop_token>> runOnOwnThread(Call call) {

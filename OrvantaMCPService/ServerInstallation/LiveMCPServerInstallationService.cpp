@@ -52,7 +52,7 @@ LiveMCPServerInstallationService::LiveMCPServerInstallationService(platform::URL
       installedVersion_(std::move(installedVersion)) {}
 
 asio::awaitable<Expected<MCPServerVersion, Error>> LiveMCPServerInstallationService::fetchLatestCompatible() const {
-    // Named, not a temporary in the co_await: see the g++ 12 note in platform/BlockingCall.h.
+    // Named, not a temporary in the co_await: the g++ 12 trap in platform/EventLoop.h.
     platform::URLRequest request{baseURL_.appendingPathComponent("versions.json")};
     auto loaded = co_await transport_(std::move(request));
     if (!loaded) {

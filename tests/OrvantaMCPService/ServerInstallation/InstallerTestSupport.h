@@ -95,10 +95,14 @@ using testing_support::runUntilDone;
 class InstallerTest : public ::testing::Test {
 protected:
     // The companion at 2.0 on system 26.1.0, reading the manifest from the
-    // canned server, with `installed` as what the probe answers.
+    // canned server, with `installed` as what the probe answers. The probe
+    // notes how many requests the server had seen when it was asked.
     [[nodiscard]] LiveMCPServerInstallationService service(std::optional<std::string> installed = std::nullopt,
                                                            const std::string& basePath = "/") {
-        auto probe = [installed]() -> asio::awaitable<std::optional<std::string>> { co_return installed; };
+        auto probe = [this, installed]() -> asio::awaitable<std::optional<std::string>> {
+            probedAfterRequests_.push_back(server_.requestedPaths().size());
+            co_return installed;
+        };
         return LiveMCPServerInstallationService(*platform::URL::parse(server_.url(basePath)),
                                                 AppVersion{"2.0", "26.1.0"}, platform::URLSession().transport(),
                                                 probe);
@@ -118,6 +122,7 @@ protected:
     testing_support::ScopedEnvironment tmpdir_{"TMPDIR", temporary_.string()};
     asio::io_context context_;
     CannedHTTPServer server_{context_};
+    std::vector<std::size_t> probedAfterRequests_;
 };
 
 }  // namespace testing

@@ -196,7 +196,9 @@ TEST_F(ManifestTests, StatusComparesTheInstalledVersionWithTheNewest) {
         const auto status = run(installer.status());
         EXPECT_EQ(status, c.expected);
         EXPECT_EQ(status.isInstalled(), c.installed.has_value());
-        EXPECT_EQ(server_.requestedPaths().size(), before + 1);  // asked also when nothing is installed
+        // The probe first, then the manifest, also when nothing is installed.
+        EXPECT_EQ(probedAfterRequests_.back(), before);
+        EXPECT_EQ(server_.requestedPaths().size(), before + 1);
     }
 }
 
