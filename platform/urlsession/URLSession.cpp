@@ -104,6 +104,13 @@ Expected<std::unique_ptr<CURLU, CurlURLDeleter>, URLLoadError> checkedURL(const 
     return failure("The URL scheme \"" + scheme + "\" is not supported; use https.");
 }
 
+// curl calls a refused redirect an unsupported protocol; say what happened.
+bool isRefusedRedirect(CURL* handle, CURLcode code) {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status <= 399;
+}
+
 Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std::stop_token stop) {
     auto parsed = checkedURL(request.url);
     if (!parsed) {
@@ -121,7 +128,8 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
     CURL* handle = easy.get();
     curl_easy_setopt(handle, CURLOPT_CURLU, parsed->get());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, isPlainHTTP ? "http" : "https");
+    // Plain http only for this first, loopback request; redirects to https.
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, isPlainHTTP ? "http,https" : "https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, policy.maximumRedirects);
@@ -144,6 +152,9 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested()) {
         return failure("The request was cancelled.");
+    }
+    if (isRefusedRedirect(handle, code)) {
+        return failure("The answer redirected to a URL that is not https; only https redirects are followed.");
     }
     if (code != CURLE_OK) {
         return failure(errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code)));

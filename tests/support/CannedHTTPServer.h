@@ -1,5 +1,6 @@
 #pragma once
-// A small HTTP server for tests: it listens on 127.0.0.1 at a free port, on
+// A small HTTP server for tests: it listens on 127.0.0.1 (or another
+// loopback address) at a free port, on
 // the test's own event loop, reads one request per connection and answers it
 // with the bytes set for its path (404 for any other path), then closes.
 // Because it shares the loop with the code under test, a client that blocked
@@ -28,7 +29,9 @@ namespace orvanta::testing_support {
 
 class CannedHTTPServer {
 public:
-    explicit CannedHTTPServer(asio::io_context& context) : state_(std::make_shared<State>(context)) {
+    // Throws asio's system_error when `address` cannot be bound.
+    explicit CannedHTTPServer(asio::io_context& context, std::string_view address = "127.0.0.1")
+        : state_(std::make_shared<State>(context, address)) {
         asio::co_spawn(context, acceptLoop(state_), asio::detached);
     }
     ~CannedHTTPServer() {
@@ -54,14 +57,16 @@ public:
 
     [[nodiscard]] std::uint16_t port() const { return state_->acceptor.local_endpoint().port(); }
     [[nodiscard]] std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port()) + std::string(path);
+        const auto address = state_->acceptor.local_endpoint().address();
+        const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+        return "http://" + host + ":" + std::to_string(port()) + std::string(path);
     }
     [[nodiscard]] const std::vector<std::string>& requestedPaths() const { return state_->requested; }
 
 private:
     struct State {
-        explicit State(asio::io_context& context)
-            : acceptor(context, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {}
+        State(asio::io_context& context, std::string_view address)
+            : acceptor(context, asio::ip::tcp::endpoint(asio::ip::make_address(std::string(address)), 0)) {}
         asio::ip::tcp::acceptor acceptor;
         std::map<std::string, std::optional<std::string>, std::less<>> answers;
         std::vector<std::string> requested;

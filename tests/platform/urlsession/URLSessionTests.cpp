@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 #include <string>
+#include <system_error>
 
 #include "platform/urlsession/URLSession.h"
 #include "tests/support/CannedHTTPServer.h"
@@ -70,12 +71,20 @@ TEST_F(URLSessionTests, RefusesSchemesAndPlainHTTPAwayFromLoopbackWithoutConnect
     EXPECT_TRUE(server_.requestedPaths().empty());
 }
 
-TEST_F(URLSessionTests, OtherLoopbackAddressesMayUsePlainHTTP) {
-    // The server listens on 127.0.0.1 only; [::1] is refused by the network,
-    // not by the policy.
-    const auto result = load("http://[::1]:" + std::to_string(server_.port()) + "/x");
-    ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().description, ::testing::Not(HasSubstr("loopback")));
+TEST_F(URLSessionTests, EveryLoopbackAddressMayUsePlainHTTP) {
+    for (const char* address : {"127.0.0.2", "::1"}) {
+        SCOPED_TRACE(address);
+        std::optional<CannedHTTPServer> other;
+        try {
+            other.emplace(context_, address);
+        } catch (const std::system_error&) {
+            continue;  // no IPv6 on this machine's loopback
+        }
+        other->answer("/x", CannedHTTPServer::response(200, "here"));
+        const auto result = load(other->url("/x"));
+        ASSERT_TRUE(result) << result.error().description;
+        EXPECT_EQ(result->body, "here");
+    }
 }
 
 TEST_F(URLSessionTests, FollowsNoRedirectToPlainHTTP) {
@@ -83,7 +92,8 @@ TEST_F(URLSessionTests, FollowsNoRedirectToPlainHTTP) {
     server_.answer("/target", CannedHTTPServer::response(200, "should not be fetched"));
     const auto result = load(server_.url("/moved"));
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().description, HasSubstr("http"));
+    EXPECT_EQ(result.error().description,
+              "The answer redirected to a URL that is not https; only https redirects are followed.");
     EXPECT_EQ(server_.requestedPaths(), std::vector<std::string>{"/moved"});
 }
 
