@@ -4,7 +4,8 @@
 // executor. Cancelling the awaiting operation (asio per-operation
 // cancellation) asks the call to stop through its std::stop_token; the call
 // decides how soon it returns. The executor's context is kept busy until the
-// result is delivered, so run() does not return in between.
+// result is delivered, so run() does not return in between; its owner must
+// not destroy it before then (cancel the await and let it finish first).
 
 #include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 
+#include <array>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -65,6 +66,7 @@ struct Transfer {
     std::size_t limit = 0;
     bool overLimit = false;
     std::stop_token stop;
+    std::array<char, CURL_ERROR_SIZE> errorText{};
 };
 
 std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -111,22 +113,10 @@ bool isRefusedRedirect(CURL* handle, CURLcode code) {
     return code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status <= 399;
 }
 
-Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std::stop_token stop) {
-    auto parsed = checkedURL(request.url);
-    if (!parsed) {
-        return unexpected(std::move(parsed).error());
-    }
-    const bool isPlainHTTP = urlPart(parsed->get(), CURLUPART_SCHEME) == "http";
-    const std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
-    if (!easy) {
-        return failure("The URL loader could not be started.");
-    }
-    Transfer transfer;
-    transfer.limit = policy.maximumBodyBytes;
-    transfer.stop = stop;
-    char errorText[CURL_ERROR_SIZE] = {};
-    CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_CURLU, parsed->get());
+// The safe defaults, the limits and the callbacks of one GET.
+void configure(CURL* handle, CURLU* url, bool isPlainHTTP, const URLRequest& request, const URLSessionPolicy& policy,
+               Transfer& transfer) {
+    curl_easy_setopt(handle, CURLOPT_CURLU, url);
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     // Plain http only for this first, loopback request; redirects to https.
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, isPlainHTTP ? "http,https" : "https");
@@ -141,25 +131,27 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, continueUnlessStopped);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorText.data());
     if (isPlainHTTP) {
         curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");  // a loopback address is this machine, never a proxy
     }
+}
 
-    const CURLcode code = curl_easy_perform(handle);
+Result outcome(CURL* handle, CURLcode code, Transfer& transfer, const URLRequest& request,
+               const URLSessionPolicy& policy) {
     if (transfer.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
         return failure("The answer is larger than " + std::to_string(policy.maximumBodyBytes) + " bytes.");
     }
-    if (code == CURLE_ABORTED_BY_CALLBACK && stop.stop_requested()) {
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.stop.stop_requested()) {
         return failure("The request was cancelled.");
     }
     if (isRefusedRedirect(handle, code)) {
         return failure("The answer redirected to a URL that is not https; only https redirects are followed.");
     }
     if (code != CURLE_OK) {
-        return failure(errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code)));
+        const std::string text(transfer.errorText.data());
+        return failure(!text.empty() ? text : std::string(curl_easy_strerror(code)));
     }
-
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     const char* effective = nullptr;
@@ -170,6 +162,24 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
         URLResponse{finalURL.value_or(request.url),
                     status > 0 ? std::optional<int>(static_cast<int>(status)) : std::nullopt},
     };
+}
+
+Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std::stop_token stop) {
+    auto parsed = checkedURL(request.url);
+    if (!parsed) {
+        return unexpected(std::move(parsed).error());
+    }
+    const std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        return failure("The URL loader could not be started.");
+    }
+    Transfer transfer;
+    transfer.limit = policy.maximumBodyBytes;
+    transfer.stop = std::move(stop);
+    const bool isPlainHTTP = urlPart(parsed->get(), CURLUPART_SCHEME) == "http";
+    configure(easy.get(), parsed->get(), isPlainHTTP, request, policy, transfer);
+    const CURLcode code = curl_easy_perform(easy.get());
+    return outcome(easy.get(), code, transfer, request, policy);
 }
 
 // Takes everything by value: the awaitable starts after its caller returned.
