@@ -25,6 +25,8 @@
 // Known trap: g++ 12 destroys a lambda written inline inside a co_await
 // expression twice (an ASan use-after-free). Name the lambda first, then
 // `co_await asio::co_spawn(executor, std::move(lambda), asio::use_awaitable)`.
+// The same holds for any temporary with a destructor passed in the co_await
+// expression (a request value, say): name it, then pass std::move(name).
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
