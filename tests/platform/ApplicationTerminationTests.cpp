@@ -60,7 +60,8 @@ TEST(MainThread, WorkFromTheLoopRunsOnTheMainThreadAndTheLoopResumesAfterIt) {
     std::thread::id resumedOn;
     bool done = false;
     auto operation = [&]() -> asio::awaitable<void> {
-        co_await onMainThread(mainThread, [&] { ranOn = std::this_thread::get_id(); });
+        std::function<void()> record = [&] { ranOn = std::this_thread::get_id(); };
+        co_await onMainThread(mainThread, std::move(record));
         resumedOn = std::this_thread::get_id();
         mainThread.post([&] { done = true; });
     };
