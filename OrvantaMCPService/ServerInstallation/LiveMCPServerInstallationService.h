@@ -31,8 +31,15 @@ using InstalledVersionProbe = std::function<asio::awaitable<std::optional<std::s
 
 class LiveMCPServerInstallationService final : public MCPServerInstallationService {
 public:
+    // Without `installedVersion`, defaultInstalledVersion() is asked; its
+    // operations must then run on the event loop.
     LiveMCPServerInstallationService(platform::URL baseURL, AppVersion appVersion, platform::URLTransport transport,
-                                     InstalledVersionProbe installedVersion);
+                                     InstalledVersionProbe installedVersion = {});
+
+    // Asks the server application over the local service, on a client and
+    // connection of its own, for the version it answers `serverInfo` with;
+    // nothing when the probe fails for any reason (logged by the client).
+    [[nodiscard]] static asio::awaitable<std::optional<std::string>> defaultInstalledVersion();
 
     // Asks the installed version first, then reads the manifest (also when
     // nothing is installed); manifest failures read as "installed".
