@@ -7,8 +7,9 @@
 // both checks passed, into a fresh private folder that the caller owns.
 //
 // An immutable value: the operations share nothing mutable and may run at
-// the same time. The transport and the installed-version probe are the
-// caller's; the transport is the only way to the network.
+// the same time. The transport is the caller's and the only way to the
+// network (platform::URLSession's is the real one); so is the probe of the
+// installed version, which asks the running server by default.
 
 #include <asio/awaitable.hpp>
 
