@@ -3,6 +3,7 @@
 #include "OrvantaDesign/DesignColor.h"
 #include "OrvantaDesign/DesignFont.h"
 #include "OrvantaDesign/PreviewTraits.h"
+#include "OrvantaDesign/SpringAnimation.h"
 #include "OrvantaDesign/SymbolView.h"
 #include "OrvantaDesign/TokenLabel.h"
 #include "RenderOutput.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orvanta::design {
 namespace {
@@ -95,6 +98,23 @@ TEST(CollapsibleCardTests, TitleFormIsAlwaysTwelveAndSixteen)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Recent runs");
     EXPECT_EQ(title->font().weight(), QFont::DemiBold);
+}
+
+TEST(CollapsibleCardTests, SpringStartsAtRestSettlesAndBarelyOvershoots)
+{
+    EXPECT_DOUBLE_EQ(springProgress(0), 0);
+    EXPECT_DOUBLE_EQ(springProgress(1), 1);
+    EXPECT_NEAR(springProgress(0.999), 1, 1e-3);  // settled before the curve ends
+    double peak = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        peak = std::max(peak, springProgress(i / 1000.0));
+    }
+    EXPECT_GT(peak, 1.0);     // damping 0.85 still overshoots a little
+    EXPECT_LT(peak, 1.01);
+    // Half the response time in, most of the way there.
+    const double halfResponse = 0.25 / std::chrono::duration<double>(springSettleTime).count();
+    EXPECT_GT(springProgress(halfResponse), 0.6);
+    EXPECT_LT(springProgress(halfResponse), 0.95);
 }
 
 TEST(CollapsibleCardTests, RendersForAPerson)
