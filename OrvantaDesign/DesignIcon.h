@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+class QColor;
 class QIcon;
 
 namespace orvanta::design {
@@ -18,8 +19,10 @@ struct DesignIcon {
 
     std::string_view systemName;
 
-    // The symbol drawn in the palette's text colour (see DesignSymbol.h).
+    // The symbol drawn in the palette's text colour, or in one fixed colour
+    // (see DesignSymbol.h).
     [[nodiscard]] QIcon image() const;
+    [[nodiscard]] QIcon image(const QColor& color) const;
 
     friend constexpr bool operator==(DesignIcon a, DesignIcon b) { return a.systemName == b.systemName; }
 
