@@ -1,5 +1,6 @@
 #include "OrvantaDesign/Card.h"
 
+#include "OrvantaDesign/DesignAccessibility.h"
 #include "OrvantaDesign/DesignColor.h"
 #include "OrvantaDesign/DesignEnvironment.h"
 
@@ -50,6 +51,7 @@ void paintSolid(QPainter& painter, const QWidget* card, const QRectF& bounds, do
 Card::Card(CardStyle style, double cornerRadius, double padding, QWidget* content, QWidget* parent)
     : QWidget(parent), modifier_{style, cornerRadius, padding}, content_(content)
 {
+    installDesignAccessibility();
     auto* layout = new QVBoxLayout(this);
     const int margin = int(std::lround(padding));
     layout->setContentsMargins(margin, margin, margin, margin);

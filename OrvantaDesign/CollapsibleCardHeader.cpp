@@ -1,5 +1,6 @@
 #include "OrvantaDesign/CollapsibleCardHeader.h"
 
+#include "OrvantaDesign/DesignAccessibility.h"
 #include "OrvantaDesign/DesignColor.h"
 #include "OrvantaDesign/DesignEnvironment.h"
 #include "OrvantaDesign/DesignFont.h"
@@ -8,66 +9,11 @@
 #include "OrvantaDesign/SymbolView.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 
-#include <mutex>
-
 namespace orvanta::design {
 namespace {
-
-// Button role with the card's value, its hint as the description, and the
-// expandable state; Qt has no header trait for a button, so the role stays
-// a button.
-class HeaderAccessible final : public QAccessibleWidget {
-public:
-    explicit HeaderAccessible(CollapsibleCardHeader* header) : QAccessibleWidget(header, QAccessible::Button) {}
-
-    QString text(QAccessible::Text kind) const override
-    {
-        switch (kind) {
-        case QAccessible::Value:
-            return header()->accessibilityValue();
-        case QAccessible::Description:
-        case QAccessible::Help:
-            return header()->accessibilityHint();
-        default:
-            return QAccessibleWidget::text(kind);
-        }
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.expandable = true;
-        state.expanded = header()->expandedState();
-        state.collapsed = !header()->expandedState();
-        return state;
-    }
-
-    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction()) {
-            header()->click();
-        } else {
-            QAccessibleWidget::doAction(action);
-        }
-    }
-
-private:
-    CollapsibleCardHeader* header() const { return static_cast<CollapsibleCardHeader*>(widget()); }
-};
-
-QAccessibleInterface* headerAccessibleFactory(const QString&, QObject* object)
-{
-    if (auto* header = qobject_cast<CollapsibleCardHeader*>(object)) {
-        return new HeaderAccessible(header);
-    }
-    return nullptr;
-}
 
 int chevronSide(const QWidget* widget)
 {
@@ -80,8 +26,7 @@ CollapsibleCardHeader::CollapsibleCardHeader(QWidget* header, QWidget* parent)
     : QAbstractButton(parent),
       chevron_(new SymbolView(DesignIcon::Selection::disclosure.image(), DesignColor::Text::secondary, 10, this))
 {
-    static std::once_flag factoryInstalled;
-    std::call_once(factoryInstalled, [] { QAccessible::installFactory(headerAccessibleFactory); });
+    installDesignAccessibility();
 
     // Clicks anywhere on the row reach the button, not the pieces it shows.
     header->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -1,5 +1,6 @@
 #include "OrvantaDesign/LoadingView.h"
 
+#include "OrvantaDesign/DesignAccessibility.h"
 #include "OrvantaDesign/DesignColor.h"
 #include "OrvantaDesign/DesignEnvironment.h"
 #include "OrvantaDesign/DesignFont.h"
@@ -49,6 +50,7 @@ LoadingView::LoadingView(std::vector<LocalizedString> messages, QIcon icon, Load
       icon_(new SymbolView(std::move(icon), DesignColor::accent, 56)),
       text_(new TokenLabel(DesignFont::body, DesignColor::Text::secondary))
 {
+    installDesignAccessibility();
     // The text keeps its full width while it grows and shrinks, so the
     // layout does not jump.
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

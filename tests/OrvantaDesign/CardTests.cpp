@@ -8,7 +8,9 @@
 #include "OrvantaDesign/TokenLabel.h"
 #include "RenderOutput.h"
 
+#include <QAccessible>
 #include <QImage>
+#include <QLabel>
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,6 +77,20 @@ TEST(CardTests, GlassCardDrawsNoOutline)
     }
     const QRgb background = DesignColor::Background::primary.resolve(ColorScheme::light).rgb();
     EXPECT_NE(image.pixel(40, 20), background);  // but a pane is drawn
+}
+
+TEST(CardTests, CardIsOneGroupWhoseChildrenStayReachable)
+{
+    auto* content = new QWidget;
+    auto* first = new QLabel("first", content);
+    new QLabel("second", content);
+    Card card(CardStyle::glass, 8, 8, content);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(&card);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->childCount(), 2);
+    EXPECT_EQ(group->child(0)->child(0)->object(), first);
 }
 
 TEST(CardTests, GroupStacksCardsCentredWithItsSpacing)

@@ -5,6 +5,7 @@
 #include "RenderOutput.h"
 #include "TestLoadingClock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMap>
 
@@ -75,7 +76,10 @@ TEST_F(LoadingViewTest, TypesHoldsAndErasesAThreeCharacterMessage)
     };
     EXPECT_EQ(run(*view, int(expected.size()) - 1), expected);
     EXPECT_EQ(view->displayedText(), "x");
-    EXPECT_EQ(view->accessibleName(), "xy");
+    // One element, labelled with the whole message, never the typed part.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view.get());
+    EXPECT_EQ(element->text(QAccessible::Name), "xy");
+    EXPECT_EQ(element->childCount(), 0);
 }
 
 TEST_F(LoadingViewTest, OneMessageIsTypedAgainAfterErasing)
@@ -117,7 +121,7 @@ TEST_F(LoadingViewTest, NoMessagesShowNothingAndStartNoTimer)
     EXPECT_TRUE(clock_.waits.empty());
     EXPECT_FALSE(clock_.pending);
     EXPECT_EQ(view->displayedText(), "");
-    EXPECT_EQ(view->accessibleName(), "");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view.get())->text(QAccessible::Name), "");
 }
 
 TEST_F(LoadingViewTest, ReduceMotionShowsWholeMessagesInTurn)
