@@ -13,7 +13,18 @@ class QWidget;
 
 namespace orvanta::design {
 
-enum class DesignTextStyle { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption };
+enum class DesignTextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+};
 
 enum class DesignFontDesign { standard, monospaced };
 

@@ -18,7 +18,10 @@ namespace {
 const QString translationPrefix = QStringLiteral("OrvantaDesign_");
 const char* const translationContext = "OrvantaDesign";
 
-QString folderName() { return QString::fromUtf8(moduleBundleFolderName.data(), qsizetype(moduleBundleFolderName.size())); }
+QString folderName()
+{
+    return QString::fromUtf8(moduleBundleFolderName.data(), qsizetype(moduleBundleFolderName.size()));
+}
 
 // The folder that holds this library's code.
 std::optional<QString> libraryFolder()
@@ -93,7 +96,8 @@ std::vector<QString> moduleBundleCandidates()
     std::vector<QString> candidates;
     const std::optional<QFileInfo> program = executable();
     if (program) {
-        candidates.push_back(QDir::cleanPath(program->absolutePath() + QStringLiteral("/../share/") + program->fileName()));
+        const QString dataFolder = program->absolutePath() + QStringLiteral("/../share/") + program->fileName();
+        candidates.push_back(QDir::cleanPath(dataFolder));
     }
     if (const std::optional<QString> library = libraryFolder()) {
         candidates.push_back(*library);

@@ -16,7 +16,8 @@ double springProgress(double t)
     const double natural = 2 * std::numbers::pi / response;
     const double decay = damping * natural;
     const double ringing = natural * std::sqrt(1 - damping * damping);
-    return 1 - std::exp(-decay * seconds) * (std::cos(ringing * seconds) + decay / ringing * std::sin(ringing * seconds));
+    const double oscillation = std::cos(ringing * seconds) + decay / ringing * std::sin(ringing * seconds);
+    return 1 - std::exp(-decay * seconds) * oscillation;
 }
 
 QEasingCurve springEasing()

@@ -140,8 +140,9 @@ TEST(DesignSymbolTests, RendersTheCatalogueSheet)
         const int y = rows * cell + 8;
         painter.drawPixmap(x, y, designSymbolIcon("bolt", Qt::black).pixmap(size, size));
         painter.drawPixmap(x + size + 4, y, designSymbolIcon("bolt.fill", Qt::black).pixmap(size, size));
-        painter.drawPixmap(columns * cell + x, y, designSymbolIcon("bolt", Qt::white).pixmap(size, size));
-        painter.drawPixmap(columns * cell + x + size + 4, y, designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size));
+        const int darkX = columns * cell + x;
+        painter.drawPixmap(darkX, y, designSymbolIcon("bolt", Qt::white).pixmap(size, size));
+        painter.drawPixmap(darkX + size + 4, y, designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size));
         x += size * 2 + 12;
     }
     painter.end();

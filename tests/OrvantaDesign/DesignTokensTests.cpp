@@ -31,7 +31,8 @@ TEST(DesignTokensTests, RadiiAndSpacings)
 TEST(DesignTokensTests, EveryColourTokenNamesItsAssetWithDistinctLightAndDark)
 {
     const std::pair<DesignColorToken, const char*> table[] = {
-        {DesignColor::Background::primary, "BackgroundPrimary"}, {DesignColor::Background::secondary, "BackgroundSecondary"},
+        {DesignColor::Background::primary, "BackgroundPrimary"},
+        {DesignColor::Background::secondary, "BackgroundSecondary"},
         {DesignColor::Background::elevated, "BackgroundElevated"}, {DesignColor::Text::primary, "TextPrimary"},
         {DesignColor::Text::secondary, "TextSecondary"}, {DesignColor::Text::tertiary, "TextTertiary"},
         {DesignColor::Status::success, "Success"}, {DesignColor::Status::warning, "Warning"},

@@ -131,7 +131,8 @@ TEST_F(LoadingViewTest, ReduceMotionShowsWholeMessagesInTurn)
     view->show();
     const std::vector<Step> steps = run(*view, 3);
     const milliseconds turn = hold + seconds(2);
-    EXPECT_EQ(steps, (std::vector<Step>{{0, INT_MAX, turn}, {1, INT_MAX, turn}, {0, INT_MAX, turn}, {1, INT_MAX, turn}}));
+    const int whole = LoadingCycle::wholeMessage;
+    EXPECT_EQ(steps, (std::vector<Step>{{0, whole, turn}, {1, whole, turn}, {0, whole, turn}, {1, whole, turn}}));
     EXPECT_EQ(view->displayedText(), "second");
 }
 
