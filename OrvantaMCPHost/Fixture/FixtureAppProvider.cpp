@@ -14,15 +14,22 @@ namespace {
 asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr<const FixtureRules> rules,
                                                                  AppRequest request) {
     FixtureAnswer answer = rules->answer(request);
-    switch (answer.behaviour) {
-        case FixtureAnswer::Behaviour::reply:
-            break;
+    if (answer.behaviour == FixtureAnswer::Behaviour::disconnect) {
+        // What the live link reports when the companion drops mid-request.
+        co_return unexpected(
+            ServiceClientError::transport(ServiceRemoteError{"XPC Mach connection error: Connection invalid"}));
     }
-    if (answer.delay.count() > 0) {
-        asio::steady_timer timer(co_await asio::this_coro::executor, answer.delay);
+    const bool hangs = answer.behaviour == FixtureAnswer::Behaviour::hang;  // until the caller gives up
+    if (hangs || answer.delay.count() > 0) {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        if (hangs) {
+            timer.expires_at(asio::steady_timer::time_point::max());
+        } else {
+            timer.expires_after(answer.delay);
+        }
         asio::error_code error;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
-        if (error) {
+        if (error || hangs) {
             co_return unexpected(ServiceClientError::cancelled());
         }
     }
