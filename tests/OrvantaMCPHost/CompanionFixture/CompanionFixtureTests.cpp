@@ -92,6 +92,8 @@ TEST_F(CompanionFixtureTests, AHangingRuleLeavesTheServerToItsTimeOut) {
     advance(60s);
     ASSERT_TRUE(runUntil(io_, [&] { return hanging->done(); }));
     EXPECT_EQ(hanging->value->error().errorDescription(), "The app request timed out after 60s");
+    fixture->signal(SIGINT);  // with the hanging answer still pending
+    EXPECT_EQ(fixture->wait(io_), 0);
 }
 
 TEST_F(CompanionFixtureTests, RetriesUntilTheServiceIsThereAndAfterItIsLost) {
