@@ -52,7 +52,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
 nlohmann::json captureToolResults(const ServerAddress& address);
 
 // Opens `count` sessions over `connections` connections and leaves them
-// open and idle; the connections are closed.
-std::vector<MCPSession> openIdleSessions(const ServerAddress& address, int count, int connections);
+// open; the connections are closed.
+std::vector<MCPSession> openSessions(const ServerAddress& address, int count, int connections);
 
 }  // namespace orvanta::bench
