@@ -4,6 +4,8 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -143,6 +145,10 @@ double LoadOutcome::serverCPUSecondsPerCall() const {
     return calls > 0 ? serverCPUSeconds / static_cast<double>(calls) : 0;
 }
 
+double LoadOutcome::clientCPUSecondsPerCall() const {
+    return calls > 0 ? clientCPUSeconds / static_cast<double>(calls) : 0;
+}
+
 double LoadOutcome::latency(double quantile) const {
     if (latencies.empty()) {
         return 0;
@@ -212,6 +218,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
 
     LoadOutcome outcome;
     const double cpuBefore = server.cpuSeconds();
+    const double clientCPUBefore = processCPUSeconds(getpid());
     const auto started = Clock::now();
     Phase expected = Phase::warmingUp;
     state.phase.compare_exchange_strong(expected, Phase::measuring);
@@ -224,6 +231,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
     state.phase = Phase::done;
     const auto ended = Clock::now();
     outcome.serverCPUSeconds = server.cpuSeconds() - cpuBefore;
+    outcome.clientCPUSeconds = processCPUSeconds(getpid()) - clientCPUBefore;
     outcome.seconds = std::chrono::duration<double>(ended - started).count();
 
     // Every connection ends its call in flight; a server that stopped answering is given 10 s.

@@ -35,10 +35,12 @@ struct LoadOutcome {
     std::uint64_t calls = 0;
     double seconds = 0;
     double serverCPUSeconds = 0;
+    double clientCPUSeconds = 0;  // the load generator's own, to see whether it kept up
     std::vector<std::uint32_t> latencies;  // nanoseconds, sorted
 
     [[nodiscard]] double callsPerSecond() const;
     [[nodiscard]] double serverCPUSecondsPerCall() const;
+    [[nodiscard]] double clientCPUSecondsPerCall() const;
     // The q-quantile (0 < q <= 1) of the latencies in seconds, nearest rank.
     [[nodiscard]] double latency(double quantile) const;
 };

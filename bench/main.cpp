@@ -132,7 +132,8 @@ void measureRate(const RunningServer& server, const RateScenario& scenario, cons
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << label << " " << server.name << ": " << outcome.callsPerSecond()
          << " calls/s, p50 " << std::setprecision(3) << outcome.latency(0.5) * 1e3 << " ms, "
-         << std::setprecision(1) << outcome.serverCPUSecondsPerCall() * 1e6 << " µs CPU/call";
+         << std::setprecision(1) << outcome.serverCPUSecondsPerCall() * 1e6 << " µs CPU/call (client "
+         << outcome.clientCPUSecondsPerCall() * 1e6 << " µs)";
     progress(line.str());
 }
 
