@@ -65,7 +65,6 @@ asio::awaitable<void> callLoop(const ServerAddress& address, const MCPSession& s
             const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
             if (!endsWithResult(answer)) {
                 checkedToolResult(answer, id);  // throws with what is wrong
-                throw std::runtime_error("a call was answered without its result");
             }
             if (state.phase.load(std::memory_order_relaxed) == Phase::measuring) {
                 latencies.push_back(static_cast<std::uint32_t>(
