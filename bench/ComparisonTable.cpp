@@ -125,6 +125,8 @@ std::optional<bool> ComparisonTable::meets(const Figure& figure, const std::stri
     return target.kind == Target::Kind::ratioAtLeast ? *measuredRatio >= target.bound : *measuredRatio <= target.bound;
 }
 
+bool ComparisonTable::hasReference() const { return std::ranges::find(servers_, reference_) != servers_.end(); }
+
 std::vector<std::string> ComparisonTable::measured() const {
     std::vector<std::string> names;
     std::ranges::copy_if(servers_, std::back_inserter(names), [&](const auto& name) { return name != reference_; });
@@ -134,8 +136,10 @@ std::vector<std::string> ComparisonTable::measured() const {
 void ComparisonTable::print(std::ostream& out) const {
     std::vector<std::string> header = {"scenario", "figure"};
     header.insert(header.end(), servers_.begin(), servers_.end());
-    for (const auto& name : measured()) {
-        header.push_back(name + "/" + reference_);
+    if (hasReference()) {
+        for (const auto& name : measured()) {
+            header.push_back(name + "/" + reference_);
+        }
     }
     header.emplace_back("target");
     for (const auto& name : measured()) {
@@ -150,7 +154,7 @@ void ComparisonTable::print(std::ostream& out) const {
             const auto value = median(figure, server);
             row.push_back(value ? formatted(*value, figure.unit) : "-");
         }
-        for (const auto& server : measured()) {
+        for (const auto& server : hasReference() ? measured() : std::vector<std::string>{}) {
             const auto value = ratio(figure, server);
             row.push_back(value ? formattedRatio(*value) : "-");
         }

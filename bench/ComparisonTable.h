@@ -48,6 +48,7 @@ public:
     [[nodiscard]] nlohmann::json json() const;
 
 private:
+    [[nodiscard]] bool hasReference() const;
     [[nodiscard]] std::vector<std::string> measured() const;  // every server but the reference
 
     std::vector<std::string> servers_;

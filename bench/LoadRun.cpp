@@ -4,6 +4,8 @@
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -63,7 +65,6 @@ asio::awaitable<void> callLoop(const ServerAddress& address, const MCPSession& s
             const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - started);
             if (!endsWithResult(answer)) {
                 checkedToolResult(answer, id);  // throws with what is wrong
-                throw std::runtime_error("a call was answered without its result");
             }
             if (state.phase.load(std::memory_order_relaxed) == Phase::measuring) {
                 latencies.push_back(static_cast<std::uint32_t>(
@@ -81,7 +82,7 @@ asio::awaitable<void> callLoop(const ServerAddress& address, const MCPSession& s
     ++state.finished;
 }
 
-asio::awaitable<void> openSessions(const ServerAddress& address, std::vector<MCPSession>& sessions,
+asio::awaitable<void> openSessionsOn(const ServerAddress& address, std::vector<MCPSession>& sessions,
                                    std::size_t first, std::size_t step, RunState& state) {
     try {
         auto connection = co_await HTTPClientConnection::connect(address.endpoint);
@@ -123,19 +124,16 @@ asio::awaitable<void> capture(const ServerAddress& address, nlohmann::json& resu
     }
 }
 
-std::vector<MCPSession> openSessionsOver(const ServerAddress& address, int count, int connections) {
-    RunState state;
-    std::vector<MCPSession> sessions(static_cast<std::size_t>(count));
-    asio::io_context context(1);
-    const auto step = static_cast<std::size_t>(std::clamp(connections, 1, std::max(count, 1)));
-    for (std::size_t first = 0; first < step; ++first) {
-        asio::co_spawn(context, openSessions(address, sessions, first, step, state), asio::detached);
+// Runs the context's work on this thread; a server that stops answering
+// fails the run instead of holding it.
+void runToEnd(asio::io_context& context, const RunState& state, const std::string& what) {
+    context.run_for(std::chrono::seconds(60));
+    if (!context.stopped()) {
+        throw std::runtime_error(what + " took more than 60 s");
     }
-    context.run();
     if (!state.failure.empty()) {
         throw std::runtime_error(state.failure);
     }
-    return sessions;
 }
 
 }  // namespace
@@ -144,6 +142,10 @@ double LoadOutcome::callsPerSecond() const { return seconds > 0 ? static_cast<do
 
 double LoadOutcome::serverCPUSecondsPerCall() const {
     return calls > 0 ? serverCPUSeconds / static_cast<double>(calls) : 0;
+}
+
+double LoadOutcome::clientCPUSecondsPerCall() const {
+    return calls > 0 ? clientCPUSeconds / static_cast<double>(calls) : 0;
 }
 
 double LoadOutcome::latency(double quantile) const {
@@ -159,19 +161,24 @@ nlohmann::json captureToolResults(const ServerAddress& address) {
     nlohmann::json results = nlohmann::json::object();
     asio::io_context context(1);
     asio::co_spawn(context, capture(address, results, state), asio::detached);
-    context.run();
-    if (!state.failure.empty()) {
-        throw std::runtime_error(state.failure);
-    }
+    runToEnd(context, state, "capturing the tool results");
     return results;
 }
 
-std::vector<MCPSession> openIdleSessions(const ServerAddress& address, int count, int connections) {
-    return openSessionsOver(address, count, connections);
+std::vector<MCPSession> openSessions(const ServerAddress& address, int count, int connections) {
+    RunState state;
+    std::vector<MCPSession> sessions(static_cast<std::size_t>(count));
+    asio::io_context context(1);
+    const auto step = static_cast<std::size_t>(std::clamp(connections, 1, std::max(count, 1)));
+    for (std::size_t first = 0; first < step; ++first) {
+        asio::co_spawn(context, openSessionsOn(address, sessions, first, step, state), asio::detached);
+    }
+    runToEnd(context, state, "opening " + std::to_string(count) + " sessions");
+    return sessions;
 }
 
 LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, const LoadPlan& plan) {
-    const std::vector<MCPSession> sessions = openSessionsOver(address, plan.sessions, plan.sessions);
+    const std::vector<MCPSession> sessions = openSessions(address, plan.sessions, plan.sessions);
 
     RunState state;
     state.callBudget = plan.callBudget;
@@ -210,6 +217,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
 
     LoadOutcome outcome;
     const double cpuBefore = server.cpuSeconds();
+    const double clientCPUBefore = processCPUSeconds(getpid());
     const auto started = Clock::now();
     Phase expected = Phase::warmingUp;
     state.phase.compare_exchange_strong(expected, Phase::measuring);
@@ -222,6 +230,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
     state.phase = Phase::done;
     const auto ended = Clock::now();
     outcome.serverCPUSeconds = server.cpuSeconds() - cpuBefore;
+    outcome.clientCPUSeconds = processCPUSeconds(getpid()) - clientCPUBefore;
     outcome.seconds = std::chrono::duration<double>(ended - started).count();
 
     // Every connection ends its call in flight; a server that stopped answering is given 10 s.
@@ -238,14 +247,12 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
     for (auto& thread : threads) {
         thread.join();
     }
-    if (state.failure.empty()) {
-        asio::io_context context(1);
-        asio::co_spawn(context, endSessions(address, sessions, state), asio::detached);
-        context.run();
-    }
     if (!state.failure.empty()) {
         throw std::runtime_error(state.failure);
     }
+    asio::io_context context(1);
+    asio::co_spawn(context, endSessions(address, sessions, state), asio::detached);
+    runToEnd(context, state, "ending the sessions");
 
     for (const auto& own : latencies) {
         outcome.latencies.insert(outcome.latencies.end(), own.begin(), own.end());

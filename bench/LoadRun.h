@@ -35,10 +35,12 @@ struct LoadOutcome {
     std::uint64_t calls = 0;
     double seconds = 0;
     double serverCPUSeconds = 0;
+    double clientCPUSeconds = 0;  // the load generator's own, to see whether it kept up
     std::vector<std::uint32_t> latencies;  // nanoseconds, sorted
 
     [[nodiscard]] double callsPerSecond() const;
     [[nodiscard]] double serverCPUSecondsPerCall() const;
+    [[nodiscard]] double clientCPUSecondsPerCall() const;
     // The q-quantile (0 < q <= 1) of the latencies in seconds, nearest rank.
     [[nodiscard]] double latency(double quantile) const;
 };
@@ -52,7 +54,7 @@ LoadOutcome runLoad(const ServerAddress& address, const ServerProcess& server, c
 nlohmann::json captureToolResults(const ServerAddress& address);
 
 // Opens `count` sessions over `connections` connections and leaves them
-// open and idle; the connections are closed.
-std::vector<MCPSession> openIdleSessions(const ServerAddress& address, int count, int connections);
+// open; the connections are closed.
+std::vector<MCPSession> openSessions(const ServerAddress& address, int count, int connections);
 
 }  // namespace orvanta::bench

@@ -159,8 +159,28 @@ bool endsWithResult(const HTTPAnswer& answer) {
     if (answer.status != 200) {
         return false;
     }
-    const auto messages = answerMessages(answer);
-    return !messages.empty() && messages.back().find("\"result\"") != std::string::npos;
+    const std::string_view body = answer.body;
+    if (!answer.contentType.starts_with("text/event-stream")) {
+        return body.find("\"result\"") != std::string_view::npos;
+    }
+    // The last data line that holds something, found without copying.
+    for (std::size_t at = body.rfind("data:"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : body.rfind("data:", at - 1)) {
+        if (at > 0 && body[at - 1] != '\n') {
+            continue;
+        }
+        std::string_view line = body.substr(at + 5, body.find('\n', at) - at - 5);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.starts_with(' ')) {
+            line.remove_prefix(1);
+        }
+        if (!line.empty()) {
+            return line.find("\"result\"") != std::string_view::npos;
+        }
+    }
+    return false;
 }
 
 ToolCallRequest::ToolCallRequest(const ServerAddress& address, const MCPSession& session, const ToolCall& call)

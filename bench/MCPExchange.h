@@ -45,8 +45,9 @@ std::vector<std::string> answerMessages(const HTTPAnswer& answer);
 // response carrying `id`, a result that is not a tool error. Throws otherwise.
 nlohmann::json checkedToolResult(const HTTPAnswer& answer, std::int64_t id);
 
-// The cheap check of the load loop: status 200 and a last message that is
-// a result (the exchange has already read the whole answer).
+// The cheap check of the load loop: status 200 and a last data line that
+// holds a result (the exchange has already read the whole answer). Where it
+// says no, checkedToolResult gives the verdict.
 bool endsWithResult(const HTTPAnswer& answer);
 
 // The bytes of one tools/call request, rebuilt per id without reformatting

@@ -117,8 +117,10 @@ ServerProcess::ServerProcess(std::vector<std::string> command, const std::filesy
 
 ServerProcess::~ServerProcess() { stop(); }
 
-double ServerProcess::cpuSeconds() const {
-    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+double ServerProcess::cpuSeconds() const { return processCPUSeconds(pid_); }
+
+double processCPUSeconds(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     // The fields after the command name, which may hold spaces and parentheses.
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;

@@ -46,4 +46,8 @@ private:
 
 std::vector<std::string> splitCommand(std::string_view command);
 
+// User plus system CPU time of every thread of a process (not of its
+// children), in seconds, from /proc/PID/stat.
+double processCPUSeconds(pid_t pid);
+
 }  // namespace orvanta::bench

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iomanip>
@@ -63,6 +64,15 @@ constexpr double flatGrowthLimit = 2.0 * 1024 * 1024;
 
 const std::string idleScenario = "idle after start";
 const std::string idleFigure = "RSS";
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
 
 void progress(const std::string& line) { std::cerr << "bench: " << line << std::endl; }
 
@@ -122,14 +132,15 @@ void measureRate(const RunningServer& server, const RateScenario& scenario, cons
     std::ostringstream line;
     line << std::fixed << std::setprecision(0) << label << " " << server.name << ": " << outcome.callsPerSecond()
          << " calls/s, p50 " << std::setprecision(3) << outcome.latency(0.5) * 1e3 << " ms, "
-         << std::setprecision(1) << outcome.serverCPUSecondsPerCall() * 1e6 << " µs CPU/call";
+         << std::setprecision(1) << outcome.serverCPUSecondsPerCall() * 1e6 << " µs CPU/call (client "
+         << outcome.clientCPUSecondsPerCall() * 1e6 << " µs)";
     progress(line.str());
 }
 
 void measureIdleSessions(const ServerCommand& command, const BenchOptions& options, ComparisonTable& table) {
     RunningServer server = start(command, options, table);
     const double before = server.process->residentBytes();
-    openIdleSessions(server.address, options.idleSessions, 16);
+    openSessions(server.address, options.idleSessions, 16);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const double after = server.process->residentBytes();
     const std::string label = std::to_string(options.idleSessions) + " idle sessions";
@@ -234,6 +245,7 @@ int run(const BenchOptions& options) {
             {"rounds", options.rounds},       {"seconds", options.seconds},
             {"warmup", options.warmup},       {"idleSessions", options.idleSessions},
             {"flatCalls", options.flatCalls}, {"clientThreads", options.threads},
+            {"cpus", std::thread::hardware_concurrency()}, {"finished", utcNow()},
         };
         nlohmann::json document = table.json();
         document["settings"] = std::move(settings);
