@@ -26,6 +26,7 @@
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
+#include "platform/OpenFileLimit.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void await(asio::thread_pool& pool, asio::awaitable<void> operation) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta::platform::raiseOpenFileLimit();  // one descriptor per connection
     const auto options = parseOptions(argc, argv);
     if (!options) {
         return fail(options.error());

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/mcp/JSONRPCCodec.h"
 #include "platform/mcp/TransportRequest.h"
 
 namespace orvanta {
@@ -108,11 +109,14 @@ Expected<JSONRPCMessage, std::string> JSONRPCMessage::decode(const json& object)
 }
 
 Expected<JSONRPCMessage, std::string> JSONRPCMessage::decode(std::string_view text) {
-    const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        return unexpected(std::string("The data is not valid JSON"));
+    // Depth-limited: the members kept are copied, and copying recurses, so a
+    // body of nothing but brackets must not get that far.
+    const auto parsed = platform::mcp::parseJSON(text);
+    if (!parsed) {
+        return unexpected(std::string("The data is not valid JSON or nests deeper than ") +
+                          std::to_string(platform::mcp::maxMessageDepth) + " levels");
     }
-    return decode(parsed);
+    return decode(*parsed);
 }
 
 nlohmann::ordered_json JSONRPCMessage::encode() const {
