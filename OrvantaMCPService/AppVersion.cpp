@@ -1,5 +1,7 @@
 #include "OrvantaMCPService/AppVersion.h"
 
+#include "OrvantaMCPService/MCPServerVersion.h"
+
 #include "platform/InfoDictionary.h"
 #include "platform/SystemVersion.h"
 
@@ -58,9 +60,9 @@ AppVersion AppVersion::current() {
     };
 }
 
-bool AppVersion::satisfies(std::string_view minimumAppVersion, std::string_view minimumSystemVersion) const {
-    if (compareVersionsNumerically(marketingVersion, minimumAppVersion) < 0) return false;
-    return compareVersionsNumerically(systemVersion, minimumSystemVersion) >= 0;
+bool AppVersion::satisfies(const MCPServerVersion& entry) const {
+    if (compareVersionsNumerically(marketingVersion, entry.minimumAppVersion) < 0) return false;
+    return compareVersionsNumerically(systemVersion, entry.minimumSystemVersion) >= 0;
 }
 
 }  // namespace orvanta

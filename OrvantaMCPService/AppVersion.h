@@ -9,17 +9,18 @@
 
 namespace orvanta {
 
+struct MCPServerVersion;
+
 struct AppVersion {
     std::string marketingVersion;  // the short version, "0" when there is none
     std::string systemVersion;     // "major.minor.patch"
 
     [[nodiscard]] static AppVersion current();
 
-    // True unless the marketing version orders before `minimumAppVersion`
-    // or the system version before `minimumSystemVersion`; equal versions
-    // satisfy. Takes the two texts until the installer manifest's entry
-    // type exists; the entry's minimums are exactly these two fields.
-    [[nodiscard]] bool satisfies(std::string_view minimumAppVersion, std::string_view minimumSystemVersion) const;
+    // True unless the marketing version orders before the entry's
+    // `minimumAppVersion` or the system version before its
+    // `minimumSystemVersion`; equal versions satisfy.
+    [[nodiscard]] bool satisfies(const MCPServerVersion& entry) const;
 
     friend bool operator==(const AppVersion&, const AppVersion&) = default;
 };

@@ -18,6 +18,7 @@
 #include "OrvantaMCPService/CompanionSchema.h"
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
+#include "platform/URL.h"
 
 namespace orvanta::companion {
 
@@ -29,7 +30,7 @@ namespace orvanta::companion {
 
 template <class T>
 [[nodiscard]] std::string expectedKindName() {
-    if constexpr (std::is_same_v<T, std::string> || RawValueEnum<T>) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, platform::URL> || RawValueEnum<T>) {
         return "a text";
     } else if constexpr (std::is_same_v<T, bool>) {
         return "a Boolean";
@@ -80,6 +81,13 @@ public:
         } else if constexpr (std::is_same_v<T, Date>) {
             requireKind<T>(json.is_number(), json);
             return Date{json.get<double>()};
+        } else if constexpr (std::is_same_v<T, platform::URL>) {
+            requireKind<T>(json.is_string(), json);
+            auto url = platform::URL::parse(json.get_ref<const std::string&>());
+            if (!url) {
+                path_.fail(CodingError::Kind::dataCorrupted, "Invalid URL string.");
+            }
+            return *std::move(url);
         } else if constexpr (RawValueEnum<T>) {
             requireKind<T>(json.is_string(), json);
             return rawCase<T>(json.get_ref<const std::string&>());

@@ -15,6 +15,7 @@
 #include "OrvantaMCPService/CompanionSchema.h"
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
+#include "platform/URL.h"
 
 namespace orvanta::companion {
 
@@ -39,6 +40,8 @@ public:
             return number(value);
         } else if constexpr (std::is_same_v<T, Date>) {
             return number(value.secondsSinceReferenceDate);
+        } else if constexpr (std::is_same_v<T, platform::URL>) {
+            return value.absoluteString();  // only URL characters: plain ASCII
         } else if constexpr (RawValueEnum<T>) {
             return std::string(rawValue(value));
         } else if constexpr (IsVector<T>::value) {

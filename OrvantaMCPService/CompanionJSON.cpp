@@ -106,6 +106,8 @@ ORVANTA_COMPANION_JSON(ServiceConnectionStatus)
 ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Credentials)
 ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Session)
 ORVANTA_COMPANION_JSON(ServiceConnectionStatus::Verification)
+ORVANTA_COMPANION_JSON(MCPServerVersion)
+ORVANTA_COMPANION_JSON(std::vector<MCPServerVersion>)
 
 #undef ORVANTA_COMPANION_JSON
 

@@ -17,16 +17,19 @@
 // ServiceBuildAction::ActionType, ServiceBuildAction::Artifact::FileType,
 // ServiceBuildRunDetails, ServiceBuildRunDetails::Commit,
 // ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
-// ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification.
+// ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification,
+// and the installer manifest: MCPServerVersion and std::vector of it.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "OrvantaMCPService/AppRequest.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/CodingError.h"
+#include "OrvantaMCPService/MCPServerVersion.h"
 #include "OrvantaMCPService/ServiceRequest.h"
 #include "OrvantaMCPService/ServiceResponse.h"
 #include "platform/Expected.h"

@@ -17,6 +17,7 @@
 
 #include "OrvantaMCPService/AppRequest.h"
 #include "OrvantaMCPService/FieldTable.h"
+#include "OrvantaMCPService/MCPServerVersion.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceClientError.h"
 #include "OrvantaMCPService/ServiceError.h"
@@ -250,6 +251,25 @@ struct Schema<ServiceConnectionStatus> {
         Field{"credentials", &T::credentials},
         Field{"verification", &T::verification},
         Field{"verificationMessage", &T::verificationMessage},
+    };
+};
+
+// The installer manifest's entry; published by the maker, read by the
+// companion, with the same strict reading as the link's messages.
+template <>
+struct Schema<MCPServerVersion> {
+    using T = MCPServerVersion;
+    static constexpr std::string_view typeName = "MCPServerVersion";
+    static constexpr std::tuple fields{
+        Field{"version", &T::version},
+        Field{"build", &T::build},
+        Field{"releaseDate", &T::releaseDate},
+        Field{"minimumSystemVersion", &T::minimumSystemVersion},
+        Field{"minimumAppVersion", &T::minimumAppVersion},
+        Field{"url", &T::url},
+        Field{"size", &T::size},
+        Field{"sha256", &T::sha256},
+        Field{"notes", &T::notes},
     };
 };
 

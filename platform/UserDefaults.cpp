@@ -1,9 +1,10 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BuildInfo.h"
+#include "platform/Folders.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,10 +33,6 @@ std::mutex& fileMutex() {
     return instance;
 }
 
-std::string failure(std::string_view what, const fs::path& path, int error) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
-}
-
 struct Contents {
     json object = json::object();
     bool malformed = false;  // present but not a JSON object
@@ -47,7 +44,7 @@ Expected<Contents, std::string> load(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return Contents{};
-        return unexpected(failure("Could not read the settings file", file, errno));
+        return unexpected(fileFailure("Could not read the settings file", file, errno));
     }
     std::string text;
     char chunk[4096];
@@ -57,7 +54,7 @@ Expected<Contents, std::string> load(const fs::path& file) {
         if (got < 0) {
             const int error = errno;
             ::close(fd);
-            return unexpected(failure("Could not read the settings file", file, error));
+            return unexpected(fileFailure("Could not read the settings file", file, error));
         }
         if (got == 0) break;
         text.append(chunk, static_cast<std::size_t>(got));
@@ -110,29 +107,6 @@ std::int64_t integerValue(const json& value) {
     }
 }
 
-bool syncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-fs::path folderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-// Creates the folder and any missing parents, each readable by the owner only.
-Expected<void, std::string> makeFolder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
-    if (errno != ENOENT || !folder.has_parent_path() || folder.parent_path() == folder) {
-        return unexpected(failure("Could not create the settings folder", folder, errno));
-    }
-    if (auto parent = makeFolder(folder.parent_path()); !parent) return parent;
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
-    return unexpected(failure("Could not create the settings folder", folder, errno));
-}
-
 std::string compactUTCTime() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm parts{};
@@ -157,45 +131,9 @@ Expected<void, std::string> keepAside(const fs::path& file) {
             if (::access(target.c_str(), F_OK) == 0) continue;
             if (::rename(file.c_str(), target.c_str()) == 0) return {};
         }
-        return unexpected(failure("Could not keep aside the malformed settings file", file, errno));
+        return unexpected(fileFailure("Could not keep aside the malformed settings file", file, errno));
     }
-    return unexpected(failure("Could not keep aside the malformed settings file", file, EEXIST));
-}
-
-// Temporary file in the same folder, flushed, renamed over the file, and the
-// rename flushed with the folder.
-Expected<void, std::string> writeAtomically(const fs::path& file, const std::string& text) {
-    const fs::path folder = folderOf(file);
-    if (auto made = makeFolder(folder); !made) return made;
-    std::string temporary = file.string() + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return unexpected(failure("Could not write the settings file", file, errno));
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
-    };
-    if (::fchmod(fd, 0600) != 0) return abandon(errno);
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return abandon(written < 0 ? errno : EIO);
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return unexpected(failure("Could not write the settings file", file, error));
-    }
-    if (!syncFolder(folder)) return unexpected(failure("Could not flush the settings folder", folder, errno));
-    return {};
+    return unexpected(fileFailure("Could not keep aside the malformed settings file", file, EEXIST));
 }
 
 // Re-reads the file, applies `change` (which says whether it changed
@@ -215,28 +153,7 @@ Expected<void, std::string> update(const fs::path& file, Change change) {
     } catch (const json::exception& error) {  // a text that is not UTF-8
         return unexpected("Could not encode the settings for " + file.string() + ": " + error.what());
     }
-    return writeAtomically(file, text);
-}
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) return home;
-    std::string buffer(16384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return fs::current_path();
-}
-
-fs::path configurationFolder() {
-    // Relative values are to be ignored, as the base-directory convention says.
-    if (const char* configured = std::getenv("XDG_CONFIG_HOME");
-        configured != nullptr && fs::path(configured).is_absolute()) {
-        return configured;
-    }
-    return homeFolder() / ".config";
+    return writeFileAtomically(file, text, 0600, "the settings file");
 }
 
 }  // namespace

@@ -7,25 +7,23 @@
 // endpoint URL as its first line and runs until SIGINT or SIGTERM.
 
 #include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
 #include <asio/signal_set.hpp>
-#include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
 
-#include <algorithm>
 #include <csignal>
+#include <future>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "OrvantaMCPHost/Fixture/FixtureAppProvider.h"
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
+#include "platform/EventLoop.h"
 #include "platform/OpenFileLimit.h"
 
 namespace {
@@ -72,11 +70,11 @@ orvanta::Expected<Options, std::string> parseOptions(int argc, char** argv) {
     return Options{*port, *dataFile};
 }
 
-// Runs an operation on the pool and waits for it.
+// Runs an operation on the loop and waits for it.
 template <class T>
-T await(asio::thread_pool& pool, asio::awaitable<T> operation) {
+T await(orvanta::platform::EventLoop& loop, asio::awaitable<T> operation) {
     auto done = asio::co_spawn(
-        pool,
+        loop.executor(),
         [operation = std::move(operation)]() mutable -> asio::awaitable<std::optional<T>> {
             co_return co_await std::move(operation);
         },
@@ -84,8 +82,8 @@ T await(asio::thread_pool& pool, asio::awaitable<T> operation) {
     return std::move(*done.get());
 }
 
-void await(asio::thread_pool& pool, asio::awaitable<void> operation) {
-    asio::co_spawn(pool, std::move(operation), asio::use_future).get();
+void await(orvanta::platform::EventLoop& loop, asio::awaitable<void> operation) {
+    asio::co_spawn(loop.executor(), std::move(operation), asio::use_future).get();
 }
 
 }  // namespace
@@ -103,32 +101,30 @@ int main(int argc, char** argv) {
 
     // A vanished client must fail a write, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-    asio::io_context signalContext;
-    asio::signal_set signals(signalContext, SIGINT, SIGTERM);
 
-    asio::thread_pool pool(std::max(2U, std::thread::hardware_concurrency()));
+    orvanta::platform::EventLoop loop;
     auto provider = std::make_shared<orvanta::FixtureAppProvider>(std::move(rules).value());
     // An explicit port is meant: no fallback to another one.
     auto configuration = orvanta::MCPHTTPServerConfiguration::forPort(options->port);
     configuration.fallbackPort = options->port;
     auto server = orvanta::MCPHTTPServer::make(
-        pool.get_executor(), configuration,
-        orvanta::sessionServerFactory(orvanta::MCPToolRegistry::make(provider), pool.get_executor()));
+        loop.executor(), configuration,
+        orvanta::sessionServerFactory(orvanta::MCPToolRegistry::make(provider), loop.executor()));
 
-    const auto started = await(pool, server->start());
+    const auto started = await(loop, server->start());
     if (!started) {
-        server.reset();
-        pool.join();
+        loop.stop();
         return fail(started.error().errorDescription());
     }
     std::cout << started->endpoint.urlString() << std::endl;  // flushed: a parent reads it at once
 
-    signals.async_wait([&](const std::error_code&, int) {});
-    signalContext.run();
+    // The signal arrives on the loop; this thread only waits for it.
+    std::promise<void> signalled;
+    asio::signal_set signals(loop.executor(), SIGINT, SIGTERM);
+    signals.async_wait([&signalled](const std::error_code&, int) { signalled.set_value(); });
+    signalled.get_future().wait();
 
-    await(pool, server->stop());
-    server.reset();
-    provider.reset();
-    pool.join();
+    await(loop, server->stop());
+    loop.stop();
     return 0;
 }

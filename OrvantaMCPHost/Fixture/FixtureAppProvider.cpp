@@ -5,6 +5,8 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include "OrvantaMCPService/ReplyUnwrapping.h"
+
 namespace orvanta {
 namespace {
 
@@ -27,20 +29,6 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr
     co_return std::move(answer.reply);
 }
 
-// The live link's unwrapping: the expected case, or the companion's error.
-template <class Value>
-Expected<Value, ServiceClientError> unwrapped(Expected<AppResponse, ServiceClientError> reply,
-                                              Expected<Value, ServiceError> (AppResponse::*expect)() const) {
-    if (!reply) {
-        return unexpected(std::move(reply).error());
-    }
-    auto value = ((*reply).*expect)();
-    if (!value) {
-        return unexpected(ServiceClientError::service(std::move(value).error()));
-    }
-    return std::move(*value);
-}
-
 }  // namespace
 
 asio::awaitable<Expected<AppResponse, ServiceClientError>> FixtureAppProvider::send(AppRequest request) const {
@@ -48,29 +36,29 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> FixtureAppProvider::s
 }
 
 asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> FixtureAppProvider::apps() {
-    co_return unwrapped(co_await send(AppRequest::apps()), &AppResponse::expectApps);
+    co_return unwrapReply(co_await send(AppRequest::apps()), &AppResponse::expectApps);
 }
 
 asio::awaitable<Expected<ServiceWorkflowList, ServiceClientError>> FixtureAppProvider::workflows(
     std::optional<std::string> appID) {
-    co_return unwrapped(co_await send(AppRequest::workflows(std::move(appID))), &AppResponse::expectWorkflows);
+    co_return unwrapReply(co_await send(AppRequest::workflows(std::move(appID))), &AppResponse::expectWorkflows);
 }
 
 asio::awaitable<Expected<ServiceBuildRunList, ServiceClientError>> FixtureAppProvider::runs(
     std::optional<std::string> appID, std::optional<std::string> workflowID, ServiceBuildRunDateRange dateRange) {
-    co_return unwrapped(co_await send(AppRequest::runs(std::move(appID), std::move(workflowID), dateRange)),
+    co_return unwrapReply(co_await send(AppRequest::runs(std::move(appID), std::move(workflowID), dateRange)),
                         &AppResponse::expectRuns);
 }
 
 asio::awaitable<Expected<ServiceBuildRunDetails, ServiceClientError>> FixtureAppProvider::runDetails(
     std::string appID, std::string workflowID, std::string runID) {
-    co_return unwrapped(co_await send(AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID))),
+    co_return unwrapReply(co_await send(AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID))),
                         &AppResponse::expectRunDetails);
 }
 
 asio::awaitable<Expected<ServiceConnectionStatus, ServiceClientError>> FixtureAppProvider::connectionStatus(
     bool verify) {
-    co_return unwrapped(co_await send(AppRequest::connectionStatus(verify)), &AppResponse::expectConnectionStatus);
+    co_return unwrapReply(co_await send(AppRequest::connectionStatus(verify)), &AppResponse::expectConnectionStatus);
 }
 
 }  // namespace orvanta

@@ -1,15 +1,14 @@
 #pragma once
-// Counts the request tasks in flight on an endpoint, so that stopping can
-// wait for them before the event loop's objects go away: a task that
-// outlived its connection's event loop would write through freed sockets.
+// Counts the request tasks in flight on an endpoint, so that stopping can let
+// them finish, and return only once none touches a connection any more.
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace orvanta {
@@ -30,30 +29,28 @@ public:
         std::shared_ptr<ExchangeTracker> tracker_;
     };
 
-    [[nodiscard]] static std::shared_ptr<ExchangeTracker> make();
+    [[nodiscard]] static std::shared_ptr<ExchangeTracker> make(asio::any_io_executor loop);
 
     // A ticket, or nothing once the tracker is closed: the task must then
     // leave its connection alone.
     [[nodiscard]] std::optional<Ticket> enter();
-    // Refuses new tasks and completes when the last ticket is gone. Resumes
-    // on the awaiting coroutine's executor.
+    // Refuses new tasks and completes when the last ticket is gone.
     asio::awaitable<void> closeAndDrain();
     // The same, but gives up once `limit` has passed; true when the last
     // ticket is gone.
     [[nodiscard]] asio::awaitable<bool> closeAndDrain(std::chrono::steady_clock::duration limit);
 
-    [[nodiscard]] std::size_t activeCount() const;
+    [[nodiscard]] std::size_t activeCount() const { return active_; }
 
 private:
-    ExchangeTracker() = default;
+    explicit ExchangeTracker(asio::any_io_executor loop) : drained_(std::move(loop)) {}
     void leave();
     asio::awaitable<bool> drainUntil(asio::steady_timer::time_point deadline);
 
-    struct Waiter;
-    mutable std::mutex mutex_;
     std::size_t active_ = 0;
     bool closed_ = false;
-    std::shared_ptr<Waiter> waiter_;
+    // Expires at the drain's deadline; the last task to leave cancels it.
+    asio::steady_timer drained_;
 };
 
 }  // namespace orvanta

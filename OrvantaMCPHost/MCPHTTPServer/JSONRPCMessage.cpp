@@ -109,12 +109,9 @@ Expected<JSONRPCMessage, std::string> JSONRPCMessage::decode(const json& object)
 }
 
 Expected<JSONRPCMessage, std::string> JSONRPCMessage::decode(std::string_view text) {
-    // Depth-limited: the members kept are copied, and copying recurses, so a
-    // body of nothing but brackets must not get that far.
     const auto parsed = platform::mcp::parseJSON(text);
     if (!parsed) {
-        return unexpected(std::string("The data is not valid JSON or nests deeper than ") +
-                          std::to_string(platform::mcp::maxMessageDepth) + " levels");
+        return unexpected(std::string("The data is not valid JSON"));
     }
     return decode(*parsed);
 }
@@ -159,15 +156,22 @@ nlohmann::ordered_json JSONRPCMessage::encode() const {
 }
 
 bool isInitializeRequest(const platform::mcp::TransportRequest& request) {
-    if (request.method != "POST" || !request.body) {
+    if (request.method != "POST") {
         return false;
     }
-    const auto message = JSONRPCMessage::decode(std::string_view(*request.body));
-    if (!message) {
+    // Read in place: the body's value is shared with the session that opens,
+    // and its params are never copied here.
+    const auto& message = request.message();
+    if (!message || !message->is_object()) {
         return false;
     }
-    const auto* call = std::get_if<JSONRPCMessage::Request>(&message->value);
-    return call != nullptr && call->method == "initialize";
+    const auto version = message->find("jsonrpc");
+    if (version == message->end() || *version != "2.0") {
+        return false;
+    }
+    const json* id = member(*message, "id");
+    const json* method = member(*message, "method");
+    return id != nullptr && decodeID(*id) && method != nullptr && *method == "initialize";
 }
 
 }  // namespace orvanta

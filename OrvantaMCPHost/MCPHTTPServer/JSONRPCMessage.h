@@ -1,7 +1,7 @@
 #pragma once
 // The endpoint's own reading of one JSON-RPC 2.0 message: enough to tell an
-// initialize request from everything else before a session exists. The
-// session's transport and server read messages again for the real work.
+// initialize request from everything else before a session exists. Bodies
+// are read once (TransportRequest::message()); the session works on that value.
 
 #include <nlohmann/json.hpp>
 

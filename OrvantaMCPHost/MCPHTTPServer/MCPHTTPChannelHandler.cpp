@@ -3,23 +3,29 @@
 #include <asio/co_spawn.hpp>
 
 #include <algorithm>
-#include <cctype>
+#include <exception>
 #include <utility>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
+#include "platform/TextCase.h"
 
 namespace orvanta {
 
 namespace {
 
 using platform::mcp::EventStream;
+using platform::mcp::ProtocolError;
 using platform::mcp::TransportAnswer;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+std::string describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown exception";
+    }
 }
 
 // The target up to its first "?"; a target made only of "?" stays as it is.
@@ -60,23 +66,17 @@ MCPHTTPChannelHandler::MCPHTTPChannelHandler(std::shared_ptr<MCPHTTPServer> serv
     : server_(std::move(server)), exchanges_(std::move(exchanges)), writer_(std::move(writer)) {}
 
 void MCPHTTPChannelHandler::onHead(platform::http::HTTPRequestHead head) {
-    const std::lock_guard lock(mutex_);
     partialRequest_ = PartialRequest{std::move(head), {}};
 }
 
 void MCPHTTPChannelHandler::onBody(std::string_view bytes) {
-    const std::lock_guard lock(mutex_);
     if (partialRequest_) {
         partialRequest_->body.append(bytes);
     }
 }
 
 void MCPHTTPChannelHandler::onEnd() {
-    std::optional<PartialRequest> request;
-    {
-        const std::lock_guard lock(mutex_);
-        request = std::exchange(partialRequest_, std::nullopt);
-    }
+    auto request = std::exchange(partialRequest_, std::nullopt);
     if (!request) {
         return;
     }
@@ -90,18 +90,18 @@ void MCPHTTPChannelHandler::onEnd() {
     // (and its hold on this handler and its connection) is gone: the event
     // loop's objects may go away as soon as the last ticket has.
     const auto version = request->head.version;
-    asio::co_spawn(server_->taskExecutor(), exchange(shared_from_this(), makeHTTPRequest(*request), version),
-                   [ticket = std::move(*ticket)](const std::exception_ptr&) {});
+    asio::co_spawn(server_->taskExecutor(), exchange(shared_from_this(), makeHTTPRequest(std::move(*request)), version),
+                   [ticket = std::move(*ticket)](const std::exception_ptr& failure) {
+                       if (failure) {
+                           reportFailedExchange(failure);
+                       }
+                   });
 }
 
 void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
-    std::shared_ptr<EventStream> stream;
-    {
-        const std::lock_guard lock(mutex_);
-        connectionClosed_ = true;
-        closeCause_ = cause;
-        stream = std::move(watchedStream_);
-    }
+    connectionClosed_ = true;
+    closeCause_ = cause;
+    const auto stream = std::move(watchedStream_);
     // A stream nobody reads any more must not stay registered with its
     // session: the session would refuse every later GET stream.
     if (stream) {
@@ -109,9 +109,9 @@ void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
     }
 }
 
-platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(const PartialRequest& request) {
+platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(PartialRequest request) {
     platform::mcp::TransportRequest result;
-    result.method = request.head.method;
+    result.method = std::move(request.head.method);
     for (const auto& [name, value] : request.head.headers) {
         auto [entry, inserted] = result.headers.try_emplace(name, value);
         if (!inserted) {
@@ -119,7 +119,7 @@ platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(const Par
             entry->second += value;
         }
     }
-    result.body = request.body;
+    result.body = std::move(request.body);
     result.path = pathOfTarget(request.head.target);
     return result;
 }
@@ -133,7 +133,7 @@ platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const T
     head.headers.assign(answer.headers.begin(), answer.headers.end());
     if (contentLength) {
         std::erase_if(head.headers,
-                      [](const auto& header) { return equalsIgnoringCase(header.first, "Content-Length"); });
+                      [](const auto& header) { return platform::equalsIgnoringCase(header.first, "Content-Length"); });
         head.headers.emplace_back("Content-Length", std::move(*contentLength));
     }
     return head;
@@ -142,7 +142,12 @@ platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const T
 asio::awaitable<void> MCPHTTPChannelHandler::exchange(std::shared_ptr<MCPHTTPChannelHandler> self,
                                                       platform::mcp::TransportRequest request,
                                                       platform::http::HTTPVersion version) {
-    const TransportAnswer answer = co_await self->server_->handle(std::move(request));
+    TransportAnswer answer;
+    try {
+        answer = co_await self->server_->handle(std::move(request));
+    } catch (...) {
+        answer = reportFailedExchange(std::current_exception());
+    }
     if (answer.kind == TransportAnswer::Kind::stream && answer.stream) {
         co_await self->writeStreamingResponse(answer, version);
     } else {
@@ -198,25 +203,23 @@ asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(const Transp
 }
 
 bool MCPHTTPChannelHandler::watchStream(const std::shared_ptr<EventStream>& stream) {
-    {
-        const std::lock_guard lock(mutex_);
-        if (!connectionClosed_) {
-            watchedStream_ = stream;
-            return false;
-        }
+    if (!connectionClosed_) {
+        watchedStream_ = stream;
+        return false;
     }
     stream->cancel();
     return true;
 }
 
-void MCPHTTPChannelHandler::unwatchStream() {
-    const std::lock_guard lock(mutex_);
-    watchedStream_.reset();
+void MCPHTTPChannelHandler::unwatchStream() { watchedStream_.reset(); }
+
+std::string MCPHTTPChannelHandler::streamFailure(std::string failure) const {
+    return closeCause_ ? closeCause_.message() : std::move(failure);
 }
 
-std::string MCPHTTPChannelHandler::streamFailure(std::string failure) {
-    const std::lock_guard lock(mutex_);
-    return closeCause_ ? closeCause_.message() : std::move(failure);
+TransportAnswer MCPHTTPChannelHandler::reportFailedExchange(const std::exception_ptr& failure) {
+    serverLog().error("An MCP exchange failed: %{public}s", describe(failure));
+    return TransportAnswer::error(500, ProtocolError{ProtocolError::Kind::internalError, std::nullopt});
 }
 
 }  // namespace orvanta

@@ -1,13 +1,14 @@
 #pragma once
-// One per connection: gathers each HTTP request into a transport request,
-// hands it to the endpoint in a task of its own and writes the answer back,
-// a plain answer in one go or an event stream chunk by chunk.
+// One per connection, on the event loop: gathers each HTTP request into a
+// transport request, hands it to the endpoint in a task of its own and writes
+// the answer back, a plain answer in one go or an event stream chunk by chunk.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
+#include <exception>
+
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,7 +45,7 @@ public:
 
     // Repeated header names (exactly the same spelling) are joined by ", ";
     // the body is always present; the path is the target without its query.
-    [[nodiscard]] static platform::mcp::TransportRequest makeHTTPRequest(const PartialRequest& request);
+    [[nodiscard]] static platform::mcp::TransportRequest makeHTTPRequest(PartialRequest request);
     // Status by answer kind, the request's version, the answer's headers and
     // the content length when one is given.
     [[nodiscard]] static platform::http::HTTPResponseHead makeResponseHead(
@@ -71,13 +72,15 @@ private:
     // What a stream that failed is logged with: the peer's reason for
     // closing the connection when it did, rather than the cancellation that
     // closing caused.
-    std::string streamFailure(std::string failure);
+    [[nodiscard]] std::string streamFailure(std::string failure) const;
+    // The one place an exchange that threw is reported: logged, and the
+    // answer its client gets when nothing was written yet.
+    static platform::mcp::TransportAnswer reportFailedExchange(const std::exception_ptr& failure);
 
     const std::shared_ptr<MCPHTTPServer> server_;
     const std::shared_ptr<ExchangeTracker> exchanges_;
     const std::shared_ptr<platform::http::HTTPResponseWriter> writer_;
 
-    std::mutex mutex_;
     std::optional<PartialRequest> partialRequest_;
     std::shared_ptr<platform::mcp::EventStream> watchedStream_;  // being written
     bool connectionClosed_ = false;

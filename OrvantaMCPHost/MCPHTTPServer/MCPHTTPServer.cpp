@@ -7,13 +7,13 @@
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
-#include <cstdint>
 #include <utility>
 
 #include "OrvantaMCPHost/MCPHTTPServer/FixedSessionIDGenerator.h"
 #include "OrvantaMCPHost/MCPHTTPServer/JSONRPCMessage.h"
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPChannelHandler.h"
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
+#include "platform/MemoryTrim.h"
 #include "platform/UUID.h"
 
 namespace orvanta {
@@ -45,188 +45,80 @@ TransportAnswer refuseSessionWhileStopping() {
 
 }  // namespace
 
-std::shared_ptr<MCPHTTPServer> MCPHTTPServer::make(asio::any_io_executor executor,
+std::shared_ptr<MCPHTTPServer> MCPHTTPServer::make(asio::any_io_executor loop,
                                                    MCPHTTPServerConfiguration configuration,
                                                    SessionServerFactory serverFactory,
                                                    std::shared_ptr<platform::Clock> clock) {
     return std::shared_ptr<MCPHTTPServer>(
-        new MCPHTTPServer(std::move(executor), std::move(configuration), std::move(serverFactory), std::move(clock)));
+        new MCPHTTPServer(std::move(loop), std::move(configuration), std::move(serverFactory), std::move(clock)));
 }
 
-MCPHTTPServer::MCPHTTPServer(asio::any_io_executor executor, MCPHTTPServerConfiguration configuration,
+MCPHTTPServer::MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
                              SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock)
-    : executor_(std::move(executor)),
-      strand_(asio::make_strand(executor_)),
+    : loop_(std::move(loop)),
       clock_(std::move(clock)),
       configuration_(std::move(configuration)),
       serverFactory_(std::move(serverFactory)) {}
 
-template <class Operation>
-auto MCPHTTPServer::onActor(Operation operation)
-    -> asio::awaitable<typename std::invoke_result_t<Operation>::value_type> {
-    using Value = typename std::invoke_result_t<Operation>::value_type;
-    if constexpr (std::is_void_v<Value>) {
-        co_await asio::co_spawn(strand_, std::move(operation), asio::use_awaitable);
-    } else {
-        // co_spawn wants a default-constructible result; results such as
-        // Expected are not. The lambda is named: g++ 12 destroys lambda
-        // temporaries inside a co_await expression twice.
-        auto wrapped = [operation = std::move(operation)]() mutable -> asio::awaitable<std::optional<Value>> {
-            co_return co_await operation();
-        };
-        auto result = co_await asio::co_spawn(strand_, std::move(wrapped), asio::use_awaitable);
-        co_return std::move(*result);
-    }
-}
-
 // MARK: - Public operations
 
 asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer::start() {
-    return onActor([self = shared_from_this()]() -> asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> {
-        auto first = co_await self->bindChannel();
-        if (first) {
-            co_return MCPHTTPStartOutcome{std::move(first).value(), false};
-        }
-        const auto* inUse = std::get_if<MCPHTTPServerError::PortUnavailable>(&first.error().value);
-        if (inUse == nullptr || inUse->port == self->configuration_.fallbackPort) {
-            co_return unexpected(std::move(first).error());
-        }
-        self->configuration_.port = self->configuration_.fallbackPort;
-        auto second = co_await self->bindChannel();
-        if (!second) {
-            co_return unexpected(std::move(second).error());
-        }
-        co_return MCPHTTPStartOutcome{std::move(second).value(), true};
-    });
+    const auto self = shared_from_this();
+    auto first = bindChannel();
+    if (first) {
+        co_return MCPHTTPStartOutcome{std::move(first).value(), false};
+    }
+    const auto* inUse = std::get_if<MCPHTTPServerError::PortUnavailable>(&first.error().value);
+    if (inUse == nullptr || inUse->port == configuration_.fallbackPort) {
+        co_return unexpected(std::move(first).error());
+    }
+    configuration_.port = configuration_.fallbackPort;
+    auto second = bindChannel();
+    if (!second) {
+        co_return unexpected(std::move(second).error());
+    }
+    co_return MCPHTTPStartOutcome{std::move(second).value(), true};
 }
 
 asio::awaitable<void> MCPHTTPServer::stop() {
-    return onActor([self = shared_from_this()]() -> asio::awaitable<void> {
-        if (self->stopping_) {
-            // Racing the running stop would let this one return while that
-            // one still drains; both return once everything is released.
-            auto waiter = std::make_shared<asio::steady_timer>(self->strand_, asio::steady_timer::time_point::max());
-            self->stopWaiters_.push_back(waiter);
-            std::error_code woken;
-            co_await waiter->async_wait(asio::redirect_error(asio::use_awaitable, woken));
-            co_return;
-        }
-        self->stopping_ = true;
-        ++self->stopCount_;
+    const auto self = shared_from_this();
+    if (stopping_) {
+        // Racing the running stop would let this one return while that
+        // one still drains; both return once everything is released.
+        auto waiter = std::make_shared<asio::steady_timer>(loop_, asio::steady_timer::time_point::max());
+        stopWaiters_.push_back(waiter);
+        std::error_code woken;
+        co_await waiter->async_wait(asio::redirect_error(asio::use_awaitable, woken));
+        co_return;
+    }
+    stopping_ = true;
+    ++stopCount_;
 
-        if (auto signal = std::exchange(self->expirySignal_, nullptr); signal && self->expirySleeping_) {
-            signal->emit(asio::cancellation_type::terminal);
-        }
-
-        std::vector<std::string> ids;
-        for (const auto& [id, session] : self->sessions_) {
-            ids.push_back(id);
-        }
-        for (const auto& id : ids) {
-            co_await self->closeSession(id);
-        }
-
-        if (auto channel = std::exchange(self->channel_, nullptr)) {
-            channel->close();
-            self->boundPort_.reset();
-        }
-
-        if (auto group = std::move(self->group_)) {
-            auto exchanges = std::exchange(self->exchanges_, nullptr);
-            // The ended sessions have finished their streams, but the request
-            // tasks may still be writing the last events and the ends of the
-            // bodies; shutting the loop down now would cut them off mid-write.
-            // The wait is bounded: a peer that stopped reading holds its task.
-            if (exchanges) {
-                (void)co_await exchanges->closeAndDrain(self->configuration_.stopGracePeriod);
-            }
-            // Shutting the loop down closes every connection, so every
-            // request task still writing fails at once and ends. Stopping
-            // returns only after the last of them, so none outlives the loop
-            // it writes through.
-            group->shutdownGracefully();
-            if (exchanges) {
-                co_await exchanges->closeAndDrain();
-            }
-        }
-        self->stopping_ = false;
-        for (const auto& waiter : std::exchange(self->stopWaiters_, {})) {
-            waiter->cancel();
-        }
-    });
+    if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
+        signal->emit(asio::cancellation_type::terminal);
+    }
+    endSessions(sessions_.removeAll());
+    if (auto binding = std::move(binding_)) {
+        boundPort_.reset();
+        // The ended sessions have finished their streams, but the request
+        // tasks may still be writing the last events and the ends of the
+        // bodies: they get the grace period before their connections close.
+        co_await binding->close(configuration_.stopGracePeriod);
+    }
+    stopping_ = false;
+    for (const auto& waiter : std::exchange(stopWaiters_, {})) {
+        waiter->cancel();
+    }
 }
 
 asio::awaitable<TransportAnswer> MCPHTTPServer::handle(TransportRequest request) {
-    return onActor([self = shared_from_this(), request = std::move(request)]() mutable {
-        return self->route(std::move(request));
-    });
-}
-
-asio::awaitable<MCPHTTPServerConfiguration> MCPHTTPServer::configuration() {
-    return onActor([self = shared_from_this()]() -> asio::awaitable<MCPHTTPServerConfiguration> {
-        co_return self->configuration_;
-    });
-}
-
-asio::awaitable<std::vector<std::string>> MCPHTTPServer::sessionIDs() {
-    return onActor([self = shared_from_this()]() -> asio::awaitable<std::vector<std::string>> {
-        std::vector<std::string> ids;
-        for (const auto& [id, session] : self->sessions_) {
-            ids.push_back(id);
-        }
-        co_return ids;
-    });
-}
-
-// MARK: - Binding
-
-asio::awaitable<Expected<MCPHTTPEndpoint, MCPHTTPServerError>> MCPHTTPServer::bindChannel() {
-    if (channel_ || stopping_) {
-        co_return unexpected(MCPHTTPServerError::alreadyRunning());
-    }
-    const int port = configuration_.port;
-    if (port < 0 || port > 65535) {
-        const auto outOfRange = std::make_error_code(std::errc::invalid_argument);
-        co_return unexpected(MCPHTTPServerError::bindFailed(outOfRange.message()));
-    }
-
-    auto group = std::make_unique<platform::http::EventLoopGroup>();
-    auto exchanges = ExchangeTracker::make();
-    auto listener = platform::http::HTTPListener::bind(*group, configuration_.host, static_cast<std::uint16_t>(port),
-                                                       platform::http::HTTPServerSettings{},
-                                                       makeHandlerFactory(exchanges));
-    if (!listener) {
-        group->shutdownGracefully();
-        co_return unexpected(MCPHTTPServerError::fromBindError(listener.error(), port));
-    }
-
-    group_ = std::move(group);
-    channel_ = std::move(listener).value();
-    exchanges_ = std::move(exchanges);
-    boundPort_ = channel_->localPort() != 0 ? static_cast<int>(channel_->localPort()) : port;
-
-    expirySignal_ = std::make_shared<asio::cancellation_signal>();
-    asio::co_spawn(strand_, [self = shared_from_this()] { return self->runSessionExpiry(); }, asio::detached);
-
-    co_return MCPHTTPEndpoint{configuration_.host, *boundPort_, configuration_.path};
-}
-
-platform::http::HTTPHandlerFactory MCPHTTPServer::makeHandlerFactory(std::shared_ptr<ExchangeTracker> exchanges) {
-    return [self = shared_from_this(), exchanges = std::move(exchanges)](
-               std::shared_ptr<platform::http::HTTPResponseWriter> writer) {
-        return MCPHTTPChannelHandler::make(self, exchanges, std::move(writer));
-    };
-}
-
-// MARK: - Routing and sessions
-
-asio::awaitable<TransportAnswer> MCPHTTPServer::route(TransportRequest request) {
+    const auto self = shared_from_this();
     if (request.path.empty() || request.path != configuration_.path) {
         co_return invalidRequest(404, "Not Found");
     }
     const auto sessionID = request.header("MCP-Session-Id");
     if (sessionID && sessions_.contains(*sessionID)) {
-        co_return co_await handleSessionRequest(std::move(request), *sessionID);
+        co_return handleSessionRequest(std::move(request), *sessionID);
     }
     if (isInitializeRequest(request)) {
         co_return co_await openSession(std::move(request));
@@ -237,33 +129,57 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::route(TransportRequest request) 
     co_return invalidRequest(400, "Bad Request: Missing MCP-Session-Id header");
 }
 
-asio::awaitable<TransportAnswer> MCPHTTPServer::handleSessionRequest(TransportRequest request, std::string sessionID) {
-    const auto found = sessions_.find(sessionID);
-    if (found == sessions_.end()) {
-        co_return sessionNotFound();
+asio::awaitable<MCPHTTPServerConfiguration> MCPHTTPServer::configuration() { co_return configuration_; }
+
+asio::awaitable<std::vector<std::string>> MCPHTTPServer::sessionIDs() { co_return sessions_.ids(); }
+
+// MARK: - Binding
+
+Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
+    if (binding_ || stopping_) {
+        return unexpected(MCPHTTPServerError::alreadyRunning());
     }
-    found->second.lastAccessed = clock_->now();
-    const auto transport = found->second.transport;
+    const int port = configuration_.port;
+    if (port < 0 || port > 65535) {
+        const auto outOfRange = std::make_error_code(std::errc::invalid_argument);
+        return unexpected(MCPHTTPServerError::bindFailed(outOfRange.message()));
+    }
+    auto binding = MCPHTTPBinding::bind(
+        loop_, configuration_.host, static_cast<std::uint16_t>(port),
+        [self = shared_from_this()](std::shared_ptr<platform::http::HTTPResponseWriter> writer,
+                                    std::shared_ptr<ExchangeTracker> exchanges) {
+            return MCPHTTPChannelHandler::make(self, std::move(exchanges), std::move(writer));
+        });
+    if (!binding) {
+        return unexpected(MCPHTTPServerError::fromBindError(binding.error(), port));
+    }
+    binding_ = std::move(binding).value();
+    boundPort_ = binding_->port() != 0 ? static_cast<int>(binding_->port()) : port;
+
+    expirySignal_ = std::make_shared<asio::cancellation_signal>();
+    asio::co_spawn(loop_, [self = shared_from_this()] { return self->runSessionExpiry(); }, asio::detached);
+    return MCPHTTPEndpoint{configuration_.host, *boundPort_, configuration_.path};
+}
+
+// MARK: - Sessions
+
+TransportAnswer MCPHTTPServer::handleSessionRequest(TransportRequest request, const std::string& sessionID) {
+    auto* session = sessions_.use(sessionID, clock_->now());
+    if (session == nullptr) {
+        return sessionNotFound();
+    }
     const bool isDelete = request.method == "DELETE";
-
-    TransportAnswer answer = co_await transport->handleRequest(std::move(request));
-
+    TransportAnswer answer = session->transport->handleRequest(std::move(request));
     if (isDelete && MCPHTTPChannelHandler::statusCode(answer) == 200) {
-        // The transport has terminated itself; only the server is left.
-        const auto current = sessions_.find(sessionID);
-        if (current != sessions_.end() && current->second.transport == transport) {
-            const auto server = current->second.server;
-            sessions_.erase(current);
-            co_await server->stop();
-        }
+        closeSession(sessionID);  // the transport has terminated itself; the server goes too
     }
-    co_return answer;
+    return answer;
 }
 
 asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest request) {
+    const auto self = shared_from_this();
     // A stop that begins while this opening awaits must not find a session
-    // it never saw: the session would outlive the event loop that carries
-    // its streams.
+    // it never saw: the session would outlive the stop.
     const std::uint64_t stopsBefore = stopCount_;
     const auto stopBegan = [this, stopsBefore] { return stopping_ || stopCount_ != stopsBefore; };
     if (stopBegan()) {
@@ -271,35 +187,25 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     }
 
     const std::string sessionID = platform::makeUUIDString();
-    const auto transport = platform::mcp::SessionTransport::make(
-        executor_, FixedSessionIDGenerator{sessionID}, validationPipeline(), configuration_.sseRetryInterval);
-
     auto made = co_await serverFactory_(sessionID);
     if (!made) {
-        co_await transport->disconnect();
         co_return refuseSession(made.error());
     }
     const auto server = std::move(made).value();
     if (stopBegan()) {
-        co_await transport->disconnect();
         co_return refuseSessionWhileStopping();
     }
-
-    const auto started = co_await server->start(transport);
-    if (!started) {
-        co_await transport->disconnect();
+    const auto transport = platform::mcp::SessionTransport::make(FixedSessionIDGenerator{sessionID},
+                                                                 validationPipeline(),
+                                                                 configuration_.sseRetryInterval);
+    if (const auto started = server->start(transport); !started) {
+        transport->disconnect();
         co_return refuseSession(started.error());
     }
-    if (stopBegan()) {
-        co_await server->stop();
-        co_await transport->disconnect();
-        co_return refuseSessionWhileStopping();
-    }
-
-    sessions_.emplace(sessionID, Session{server, transport, clock_->now()});
-    TransportAnswer answer = co_await transport->handleRequest(std::move(request));
-    if (answer.kind == TransportAnswer::Kind::error || stopBegan()) {
-        co_await closeSession(sessionID);
+    sessions_.insert(sessionID, {server, transport, clock_->now()});
+    TransportAnswer answer = transport->handleRequest(std::move(request));
+    if (answer.kind == TransportAnswer::Kind::error) {
+        closeSession(sessionID);
     }
     co_return answer;
 }
@@ -309,19 +215,19 @@ TransportAnswer MCPHTTPServer::refuseSession(const std::string& reason) const {
     return failedToCreateSession();
 }
 
-asio::awaitable<void> MCPHTTPServer::closeSession(std::string sessionID) {
-    const auto found = sessions_.find(sessionID);
-    if (found == sessions_.end()) {
-        co_return;
+void MCPHTTPServer::closeSession(const std::string& sessionID) {
+    if (auto session = sessions_.remove(sessionID)) {
+        endSessions({*session});
     }
-    Session session = std::move(found->second);
-    sessions_.erase(found);
-    co_await endSession(std::move(session));
 }
 
-asio::awaitable<void> MCPHTTPServer::endSession(Session session) {
-    co_await session.server->stop();
-    co_await session.transport->disconnect();
+void MCPHTTPServer::endSessions(const std::vector<SessionTable::Session>& sessions) {
+    for (const auto& session : sessions) {
+        session.end();
+    }
+    if (!sessions.empty()) {
+        platform::trimMemorySoon(loop_);
+    }
 }
 
 asio::awaitable<void> MCPHTTPServer::runSessionExpiry() {
@@ -329,28 +235,13 @@ asio::awaitable<void> MCPHTTPServer::runSessionExpiry() {
     const auto cancelled = [this, &signal] { return expirySignal_ != signal; };
     while (!cancelled()) {
         expirySleeping_ = true;
-        co_await asio::co_spawn(strand_, clock_->sleep(sweepInterval),
+        co_await asio::co_spawn(loop_, clock_->sleep(sweepInterval),
                                 asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
         expirySleeping_ = false;
         if (cancelled()) {
             co_return;
         }
-        std::vector<std::string> ids;
-        for (const auto& [id, session] : sessions_) {
-            ids.push_back(id);
-        }
-        const auto now = clock_->now();
-        for (const auto& id : ids) {
-            // Looked up again: closing the one before may have let requests in.
-            const auto found = sessions_.find(id);
-            if (found == sessions_.end()) {
-                continue;
-            }
-            const std::chrono::duration<double> idle = now - found->second.lastAccessed;
-            if (idle.count() > configuration_.sessionTimeout) {
-                co_await closeSession(id);
-            }
-        }
+        endSessions(sessions_.removeIdle(clock_->now(), std::chrono::duration<double>(configuration_.sessionTimeout)));
     }
 }
 

@@ -28,7 +28,7 @@ using SessionServerFactory = std::function<
 [[nodiscard]] asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> makeSessionServer(
     MCPToolRegistry registry, asio::any_io_executor executor, std::string sessionID);
 
-// makeSessionServer bound to one registry; the servers run on `executor`.
+// makeSessionServer bound to one registry; the servers answer on `executor`, the event loop.
 [[nodiscard]] SessionServerFactory sessionServerFactory(MCPToolRegistry registry, asio::any_io_executor executor);
 
 }  // namespace orvanta

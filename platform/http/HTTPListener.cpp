@@ -8,37 +8,38 @@
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
-#include <future>
 #include <utility>
 
-#include "platform/http/EventLoopGate.h"
 #include "platform/http/HTTPServerConnection.h"
 
 namespace orvanta::platform::http {
 
 namespace {
 
-// The listening socket. It lives on the loop (held by the gate's roll and its
-// accept loop), so it never outlives the loop whatever the caller keeps.
-class TCPAcceptor final : public EventLoopMember, public std::enable_shared_from_this<TCPAcceptor> {
+// The listening socket and its accept loop, which holds it for as long as it runs.
+class TCPAcceptor final : public std::enable_shared_from_this<TCPAcceptor> {
 public:
-    TCPAcceptor(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::acceptor acceptor, HTTPServerSettings settings,
-                HTTPHandlerFactory makeHandler)
-        : gate_(std::move(gate)),
-          acceptor_(std::move(acceptor)),
+    TCPAcceptor(asio::ip::tcp::acceptor acceptor, HTTPServerSettings settings, HTTPHandlerFactory makeHandler)
+        : acceptor_(std::move(acceptor)),
           retry_(acceptor_.get_executor()),
           settings_(settings),
           makeHandler_(std::move(makeHandler)) {}
 
-    void closeOnLoop() override {
+    void close() {
         std::error_code ignored;
         acceptor_.close(ignored);
         retry_.cancel();
-        gate_->leave(this);
     }
 
-    asio::awaitable<void> acceptLoop() {
-        auto self = shared_from_this();
+    [[nodiscard]] ConnectionRoll& connections() { return *connections_; }
+
+    // Static, taking its holder: the loop may begin after the caller let go.
+    static asio::awaitable<void> acceptLoop(std::shared_ptr<TCPAcceptor> self) {
+        co_await self->acceptConnections();
+    }
+
+private:
+    asio::awaitable<void> acceptConnections() {
         while (acceptor_.is_open()) {
             std::error_code error;
             auto socket = co_await acceptor_.async_accept(asio::redirect_error(asio::use_awaitable, error));
@@ -54,17 +55,15 @@ public:
                 continue;
             }
             std::error_code ignored;
-            socket.set_option(asio::socket_base::reuse_address(true), ignored);
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // each flushed part goes out at once
             try {
-                HTTPServerConnection::start(gate_, std::move(socket), settings_, makeHandler_);
+                HTTPServerConnection::start(connections_, std::move(socket), settings_, makeHandler_);
             } catch (...) {
                 // A throwing handler factory loses that connection, not the listener.
             }
         }
     }
 
-private:
     // Failures of one incoming connection, not of the listening socket.
     static bool isTransient(std::error_code error) {
         return error == asio::error::connection_aborted || error == asio::error::connection_reset ||
@@ -72,58 +71,42 @@ private:
                error == std::errc::protocol_error;
     }
 
-    std::shared_ptr<EventLoopGate> gate_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer retry_;
     HTTPServerSettings settings_;
     HTTPHandlerFactory makeHandler_;
+    std::shared_ptr<ConnectionRoll> connections_ = std::make_shared<ConnectionRoll>();
 };
 
-// What the caller holds: safe to keep and call from any thread, also after
-// the group is gone.
-class ListenerHandle final : public HTTPListener {
+class TCPListener final : public HTTPListener {
 public:
-    ListenerHandle(std::shared_ptr<EventLoopGate> gate, std::weak_ptr<TCPAcceptor> acceptor, std::uint16_t port)
-        : gate_(std::move(gate)), acceptor_(std::move(acceptor)), port_(port) {}
+    TCPListener(std::shared_ptr<TCPAcceptor> acceptor, std::uint16_t port)
+        : acceptor_(std::move(acceptor)), port_(port) {}
+    ~TCPListener() override {
+        close();
+        closeConnections();
+    }
 
     [[nodiscard]] std::uint16_t localPort() const override { return port_; }
-
-    void close() override {
-        if (gate_->runningInLoop()) {
-            closeOnLoop(acceptor_);
-            return;
-        }
-        std::promise<void> closed;
-        auto done = closed.get_future();
-        if (gate_->post([acceptor = acceptor_, &closed] {
-                closeOnLoop(acceptor);
-                closed.set_value();
-            })) {
-            done.wait();
-        }
-        // Refused: the loop is shutting down, and that closes it.
+    void close() override { acceptor_->close(); }
+    void closeConnections() override {
+        acceptor_->connections().closeAll();
     }
+    [[nodiscard]] std::size_t connectionCount() const override { return acceptor_->connections().size(); }
 
 private:
-    static void closeOnLoop(const std::weak_ptr<TCPAcceptor>& weak) {
-        if (auto acceptor = weak.lock()) {
-            acceptor->closeOnLoop();
-        }
-    }
-
-    std::shared_ptr<EventLoopGate> gate_;
-    std::weak_ptr<TCPAcceptor> acceptor_;
+    std::shared_ptr<TCPAcceptor> acceptor_;
     std::uint16_t port_;
 };
 
-Expected<asio::ip::tcp::endpoint, std::error_code> resolve(const EventLoopGate& gate, const std::string& host,
+Expected<asio::ip::tcp::endpoint, std::error_code> resolve(const asio::any_io_executor& loop, const std::string& host,
                                                          std::uint16_t port) {
     std::error_code error;
     const auto address = asio::ip::make_address(host, error);
     if (!error) {
         return asio::ip::tcp::endpoint(address, port);
     }
-    asio::ip::tcp::resolver resolver(gate.executor());
+    asio::ip::tcp::resolver resolver(loop);
     const auto results = resolver.resolve(host, std::to_string(port), asio::ip::resolver_base::passive, error);
     if (error) {
         return unexpected(error);
@@ -136,17 +119,16 @@ Expected<asio::ip::tcp::endpoint, std::error_code> resolve(const EventLoopGate& 
 
 }  // namespace
 
-Expected<std::shared_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
-    EventLoopGroup& group, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
+Expected<std::unique_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
+    asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
     HTTPHandlerFactory makeHandler) {
-    const auto gate = group.gate();
-    const auto endpoint = resolve(*gate, host, port);
+    const auto endpoint = resolve(loop, host, port);
     if (!endpoint) {
         return unexpected(endpoint.error());
     }
     // The socket calls report errno values: a taken port comes back as EADDRINUSE.
     std::error_code error;
-    asio::ip::tcp::acceptor socket(gate->executor());
+    asio::ip::tcp::acceptor socket(loop);
     socket.open(endpoint->protocol(), error);
     if (!error) {
         socket.set_option(asio::socket_base::reuse_address(true), error);
@@ -161,17 +143,9 @@ Expected<std::shared_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
     if (error) {
         return unexpected(error);
     }
-
-    auto acceptor = std::make_shared<TCPAcceptor>(gate, std::move(socket), settings, std::move(makeHandler));
-    const auto shuttingDown = std::make_error_code(std::errc::operation_canceled);
-    if (!gate->enroll(acceptor)) {
-        acceptor->closeOnLoop();  // never started, so safe off the loop
-        return unexpected(shuttingDown);
-    }
-    if (!gate->post([acceptor, loop = gate->executor()] { asio::co_spawn(loop, acceptor->acceptLoop(), asio::detached); })) {
-        return unexpected(shuttingDown);  // enrolled: the shutdown closes it
-    }
-    return std::shared_ptr<HTTPListener>(std::make_shared<ListenerHandle>(gate, acceptor, local.port()));
+    auto acceptor = std::make_shared<TCPAcceptor>(std::move(socket), settings, std::move(makeHandler));
+    asio::co_spawn(loop, TCPAcceptor::acceptLoop(acceptor), asio::detached);
+    return std::unique_ptr<HTTPListener>(std::make_unique<TCPListener>(std::move(acceptor), local.port()));
 }
 
 }  // namespace orvanta::platform::http

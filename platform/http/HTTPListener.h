@@ -1,5 +1,8 @@
 #pragma once
-// A listening TCP socket that serves HTTP/1.1 on one event loop.
+// A listening TCP socket that serves HTTP/1.1 on the event loop, and the roll
+// of the connections it accepted.
+
+#include <asio/any_io_executor.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +12,6 @@
 #include <system_error>
 
 #include "platform/Expected.h"
-#include "platform/http/EventLoopGroup.h"
 #include "platform/http/HTTPConnection.h"
 #include "platform/http/HTTPServerSettings.h"
 
@@ -23,18 +25,20 @@ class HTTPListener {
 public:
     virtual ~HTTPListener() = default;
 
-    // Binds host:port (SO_REUSEADDR on, the settings' backlog) on the group's
-    // event loop and starts accepting. Port 0 picks a free port. A failure
-    // carries the socket call's errno (EADDRINUSE when the port is taken).
-    // The listener and its connections live on the loop until closed.
-    [[nodiscard]] static Expected<std::shared_ptr<HTTPListener>, std::error_code> bind(
-        EventLoopGroup& group, const std::string& host, std::uint16_t port,
-        HTTPServerSettings settings, HTTPHandlerFactory makeHandler);
+    // Binds host:port (SO_REUSEADDR on, the settings' backlog) and starts
+    // accepting on `loop`. Port 0 picks a free port. A failure carries the
+    // socket call's errno (EADDRINUSE when the port is taken). Call it, and
+    // everything below, on the loop.
+    [[nodiscard]] static Expected<std::unique_ptr<HTTPListener>, std::error_code> bind(
+        asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
+        HTTPHandlerFactory makeHandler);
 
     [[nodiscard]] virtual std::uint16_t localPort() const = 0;
-    // Stops accepting and returns once the socket is closed; open connections
-    // stay until the group shuts down. Any thread; idempotent.
+    // Stops accepting; the connections already accepted go on. Idempotent.
     virtual void close() = 0;
+    // Closes every connection accepted so far (their handlers hear of it).
+    virtual void closeConnections() = 0;
+    [[nodiscard]] virtual std::size_t connectionCount() const = 0;
 };
 
 }  // namespace orvanta::platform::http

@@ -5,7 +5,11 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <chrono>
 #include <utility>
+#include <vector>
+
+#include "platform/MemoryTrim.h"
 
 namespace orvanta::platform::http {
 
@@ -14,6 +18,13 @@ namespace {
 // While a response is being written, at most this much of what follows is
 // kept; beyond it reading waits until parsing catches up.
 constexpr std::size_t maxPendingBytes = 1024 * 1024;
+// After the last answer the peer may still be sending a refused body: it is
+// read and thrown away for at most this long and this much, then the
+// connection closes whatever is left.
+constexpr auto maxDrainTime = std::chrono::seconds(2);
+constexpr std::uint64_t maxDrainBytes = 64 * 1024 * 1024;
+// Buffers grown by a burst are given back once they are this large and empty.
+constexpr std::size_t keptBufferCapacity = 64 * 1024;
 
 std::error_code notConnected() { return std::make_error_code(std::errc::not_connected); }
 
@@ -23,93 +34,115 @@ std::string_view answerTo(HTTPRequestError error) {
     return error == HTTPRequestError::payloadTooLarge ? payloadTooLargeResponse : badRequestResponse;
 }
 
-// The handler's writer. It reaches its connection only through the loop's
-// gate and only while the connection lives, so it is safe to keep and call
-// from anywhere, for as long as one likes.
+// Every connection of the loop reads into this one buffer: a read happens
+// only once its socket is ready, and its bytes are consumed before the next.
+std::vector<char>& loopReadBuffer() {
+    thread_local std::vector<char> buffer(64 * 1024);
+    return buffer;
+}
+
+void releaseIfLarge(std::string& buffer) {
+    if (buffer.empty() && buffer.capacity() > keptBufferCapacity) {
+        std::string().swap(buffer);
+    }
+}
+
+// The handler's writer. It reaches its connection only while the connection
+// lives, so it is safe to keep for as long as one likes.
 class ConnectionWriter final : public HTTPResponseWriter {
 public:
-    ConnectionWriter(std::shared_ptr<EventLoopGate> gate, std::weak_ptr<HTTPServerConnection> connection)
-        : gate_(std::move(gate)), connection_(std::move(connection)) {}
+    explicit ConnectionWriter(std::weak_ptr<HTTPServerConnection> connection) : connection_(std::move(connection)) {}
 
-    // Plain functions, not coroutines: GCC 12 destroys temporaries with
-    // non-trivial members twice when they appear inside a co_await expression.
     asio::awaitable<std::error_code> writeHead(HTTPResponseHead head) override {
-        return runOnLoop(
-            gate_, [connection = connection_, head = std::move(head)]() mutable { return headOnLoop(connection, std::move(head)); },
-            notConnected());
+        auto connection = connection_.lock();
+        if (!connection) {
+            co_return notConnected();
+        }
+        auto write = connection->writeHead(std::move(head));  // see EventLoop.h on co_await temporaries
+        co_return co_await std::move(write);
     }
 
     asio::awaitable<std::error_code> writeBody(std::string bytes) override {
-        return runOnLoop(
-            gate_, [connection = connection_, bytes = std::move(bytes)]() mutable { return bodyOnLoop(connection, std::move(bytes)); },
-            notConnected());
+        auto connection = connection_.lock();
+        if (!connection) {
+            co_return notConnected();
+        }
+        auto write = connection->writeBody(std::move(bytes));
+        co_return co_await std::move(write);
     }
 
     asio::awaitable<std::error_code> writeEnd() override {
-        return runOnLoop(gate_, [connection = connection_] { return endOnLoop(connection); }, notConnected());
+        auto connection = connection_.lock();
+        if (!connection) {
+            co_return notConnected();
+        }
+        auto write = connection->writeEnd();
+        co_return co_await std::move(write);
     }
 
 private:
-    static asio::awaitable<std::error_code> headOnLoop(std::weak_ptr<HTTPServerConnection> weak, HTTPResponseHead head) {
-        auto connection = weak.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        auto write = connection->writeHead(std::move(head));  // not inside co_await: GCC 12 destroys such temporaries twice
-        co_return co_await std::move(write);
-    }
-
-    static asio::awaitable<std::error_code> bodyOnLoop(std::weak_ptr<HTTPServerConnection> weak, std::string bytes) {
-        auto connection = weak.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        auto write = connection->writeBody(std::move(bytes));  // not inside co_await: GCC 12 destroys such temporaries twice
-        co_return co_await std::move(write);
-    }
-
-    static asio::awaitable<std::error_code> endOnLoop(std::weak_ptr<HTTPServerConnection> weak) {
-        auto connection = weak.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        co_return co_await connection->writeEnd();
-    }
-
-    std::shared_ptr<EventLoopGate> gate_;
     std::weak_ptr<HTTPServerConnection> connection_;
 };
 
 }  // namespace
 
-void HTTPServerConnection::start(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+// Roll -------------------------------------------------------------------------
+
+void ConnectionRoll::enroll(const std::shared_ptr<HTTPServerConnection>& connection) {
+    members_.emplace(connection.get(), connection);
+}
+
+void ConnectionRoll::leave(const HTTPServerConnection* connection, const asio::any_io_executor& loop) {
+    members_.erase(connection);
+    trimMemorySoon(loop);  // a burst of connections may have grown the heap
+}
+
+void ConnectionRoll::closeAll() {
+    auto members = std::exchange(members_, {});
+    for (auto& [key, weak] : members) {
+        if (auto connection = weak.lock()) {
+            connection->close();
+        }
+    }
+}
+
+// Connection -------------------------------------------------------------------
+
+void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
                                  const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler) {
-    auto connection = std::make_shared<HTTPServerConnection>(gate, std::move(socket), settings);
-    if (!gate->enroll(connection)) {
-        connection->closeNow({});  // the loop is shutting down
-        return;
-    }
+    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings);
+    roll->enroll(connection);
     if (makeHandler) {
-        connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(gate, connection));
+        connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(connection));
     }
-    if (!connection->handler_) {
+    std::error_code error;
+    connection->socket_.non_blocking(true, error);
+    if (!connection->handler_ || error) {
         connection->closeNow({});
         return;
     }
     connection->startReading();
 }
 
-HTTPServerConnection::HTTPServerConnection(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+HTTPServerConnection::HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
                                            const HTTPServerSettings& settings)
-    : gate_(std::move(gate)),
+    : roll_(std::move(roll)),
       socket_(std::move(socket)),
       settings_(settings),
       decoder_(settings),
-      flushSignal_(socket_.get_executor()) {
-    flushSignal_.expires_at(asio::steady_timer::time_point::max());
-}
+      flushSignal_(socket_.get_executor(), asio::steady_timer::time_point::max()),
+      drainDeadline_(socket_.get_executor()) {}
 
-void HTTPServerConnection::closeOnLoop() { closeNow({}); }
+template <class Step>
+bool HTTPServerConnection::guarded(Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        closeNow({});  // a throwing handler loses its connection, not the loop
+        return false;
+    }
+}
 
 // Request parts ---------------------------------------------------------------
 
@@ -133,35 +166,48 @@ void HTTPServerConnection::startReading() {
     if (reading_ || phase_ == Phase::closed || (phase_ == Phase::open && pending_.size() >= maxPendingBytes)) {
         return;
     }
-    // One read per completion, so one read per turn of the loop.
     reading_ = true;
-    socket_.async_read_some(asio::buffer(readBuffer_), [self = shared_from_this()](std::error_code error, std::size_t size) {
+    socket_.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](std::error_code error) {
         self->reading_ = false;
+        if (self->phase_ == Phase::closed) {
+            return;
+        }
         if (error) {
             self->onReadFailed(error);
             return;
         }
-        try {
-            self->onRead({self->readBuffer_.data(), size});
-        } catch (...) {
-            self->closeNow({});  // a throwing handler loses its connection, not the loop
-            return;
-        }
-        self->startReading();
+        self->readAvailable();
     });
+}
+
+void HTTPServerConnection::readAvailable() {
+    auto& buffer = loopReadBuffer();
+    std::error_code error;
+    const std::size_t size = socket_.read_some(asio::buffer(buffer), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        startReading();
+        return;
+    }
+    if (error) {
+        onReadFailed(error);
+        return;
+    }
+    if (guarded([&] { onRead({buffer.data(), size}); })) {
+        startReading();
+    }
 }
 
 void HTTPServerConnection::onRead(std::string_view bytes) {
     switch (phase_) {
     case Phase::open:
         break;
+    case Phase::closing:
     case Phase::draining:
-        drained_ += bytes.size();
-        if (drained_ > settings_.maxBodyBytes + settings_.maxHeaderTotalBytes + settings_.maxHeaderFieldBytes) {
-            closeNow({});  // more than any request could be: stop waiting for the peer
+        discarded_ += bytes.size();
+        if (discarded_ > maxDrainBytes) {
+            closeNow({});  // more than any client has reason to send: stop waiting for the peer
         }
         return;
-    case Phase::closing:
     case Phase::closed:
         return;
     }
@@ -210,6 +256,7 @@ void HTTPServerConnection::parsePending() {
     }
     const std::size_t consumed = parse(pending_);
     pending_.erase(0, consumed);
+    releaseIfLarge(pending_);
 }
 
 bool HTTPServerConnection::finishExchange() {
@@ -235,14 +282,14 @@ void HTTPServerConnection::responseEnded() {
         return;  // a request still arriving finishes the exchange at its end
     }
     parsingPaused_ = false;
+    if (pending_.empty()) {
+        return;
+    }
+    // The next request goes to the handler after this writer's turn, not inside it.
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        try {
-            self->parsePending();
-        } catch (...) {
-            self->closeNow({});
-            return;
+        if (self->guarded([&] { self->parsePending(); })) {
+            self->startReading();
         }
-        self->startReading();
     });
 }
 
@@ -336,6 +383,7 @@ void HTTPServerConnection::flush() {
     }
     writing_ = true;
     inflight_.clear();
+    releaseIfLarge(inflight_);
     inflight_.swap(outbox_);
     asio::async_write(socket_, asio::buffer(inflight_), [self = shared_from_this()](std::error_code error, std::size_t) {
         self->writing_ = false;
@@ -359,8 +407,10 @@ void HTTPServerConnection::beginClose(std::string_view lastBytes) {
         return;
     }
     phase_ = Phase::closing;
+    std::string().swap(pending_);
     notifyClosed({});
     enqueue(lastBytes);
+    startReading();  // keeps discarding what the peer still sends
 }
 
 void HTTPServerConnection::finishSending() {
@@ -373,7 +423,12 @@ void HTTPServerConnection::finishSending() {
     std::error_code ignored;
     socket_.shutdown(asio::socket_base::shutdown_send, ignored);
     phase_ = Phase::draining;
-    drained_ = 0;
+    drainDeadline_.expires_after(maxDrainTime);
+    drainDeadline_.async_wait([self = shared_from_this()](std::error_code error) {
+        if (!error) {
+            self->closeNow({});
+        }
+    });
     startReading();
 }
 
@@ -389,8 +444,17 @@ void HTTPServerConnection::closeNow(std::error_code cause) {
     std::error_code ignored;
     socket_.close(ignored);
     flushSignal_.cancel();
+    drainDeadline_.cancel();
+    std::string().swap(pending_);
+    std::string().swap(outbox_);
+    if (!writing_) {
+        std::string().swap(inflight_);
+    }
     notifyClosed(cause);
-    gate_->leave(this);
+    handler_.reset();  // it may hold a writer, which holds nothing of ours; its own state goes now
+    if (auto roll = roll_.lock()) {
+        roll->leave(this, socket_.get_executor());
+    }
 }
 
 void HTTPServerConnection::notifyClosed(std::error_code cause) {

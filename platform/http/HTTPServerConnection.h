@@ -1,54 +1,71 @@
 #pragma once
-// One accepted connection: reads into a buffer, feeds the decoder, hands the
-// request parts to the handler and writes the responses, all on the loop.
+// One accepted connection: reads, feeds the decoder, hands the request parts
+// to the handler and writes the responses, all on the event loop.
 //
 // Requests are handed on one at a time: after a request's end, parsing pauses
 // and further bytes stay buffered until its response has ended. Reading goes
 // on meanwhile, so a peer that goes away is noticed while a response is still
 // being written. Refused requests get 400 or 413 and the connection closes,
 // after the response in progress if there is one.
+//
+// Memory: an idle connection holds no read buffer (reads wait for readiness
+// and then read into the loop's one buffer); what is kept between reads and
+// writes is bounded and released when the connection closes.
 
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
-#include "platform/http/EventLoopGate.h"
 #include "platform/http/HTTPListener.h"
 #include "platform/http/HTTPRequestDecoder.h"
 #include "platform/http/HTTPResponseEncoder.h"
 
 namespace orvanta::platform::http {
 
-class HTTPServerConnection final : public EventLoopMember,
-                                   public std::enable_shared_from_this<HTTPServerConnection> {
+class HTTPServerConnection;
+
+// The open connections of one listener, so that closing it can close them.
+class ConnectionRoll {
 public:
-    // Serves `socket`, accepted on the gate's loop; runs on the loop.
-    static void start(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+    void enroll(const std::shared_ptr<HTTPServerConnection>& connection);
+    void leave(const HTTPServerConnection* connection, const asio::any_io_executor& loop);
+    void closeAll();
+    [[nodiscard]] std::size_t size() const { return members_.size(); }
+
+private:
+    std::unordered_map<const HTTPServerConnection*, std::weak_ptr<HTTPServerConnection>> members_;
+};
+
+class HTTPServerConnection final : public std::enable_shared_from_this<HTTPServerConnection> {
+public:
+    // Serves `socket`; enrolled in `roll` until it closes.
+    static void start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
                       const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler);
 
-    HTTPServerConnection(std::shared_ptr<EventLoopGate> gate, asio::ip::tcp::socket socket,
+    HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
                          const HTTPServerSettings& settings);
 
-    void closeOnLoop() override;
+    // Closes at once, as the server: the handler hears of it without a cause.
+    void close() { closeNow({}); }
 
-    // The writer's work, on the loop; each completes when its bytes are
-    // handed to the socket.
+    // The writer's work; each completes when its bytes are handed to the socket.
     asio::awaitable<std::error_code> writeHead(HTTPResponseHead head);
     asio::awaitable<std::error_code> writeBody(std::string bytes);
     asio::awaitable<std::error_code> writeEnd();
 
 private:
     // open: serving. closing: no more writes; flushing what is queued.
-    // draining: sent everything, reading until the peer closes, so that the
-    // last answer is not lost to a reset. closed: socket gone.
+    // draining: sent everything, reading and discarding until the peer closes
+    // (at most a few seconds and a byte cap), so that the last answer is not
+    // destroyed by a reset. closed: socket gone.
     enum class Phase { open, closing, draining, closed };
 
     class DecoderSink final : public HTTPRequestHandler {
@@ -63,6 +80,7 @@ private:
     };
 
     void startReading();
+    void readAvailable();
     void onRead(std::string_view bytes);
     void onReadFailed(std::error_code error);
     std::size_t parse(std::string_view bytes);
@@ -70,6 +88,9 @@ private:
     bool finishExchange();
     void responseEnded();
     void refuse(HTTPRequestError error);
+    // Runs `step` (handler callbacks included); one that throws closes the connection.
+    template <class Step>
+    bool guarded(Step&& step);
 
     std::uint64_t enqueue(std::string_view bytes);
     asio::awaitable<std::error_code> flushed(std::uint64_t target);
@@ -81,7 +102,7 @@ private:
     void notifyClosed(std::error_code cause);
     [[nodiscard]] std::error_code unusable() const;
 
-    std::shared_ptr<EventLoopGate> gate_;
+    std::weak_ptr<ConnectionRoll> roll_;
     asio::ip::tcp::socket socket_;
     HTTPServerSettings settings_;
     std::shared_ptr<HTTPRequestHandler> handler_;
@@ -91,12 +112,11 @@ private:
     // Reading and parsing.
     HTTPRequestDecoder decoder_;
     DecoderSink sink_{*this};
-    std::array<char, 64 * 1024> readBuffer_{};
     std::string pending_;  // received, not parsed yet
     bool reading_ = false;
     bool parsingPaused_ = false;
     bool peerFinished_ = false;
-    std::size_t drained_ = 0;
+    std::uint64_t discarded_ = 0;  // read after the last answer, while closing
     std::optional<HTTPRequestError> heldError_;  // answered when the current response ends
 
     // The request being answered.
@@ -113,6 +133,7 @@ private:
     std::uint64_t flushed_ = 0;
     std::error_code writeError_;
     asio::steady_timer flushSignal_;
+    asio::steady_timer drainDeadline_;
 };
 
 }  // namespace orvanta::platform::http

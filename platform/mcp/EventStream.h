@@ -1,13 +1,14 @@
 #pragma once
-// The body of a streaming answer: chunks made on one executor and written out
-// on another. One producer, one consumer.
+// The body of a streaming answer: chunks made by a session and written out by
+// the connection that asked for them. One producer, one consumer, both on the
+// event loop.
 
 #include <asio/awaitable.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,9 +30,9 @@ public:
     void finish();
     void fail(std::string reason);
 
-    // Consumer side: the next chunk, or how the stream ended. Resumes on the
-    // awaiting coroutine's executor. A wait cut short by per-operation
-    // cancellation gives Failed and leaves the stream as it was.
+    // Consumer side: the next chunk, or how the stream ended. A wait cut
+    // short by per-operation cancellation gives Failed and leaves the stream
+    // as it was. One wait at a time.
     asio::awaitable<Item> next();
     // The consumer gives up (the peer went away or a write failed): the
     // stream ends and the producer's cancellation handler runs once.
@@ -42,20 +43,18 @@ public:
 
 private:
     EventStream() = default;
-    struct Waiter;
-    std::optional<Item> takeLocked();
-    void wakeLocked();
-    void endLocked(Item terminal);
+    std::optional<Item> take();
+    void wake();
+    void end(Item terminal);
 
-    std::mutex mutex_;
     std::deque<Item> items_;
     std::optional<Item> terminal_;  // how the stream ended, once the consumer has seen it
     bool producerEnded_ = false;
     bool cancelled_ = false;
     bool cancelNoticePending_ = false;  // cancelled before a handler was installed
     std::function<void()> cancelHandler_;
-    // Owned by the waiting next(); the producer only wakes it.
-    std::weak_ptr<Waiter> waiter_;
+    // The consumer's wait: never expires by itself; the producer cancels it.
+    std::optional<asio::steady_timer> wakeUp_;
 };
 
 }  // namespace orvanta::platform::mcp

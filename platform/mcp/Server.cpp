@@ -2,13 +2,9 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/post.hpp>
-#include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <algorithm>
 #include <exception>
-#include <mutex>
 
 #include "platform/mcp/JSONRPCCodec.h"
 #include "platform/mcp/SessionTransport.h"
@@ -41,28 +37,23 @@ bool isSupportedVersion(const json& version) {
 }  // namespace
 
 struct Server::State : std::enable_shared_from_this<State> {
-    State(asio::any_io_executor executor, ServerInfo serverInfo, json serverCapabilities)
-        : strand(asio::make_strand(std::move(executor))),
+    State(asio::any_io_executor loop, ServerInfo serverInfo, json serverCapabilities)
+        : executor(std::move(loop)),
           info(std::move(serverInfo)),
           capabilities(serverCapabilities.is_object() ? std::move(serverCapabilities) : json::object()) {}
 
-    asio::strand<asio::any_io_executor> strand;
+    const asio::any_io_executor executor;
     const ServerInfo info;
     const json capabilities;
-
-    std::mutex handlersMutex;  // installed from any thread, read on the strand
-    std::map<std::string, RequestHandler> handlers;
-
-    // On the strand.
+    std::map<std::string, RequestHandler, std::less<>> handlers;
     bool initialized = false;
     bool started = false;
     bool stopped = false;
     std::shared_ptr<SessionTransport> transport;
 
-    RequestHandler handlerFor(const std::string& method) {
-        std::lock_guard lock(handlersMutex);
+    const RequestHandler* handlerFor(const std::string& method) const {
         const auto it = handlers.find(method);
-        return it == handlers.end() ? RequestHandler() : it->second;
+        return it == handlers.end() ? nullptr : &it->second;
     }
 
     Outcome initialize(const json& params) {
@@ -88,13 +79,15 @@ struct Server::State : std::enable_shared_from_this<State> {
         if (method == "ping") {
             co_return json::object();
         }
-        const auto handler = handlerFor(method);
-        if (!handler) {
+        // A copy: the handler may be replaced while this call is suspended.
+        const auto* installed = handlerFor(method);
+        if (installed == nullptr) {
             co_return unexpected(ProtocolError{Kind::methodNotFound, "Unknown method: " + method});
         }
         // A handler that throws must still leave its request answered.
         std::optional<std::string> failure;
         try {
+            const RequestHandler handler = *installed;
             co_return co_await handler(std::move(params));
         } catch (const std::exception& error) {
             failure = error.what();
@@ -123,7 +116,7 @@ struct Server::State : std::enable_shared_from_this<State> {
         if (stopped) {
             return;
         }
-        asio::co_spawn(strand, answer(shared_from_this(), std::move(message)), asio::detached);
+        asio::co_spawn(executor, answer(shared_from_this(), std::move(message)), asio::detached);
     }
 
     static asio::awaitable<void> answer(std::shared_ptr<State> self, json message) {
@@ -132,59 +125,43 @@ struct Server::State : std::enable_shared_from_this<State> {
         if (!response || self->stopped || !self->transport) {
             co_return;
         }
-        const auto target = self->transport;
         // A closed transport refuses; its client is gone, so nothing is lost.
-        (void)co_await target->send(std::move(*response));
+        (void)self->transport->send(*response);
     }
 
-    static asio::awaitable<std::optional<json>> respondOnStrand(std::shared_ptr<State> self, json message) {
-        co_return co_await self->respond(std::move(message));
-    }
-
-    static asio::awaitable<Expected<void, ProtocolError>> notifyOnStrand(std::shared_ptr<State> self,
-                                                                        std::string method, json params) {
-        if (self->stopped || !self->transport) {
-            co_return unexpected(ProtocolError{Kind::connectionClosed, std::nullopt});
+    Expected<void, ProtocolError> notify(std::string method, json params) const {
+        if (stopped || !transport) {
+            return unexpected(ProtocolError{Kind::connectionClosed, std::nullopt});
         }
-        const auto target = self->transport;
         json notification = {{"jsonrpc", "2.0"}, {"method", std::move(method)}};
         if (!params.is_null()) {
             notification["params"] = std::move(params);
         }
-        co_return co_await target->send(std::move(notification));
+        return transport->send(notification);
     }
 
-    static asio::awaitable<Expected<void, std::string>> startOnStrand(std::shared_ptr<State> self,
-                                                                     std::shared_ptr<SessionTransport> target) {
+    Expected<void, std::string> start(const std::shared_ptr<State>& self, std::shared_ptr<SessionTransport> target) {
         if (!target) {
-            co_return unexpected(std::string("No transport to start on"));
+            return unexpected(std::string("No transport to start on"));
         }
-        if (self->started || self->stopped) {
-            co_return unexpected(std::string("The server has already been started"));
+        if (started || stopped) {
+            return unexpected(std::string("The server has already been started"));
         }
-        self->started = true;
-        self->transport = target;
-        // Named, not a temporary inside the co_await: g++ 12 destroys such
-        // temporaries twice.
-        SessionTransport::MessageSink sink = [weakSelf = std::weak_ptr<State>(self)](json message) {
+        started = true;
+        transport = target;
+        target->attach([weakSelf = std::weak_ptr<State>(self)](json message) {
             if (auto strong = weakSelf.lock()) {
-                asio::post(strong->strand, [strong, message = std::move(message)]() mutable {
-                    strong->receive(std::move(message));
-                });
+                strong->receive(std::move(message));
             }
-        };
-        co_await target->attach(std::move(sink));
-        if (self->stopped) {
-            co_return unexpected(std::string("The server was stopped while starting"));
-        }
-        co_return Expected<void, std::string>{};
+        });
+        return {};
     }
 
-    static asio::awaitable<void> stopOnStrand(std::shared_ptr<State> self) {
+    void stop() {
         // It never sends requests of its own, so there are none to fail.
-        self->stopped = true;
-        if (auto target = std::move(self->transport)) {
-            co_await target->disconnect();
+        stopped = true;
+        if (auto target = std::move(transport)) {
+            target->disconnect();
         }
     }
 };
@@ -196,29 +173,22 @@ std::shared_ptr<Server> Server::make(asio::any_io_executor executor, ServerInfo 
 }
 
 void Server::setRequestHandler(std::string method, RequestHandler handler) {
-    std::lock_guard lock(state_->handlersMutex);
     state_->handlers[std::move(method)] = std::move(handler);
 }
 
-// Plain coroutine functions, not lambda coroutines: g++ 12 mishandles the
-// latter when spawned from inside another coroutine.
 asio::awaitable<std::optional<nlohmann::json>> Server::handleMessage(nlohmann::json message) {
-    co_return co_await asio::co_spawn(state_->strand, State::respondOnStrand(state_, std::move(message)),
-                                      asio::use_awaitable);
+    const auto state = state_;  // the frame holds it while a handler runs
+    co_return co_await state->respond(std::move(message));
 }
 
-asio::awaitable<Expected<void, ProtocolError>> Server::notify(std::string method, nlohmann::json params) {
-    co_return co_await asio::co_spawn(
-        state_->strand, State::notifyOnStrand(state_, std::move(method), std::move(params)), asio::use_awaitable);
+Expected<void, ProtocolError> Server::notify(std::string method, nlohmann::json params) {
+    return state_->notify(std::move(method), std::move(params));
 }
 
-asio::awaitable<Expected<void, std::string>> Server::start(std::shared_ptr<SessionTransport> transport) {
-    co_return co_await asio::co_spawn(state_->strand, State::startOnStrand(state_, std::move(transport)),
-                                      asio::use_awaitable);
+Expected<void, std::string> Server::start(std::shared_ptr<SessionTransport> transport) {
+    return state_->start(state_, std::move(transport));
 }
 
-asio::awaitable<void> Server::stop() {
-    co_await asio::co_spawn(state_->strand, State::stopOnStrand(state_), asio::use_awaitable);
-}
+void Server::stop() { state_->stop(); }
 
 }  // namespace orvanta::platform::mcp

@@ -32,7 +32,8 @@ public:
     using RequestHandler =
         std::function<asio::awaitable<Expected<nlohmann::json, ProtocolError>>(nlohmann::json params)>;
 
-    // `capabilities` is the "capabilities" object of the initialize result.
+    // `capabilities` is the "capabilities" object of the initialize result;
+    // `executor` is the event loop, where requests are answered.
     // Non-strict: requests before initialize are answered all the same.
     static std::shared_ptr<Server> make(asio::any_io_executor executor, ServerInfo info,
                                         nlohmann::json capabilities);
@@ -46,13 +47,14 @@ public:
 
     // Sends a notification to the client on the transport's standalone stream
     // (stored for replay when none is open).
-    asio::awaitable<Expected<void, ProtocolError>> notify(std::string method, nlohmann::json params);
+    Expected<void, ProtocolError> notify(std::string method, nlohmann::json params);
 
-    // Starts reading the messages the transport accepts.
-    asio::awaitable<Expected<void, std::string>> start(std::shared_ptr<SessionTransport> transport);
+    // Starts answering the messages the transport accepts, each in a
+    // coroutine of its own on the executor.
+    Expected<void, std::string> start(std::shared_ptr<SessionTransport> transport);
     // Stops reading and disconnects the transport. It sends no requests of its
     // own, so there are none to fail; handlers still running finish unanswered.
-    asio::awaitable<void> stop();
+    void stop();
 
 private:
     struct State;

@@ -1,15 +1,10 @@
 #include "platform/mcp/SessionTransport.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/post.hpp>
-#include <asio/strand.hpp>
-#include <asio/use_awaitable.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <mutex>
 
+#include "platform/TextCase.h"
 #include "platform/mcp/EventFrame.h"
 #include "platform/mcp/EventStore.h"
 #include "platform/mcp/JSONRPCCodec.h"
@@ -26,12 +21,6 @@ const std::string standaloneStreamID = "_GET_stream";
 // Streams of older protocol versions start without a priming event.
 const std::string firstPrimingVersion = "2025-03-26";
 
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
-    return text;
-}
-
 bool isValidSessionID(const std::string& id) {
     return !id.empty() && std::all_of(id.begin(), id.end(), [](unsigned char c) { return c >= 0x21 && c <= 0x7E; });
 }
@@ -39,22 +28,13 @@ bool isValidSessionID(const std::string& id) {
 }  // namespace
 
 struct SessionTransport::State : std::enable_shared_from_this<State> {
-    State(asio::any_io_executor executor, SessionIDGenerator generator, ValidationPipeline pipeline,
-          std::optional<int> retry)
-        : strand(asio::make_strand(std::move(executor))),
-          makeSessionID(std::move(generator)),
-          validation(pipeline),
-          retryIntervalMs(retry) {}
+    State(SessionIDGenerator generator, ValidationPipeline pipeline, std::optional<int> retry)
+        : makeSessionID(std::move(generator)), validation(pipeline), retryIntervalMs(retry) {}
 
-    asio::strand<asio::any_io_executor> strand;
     SessionIDGenerator makeSessionID;
     ValidationPipeline validation;
     std::optional<int> retryIntervalMs;
-
-    mutable std::mutex sessionIDMutex;  // sessionID() reads it from any thread
     std::optional<std::string> sessionID;
-
-    // Everything below lives on the strand.
     bool terminated = false;
     std::map<std::string, std::shared_ptr<EventStream>> requestStreams;  // by request id text
     std::shared_ptr<EventStream> standaloneStream;
@@ -62,10 +42,7 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
     std::uint64_t eventCounter = 0;
     MessageSink sink;
 
-    std::optional<std::string> currentSessionID() const {
-        std::lock_guard lock(sessionIDMutex);
-        return sessionID;
-    }
+    const std::optional<std::string>& currentSessionID() const { return sessionID; }
 
     TransportAnswer refuse(int status, Kind kind, std::string detail, Headers extra = {}) const {
         return TransportAnswer::error(status, ProtocolError{kind, std::move(detail)}, currentSessionID(),
@@ -76,8 +53,8 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
         TransportAnswer answer;
         answer.kind = kind;
         answer.status = status;
-        if (auto id = currentSessionID()) {
-            answer.headers.emplace_back("MCP-Session-Id", std::move(*id));
+        if (sessionID) {
+            answer.headers.emplace_back("MCP-Session-Id", *sessionID);
         }
         return answer;
     }
@@ -91,18 +68,18 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
             {"Cache-Control", "no-cache, no-transform"},
             {"Connection", "keep-alive"},
         };
-        if (auto id = currentSessionID()) {
-            answer.headers.emplace_back("MCP-Session-Id", std::move(*id));
+        if (sessionID) {
+            answer.headers.emplace_back("MCP-Session-Id", *sessionID);
         }
         answer.stream = std::move(stream);
         return answer;
     }
 
-    TransportAnswer handle(const TransportRequest& request) {
+    TransportAnswer handle(TransportRequest& request) {
         if (terminated) {
             return refuse(404, Kind::invalidRequest, "Not Found: Session has been terminated");
         }
-        const auto method = upperCased(request.method);
+        const auto method = asciiUpperCased(request.method);
         if (method == "POST") {
             return handlePost(request);
         }
@@ -115,11 +92,11 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
         return refuse(405, Kind::invalidRequest, "Method Not Allowed", {{"Allow", "GET, POST, DELETE"}});
     }
 
-    TransportAnswer handlePost(const TransportRequest& request) {
+    TransportAnswer handlePost(TransportRequest& request) {
         if (!request.body || request.body->empty()) {
             return refuse(400, Kind::parseError, "Empty request body");
         }
-        auto message = parseJSON(*request.body);
+        auto message = request.takeMessage();
         const auto kind = message ? classifyMessage(*message) : std::nullopt;
         if (!kind) {
             return refuse(400, Kind::parseError, "Invalid JSON-RPC message");
@@ -137,7 +114,6 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
                 return TransportAnswer::error(500,
                                               ProtocolError{Kind::internalError, "Internal error: Invalid session ID generated"});
             }
-            std::lock_guard lock(sessionIDMutex);
             sessionID = std::move(id);
         }
         if (*kind != MessageKind::request) {
@@ -263,12 +239,10 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
     std::shared_ptr<EventStream> openStream() {
         auto stream = EventStream::make();
         stream->onCancel([weakState = weak_from_this(), weakStream = std::weak_ptr<EventStream>(stream)] {
-            if (auto state = weakState.lock()) {
-                asio::post(state->strand, [state, weakStream] {
-                    if (auto cancelled = weakStream.lock()) {
-                        state->streamCancelled(cancelled);
-                    }
-                });
+            auto state = weakState.lock();
+            auto cancelled = weakStream.lock();
+            if (state && cancelled) {
+                state->streamCancelled(cancelled);
             }
         });
         return stream;
@@ -307,59 +281,28 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
             sink(std::move(message));
         }
     }
-
-    static asio::awaitable<TransportAnswer> handleOnStrand(std::shared_ptr<State> self, TransportRequest request) {
-        co_return self->handle(request);
-    }
-
-    static asio::awaitable<void> terminateOnStrand(std::shared_ptr<State> self) {
-        self->terminate();
-        co_return;
-    }
-
-    static asio::awaitable<void> attachOnStrand(std::shared_ptr<State> self, MessageSink messageSink) {
-        if (!self->terminated) {
-            self->sink = std::move(messageSink);
-        }
-        co_return;
-    }
-
-    static asio::awaitable<Expected<void, ProtocolError>> sendOnStrand(std::shared_ptr<State> self, json message) {
-        co_return self->send(message);
-    }
 };
 
-std::shared_ptr<SessionTransport> SessionTransport::make(asio::any_io_executor executor,
-                                                         SessionIDGenerator makeSessionID,
+std::shared_ptr<SessionTransport> SessionTransport::make(SessionIDGenerator makeSessionID,
                                                          ValidationPipeline validation,
                                                          std::optional<int> retryIntervalMs) {
     auto transport = std::shared_ptr<SessionTransport>(new SessionTransport());
-    transport->state_ =
-        std::make_shared<State>(std::move(executor), std::move(makeSessionID), validation, retryIntervalMs);
+    transport->state_ = std::make_shared<State>(std::move(makeSessionID), validation, retryIntervalMs);
     return transport;
 }
 
-// Each operation runs on the transport's strand as a coroutine of its own,
-// spawned from a plain coroutine function: g++ 12 mishandles lambda coroutines
-// passed to co_spawn from inside another coroutine.
-asio::awaitable<TransportAnswer> SessionTransport::handleRequest(TransportRequest request) {
-    co_return co_await asio::co_spawn(state_->strand, State::handleOnStrand(state_, std::move(request)),
-                                      asio::use_awaitable);
+TransportAnswer SessionTransport::handleRequest(TransportRequest request) { return state_->handle(request); }
+
+void SessionTransport::disconnect() { state_->terminate(); }
+
+std::optional<std::string> SessionTransport::sessionID() const { return state_->sessionID; }
+
+void SessionTransport::attach(MessageSink sink) {
+    if (!state_->terminated) {
+        state_->sink = std::move(sink);
+    }
 }
 
-asio::awaitable<void> SessionTransport::disconnect() {
-    co_await asio::co_spawn(state_->strand, State::terminateOnStrand(state_), asio::use_awaitable);
-}
-
-std::optional<std::string> SessionTransport::sessionID() const { return state_->currentSessionID(); }
-
-asio::awaitable<void> SessionTransport::attach(MessageSink sink) {
-    co_await asio::co_spawn(state_->strand, State::attachOnStrand(state_, std::move(sink)), asio::use_awaitable);
-}
-
-asio::awaitable<Expected<void, ProtocolError>> SessionTransport::send(nlohmann::json message) {
-    co_return co_await asio::co_spawn(state_->strand, State::sendOnStrand(state_, std::move(message)),
-                                      asio::use_awaitable);
-}
+Expected<void, ProtocolError> SessionTransport::send(const nlohmann::json& message) { return state_->send(message); }
 
 }  // namespace orvanta::platform::mcp

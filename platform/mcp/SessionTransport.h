@@ -1,8 +1,8 @@
 #pragma once
-// MCP's streamable-HTTP transport in its stateful form: one per session.
+// MCP's streamable-HTTP transport in its stateful form: one per session, on
+// the event loop. Its operations complete at once; the messages it accepts
+// are answered later by its server, whose answers it frames into the streams.
 
-#include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -22,25 +22,24 @@ class SessionTransport : public std::enable_shared_from_this<SessionTransport> {
 public:
     using SessionIDGenerator = std::function<std::string()>;
 
-    static std::shared_ptr<SessionTransport> make(asio::any_io_executor executor,
-                                                  SessionIDGenerator makeSessionID,
-                                                  ValidationPipeline validation,
+    static std::shared_ptr<SessionTransport> make(SessionIDGenerator makeSessionID, ValidationPipeline validation,
                                                   std::optional<int> retryIntervalMs);
 
-    // Never fails: refusals are error answers.
-    asio::awaitable<TransportAnswer> handleRequest(TransportRequest request);
+    // Never fails: refusals are error answers. The accepted message is
+    // handed to the server before this returns.
+    TransportAnswer handleRequest(TransportRequest request);
     // Terminates the transport as DELETE does and finishes its open streams.
-    asio::awaitable<void> disconnect();
+    void disconnect();
 
     [[nodiscard]] std::optional<std::string> sessionID() const;
 
 private:
     friend class Server;
     using MessageSink = std::function<void(nlohmann::json message)>;
-    // The server object's side: where the accepted messages go (called on the
-    // transport's strand), and how the server's own messages reach the client.
-    asio::awaitable<void> attach(MessageSink sink);
-    asio::awaitable<Expected<void, ProtocolError>> send(nlohmann::json message);
+    // The server object's side: where the accepted messages go, and how the
+    // server's own messages reach the client.
+    void attach(MessageSink sink);
+    Expected<void, ProtocolError> send(const nlohmann::json& message);
 
     struct State;
     SessionTransport() = default;

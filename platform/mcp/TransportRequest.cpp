@@ -1,26 +1,16 @@
 #include "platform/mcp/TransportRequest.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/TextCase.h"
+#include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta::platform::mcp {
-
-namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 std::optional<std::string> TransportRequest::header(std::string_view name) const {
     // Names differing only in case are one header: join them like repeated lines,
     // so a second spelling cannot slip a value past a check of the first.
     std::optional<std::string> value;
     for (const auto& [key, text] : headers) {
-        if (!equalIgnoringCase(key, name)) {
+        if (!equalsIgnoringCase(key, name)) {
             continue;
         }
         if (value) {
@@ -31,6 +21,18 @@ std::optional<std::string> TransportRequest::header(std::string_view name) const
         }
     }
     return value;
+}
+
+const std::optional<nlohmann::json>& TransportRequest::message() const {
+    if (!parsedBody) {
+        parsedBody.emplace(body ? parseJSON(*body) : std::nullopt);
+    }
+    return *parsedBody;
+}
+
+std::optional<nlohmann::json> TransportRequest::takeMessage() {
+    (void)message();
+    return std::move(*parsedBody);
 }
 
 }  // namespace orvanta::platform::mcp

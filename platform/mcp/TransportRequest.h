@@ -1,6 +1,8 @@
 #pragma once
 // One HTTP request as a session transport receives it.
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,17 @@ struct TransportRequest {
 
     // Looks a header up without regard to the case of its name.
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
+
+    // The body as one JSON value, read once under the nesting limit of
+    // parseJSON: nothing when there is no body, or it is not JSON or nests
+    // too deep. Every reader of the body uses this value, so no copy of an
+    // unchecked value is ever made. Ask only once the body is complete.
+    [[nodiscard]] const std::optional<nlohmann::json>& message() const;
+    // Hands the parsed body on, leaving the request without it.
+    [[nodiscard]] std::optional<nlohmann::json> takeMessage();
+
+    // The cache behind message(); empty until it is first asked.
+    mutable std::optional<std::optional<nlohmann::json>> parsedBody{};
 };
 
 }  // namespace orvanta::platform::mcp

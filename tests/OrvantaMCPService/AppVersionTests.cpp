@@ -1,4 +1,5 @@
 #include "OrvantaMCPService/AppVersion.h"
+#include "OrvantaMCPService/MCPServerVersion.h"
 #include "OrvantaMCPService/VersionText.h"
 #include "platform/InfoDictionary.h"
 #include "platform/SystemVersion.h"
@@ -64,7 +65,10 @@ TEST(AppVersionTest, SatisfiesMinimumsInNumericOrder) {
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        EXPECT_EQ(testCase.version.satisfies(testCase.minimumApp, testCase.minimumSystem), testCase.expected);
+        MCPServerVersion entry;
+        entry.minimumAppVersion = testCase.minimumApp;
+        entry.minimumSystemVersion = testCase.minimumSystem;
+        EXPECT_EQ(testCase.version.satisfies(entry), testCase.expected);
     }
 }
 

@@ -62,17 +62,17 @@ SessionServerFactory toolsSessionServerFactory(const asio::any_io_executor& exec
 
 Endpoint::Endpoint(SessionServerFactory factory, MCPHTTPServerConfiguration configuration) {
     if (!factory) {
-        factory = toolsSessionServerFactory(pool_.get_executor());
+        factory = toolsSessionServerFactory(loop_.executor());
     }
-    server_ = MCPHTTPServer::make(pool_.get_executor(), std::move(configuration), std::move(factory), clock_);
+    server_ = MCPHTTPServer::make(loop_.executor(), std::move(configuration), std::move(factory), clock_);
 }
 
 Endpoint::~Endpoint() {
     if (started_) {
         stop();
     }
+    loop_.stop();
     server_.reset();
-    pool_.join();
 }
 
 MCPHTTPServerConfiguration Endpoint::localConfiguration() {

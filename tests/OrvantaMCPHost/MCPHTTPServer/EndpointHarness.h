@@ -1,10 +1,9 @@
 #pragma once
-// An endpoint on a free loopback port, with the pool it runs on and the
-// requests MCP clients send.
+// An endpoint on a free loopback port, with the event loop it runs on and
+// the requests MCP clients send.
 
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +18,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "RawHTTPClient.h"
+#include "platform/EventLoop.h"
 #include "platform/ManualClock.h"
 
 namespace orvanta::testing {
@@ -68,13 +68,13 @@ public:
     [[nodiscard]] std::vector<std::string> sessionIDs();
     template <class T>
     T run(asio::awaitable<T> operation) {
-        return runOn(pool_.get_executor(), std::move(operation));
+        return runOn(loop_.executor(), std::move(operation));
     }
 
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] MCPHTTPServer& server() { return *server_; }
     [[nodiscard]] platform::ManualClock& clock() { return *clock_; }
-    [[nodiscard]] asio::any_io_executor executor() { return pool_.get_executor(); }
+    [[nodiscard]] asio::any_io_executor executor() { return loop_.executor(); }
 
     // The headers a well-behaved client sends.
     [[nodiscard]] Headers headers(std::optional<std::string> sessionID = std::nullopt) const;
@@ -84,7 +84,7 @@ public:
     [[nodiscard]] std::string openSession(RawHTTPClient& client);
 
 private:
-    asio::thread_pool pool_{4};
+    platform::EventLoop loop_;
     std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>();
     std::shared_ptr<MCPHTTPServer> server_;
     int port_ = 0;

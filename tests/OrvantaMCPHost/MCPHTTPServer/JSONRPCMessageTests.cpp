@@ -92,7 +92,7 @@ TEST(JSONRPCMessage, RefusesBodiesNestedBeyondTheMessageDepth) {
         SCOPED_TRACE(arrays);
         const auto decoded = Message::decode(std::string_view(initializeWithParams(arrays)));
         ASSERT_FALSE(decoded);
-        EXPECT_EQ(decoded.error(), "The data is not valid JSON or nests deeper than 512 levels");
+        EXPECT_EQ(decoded.error(), "The data is not valid JSON");
         platform::mcp::TransportRequest request;
         request.method = "POST";
         request.body = initializeWithParams(arrays);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <asio/io_context.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/steady_timer.hpp>
@@ -13,6 +15,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -197,9 +200,11 @@ class FactoryGate {
 public:
     explicit FactoryGate(int passing = 0) : passing_(passing) {}
 
-    SessionServerFactory factory(SessionServerFactory inner) {
-        return [this, inner = std::move(inner)](std::string sessionID)
+    // Holds openings in front of the endpoint's usual factory, on its loop.
+    SessionServerFactory factory() {
+        return [this](std::string sessionID)
                    -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+            const auto executor = co_await asio::this_coro::executor;
             auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
                                                               asio::steady_timer::time_point::max());
             bool wait = false;
@@ -215,6 +220,7 @@ public:
                 std::error_code ignored;
                 co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
             }
+            const auto inner = testing::toolsSessionServerFactory(executor);
             co_return co_await inner(std::move(sessionID));
         };
     }
@@ -244,9 +250,7 @@ private:
 TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
     platform::LogCapture log;
     FactoryGate gate;
-    asio::thread_pool factoryPool(1);
-    auto endpoint = std::make_unique<Endpoint>(
-        gate.factory(testing::toolsSessionServerFactory(factoryPool.get_executor())));
+    auto endpoint = std::make_unique<Endpoint>(gate.factory());
     ASSERT_TRUE(endpoint->start());
     RawHTTPClient client(endpoint->port());
     client.send(endpoint->post(testing::initializeBody()));
@@ -271,7 +275,6 @@ TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
                                                      "Not opening an MCP session: the endpoint is stopping"}),
               1);
     endpoint.reset();
-    factoryPool.join();
 }
 
 // A stop that overlaps a running one must not return before that one has
@@ -279,9 +282,7 @@ TEST(EndpointStop, ASessionOpeningDuringTheStopIsEnded) {
 // its listener, sessions or request tasks are still there.
 TEST(EndpointStop, OverlappingStopsBothReturnOnlyWhenEverythingIsReleased) {
     FactoryGate gate(1);
-    asio::thread_pool factoryPool(1);
-    auto endpoint = std::make_unique<Endpoint>(
-        gate.factory(testing::toolsSessionServerFactory(factoryPool.get_executor())));
+    auto endpoint = std::make_unique<Endpoint>(gate.factory());
     ASSERT_TRUE(endpoint->start());
     RawHTTPClient opener(endpoint->port());
     const std::string session = endpoint->openSession(opener);
@@ -294,39 +295,28 @@ TEST(EndpointStop, OverlappingStopsBothReturnOnlyWhenEverythingIsReleased) {
     auto first = asio::co_spawn(endpoint->executor(), endpoint->server().stop(), asio::use_future);
     ASSERT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(endpoint->port()); }));
 
-    // The second stop is driven by hand on this thread: polling hands it to
-    // the endpoint, and the query after it reaches the endpoint behind it. A
-    // stop that returned at once has its completion queued here by then.
-    struct SecondStop {
-        bool returned = false;
-        bool listening = true;
-    };
-    SecondStop second;
-    asio::io_context caller;
+    // The second stop runs on the loop too; the query queued behind it has
+    // run by the time the stop could have returned at once.
+    std::atomic<bool> secondReturned = false;
+    std::atomic<bool> listeningWhenSecondReturned = true;
     const int port = endpoint->port();
-    asio::co_spawn(caller, endpoint->server().stop(), [&](const std::exception_ptr&) {
-        second.returned = true;
-        second.listening = RawHTTPClient::canConnect(port);
+    asio::co_spawn(endpoint->executor(), endpoint->server().stop(), [&, port](const std::exception_ptr&) {
+        listeningWhenSecondReturned = RawHTTPClient::canConnect(port);
+        secondReturned = true;
     });
-    caller.poll();
     EXPECT_TRUE(endpoint->sessionIDs().empty());
-    caller.poll();
-    EXPECT_FALSE(second.returned) << "the second stop returned while the first still drains";
+    EXPECT_TRUE(endpoint->sessionIDs().empty());
+    EXPECT_FALSE(secondReturned) << "the second stop returned while the first still drains";
 
     gate.open();
     ASSERT_EQ(first.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     first.get();
-    caller.restart();
-    ASSERT_TRUE(testing::eventually([&] {
-        caller.poll();
-        return second.returned;
-    }));
-    EXPECT_FALSE(second.listening);
+    ASSERT_TRUE(testing::eventually([&] { return secondReturned.load(); }));
+    EXPECT_FALSE(listeningWhenSecondReturned);
     EXPECT_TRUE(endpoint->sessionIDs().empty());
     // The request held during the stop was never answered with a session.
     EXPECT_EQ(blocked.readToEnd().find("MCP-Session-Id"), std::string::npos);
     endpoint.reset();
-    factoryPool.join();
 }
 
 }  // namespace

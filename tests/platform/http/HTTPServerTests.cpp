@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <asio/error.hpp>
+#include <asio/post.hpp>
+#include <asio/use_future.hpp>
 
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <type_traits>
 
-#include "platform/http/EventLoopGroup.h"
+#include "platform/EventLoop.h"
 #include "platform/http/HTTPListener.h"
 #include "platform/http/HTTPResponseEncoder.h"
 #include "tests/platform/http/HTTPTestSupport.h"
@@ -17,26 +20,41 @@ namespace {
 using testing::RawClient;
 using testing::RecordingHandler;
 using testing::ServerLog;
-using testing::WriterThread;
+using testing::LoopWriter;
 
 class HTTPServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto bound = HTTPListener::bind(group_, "127.0.0.1", 0, {}, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
-            log->addWriter(std::move(writer));
-            return std::make_shared<RecordingHandler>(log);
-        });
+        auto bound = bind(0);
         ASSERT_TRUE(bound) << bound.error().message();
-        listener_ = *bound;
+        listener_ = std::move(bound).value();
+    }
+    void TearDown() override {
+        onLoop([this] { listener_.reset(); });
+    }
+
+    Expected<std::unique_ptr<HTTPListener>, std::error_code> bind(std::uint16_t port,
+                                                                 const std::string& host = "127.0.0.1") {
+        return onLoop([&] {
+            return HTTPListener::bind(loop_.executor(), host, port, {}, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
+                log->addWriter(std::move(writer));
+                return std::make_shared<RecordingHandler>(log);
+            });
+        });
+    }
+    // Listeners are used on the loop only.
+    template <class Work>
+    auto onLoop(Work work) -> std::invoke_result_t<Work> {
+        return asio::post(loop_.executor(), asio::use_future(std::move(work))).get();
     }
 
     std::uint16_t port() const { return listener_->localPort(); }
     std::shared_ptr<HTTPResponseWriter> writer(std::size_t connection = 0) const { return log_->writer(connection); }
 
-    EventLoopGroup group_;
-    WriterThread writers_;
+    EventLoop loop_;
+    LoopWriter writers_{loop_.executor()};
     std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
-    std::shared_ptr<HTTPListener> listener_;
+    std::unique_ptr<HTTPListener> listener_;
 };
 
 TEST_F(HTTPServerTest, AnswersWithContentLengthAndKeepsTheConnection) {
@@ -257,23 +275,23 @@ TEST_F(HTTPServerTest, PeerClosingDuringAStreamIsNoticedWithItsCauseAndLaterWrit
 }
 
 TEST_F(HTTPServerTest, BindingATakenPortFailsWithAddressInUse) {
-    const auto second = HTTPListener::bind(group_, "127.0.0.1", port(), {}, [](auto) { return nullptr; });
+    const auto second = bind(port());
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().value(), EADDRINUSE);
     EXPECT_EQ(second.error(), asio::error::address_in_use);
 
-    const auto badHost = HTTPListener::bind(group_, "no such host.invalid", 0, {}, [](auto) { return nullptr; });
+    const auto badHost = bind(0, "no such host.invalid");
     EXPECT_FALSE(badHost);
 }
 
 TEST_F(HTTPServerTest, ClosedListenerAcceptsNoMore) {
-    listener_->close();
+    onLoop([this] { listener_->close(); });
     RawClient client(port());
     EXPECT_EQ(client.connectError(), ECONNREFUSED);
-    listener_->close();  // idempotent
+    onLoop([this] { listener_->close(); });  // idempotent
 }
 
-TEST_F(HTTPServerTest, ShutdownClosesOpenConnections) {
+TEST_F(HTTPServerTest, ClosingConnectionsClosesEveryOpenOne) {
     RawClient busy(port());
     ASSERT_TRUE(log_->waitForConnections(1));
     RawClient idle(port());
@@ -283,7 +301,11 @@ TEST_F(HTTPServerTest, ShutdownClosesOpenConnections) {
     const auto w = writer();
     ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
 
-    group_.shutdownGracefully();
+    EXPECT_EQ(onLoop([this] { return listener_->connectionCount(); }), 2U);
+    onLoop([this] {
+        listener_->close();
+        listener_->closeConnections();
+    });
     EXPECT_EQ(idle.readToEnd(), "");
     EXPECT_TRUE(idle.eof());
     busy.readToEnd();
@@ -293,34 +315,14 @@ TEST_F(HTTPServerTest, ShutdownClosesOpenConnections) {
         EXPECT_FALSE(cause) << cause.message();  // the server closed them
     }
 
-    // A writer kept past the loop's end fails at once instead of hanging.
-    EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));
-    group_.shutdownGracefully();  // idempotent
-    RawClient refused(port());
-    EXPECT_EQ(refused.connectError(), ECONNREFUSED);
-}
+    EXPECT_EQ(onLoop([this] { return listener_->connectionCount(); }), 0U);
 
-// The listener and the writers are handed out; they must stay safe to call
-// when the group that served them is gone.
-TEST(HTTPServerLifetime, ListenerAndWritersOutliveTheirGroup) {
-    const auto log = std::make_shared<ServerLog>();
-    WriterThread writers;
-    std::shared_ptr<HTTPListener> listener;
-    {
-        EventLoopGroup group;
-        auto bound = HTTPListener::bind(group, "127.0.0.1", 0, {}, [log](std::shared_ptr<HTTPResponseWriter> writer) {
-            log->addWriter(std::move(writer));
-            return std::make_shared<RecordingHandler>(log);
-        });
-        ASSERT_TRUE(bound);
-        listener = *bound;
-        RawClient client(listener->localPort());
-        ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\n"));
-        ASSERT_TRUE(log->waitForEnds(1));
-    }
-    listener->close();
-    EXPECT_EQ(writers.run(log->writer(0)->writeHead({200, {1, 1}, {}})), std::make_error_code(std::errc::not_connected));
-    EXPECT_EQ(log->closedCount(), 1u);
+    // A writer kept past its connection and listener fails at once instead of hanging.
+    const auto closedPort = port();
+    onLoop([this] { listener_.reset(); });
+    EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));
+    RawClient refused(closedPort);
+    EXPECT_EQ(refused.connectError(), ECONNREFUSED);
 }
 
 }  // namespace

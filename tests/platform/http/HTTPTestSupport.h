@@ -230,17 +230,13 @@ private:
     std::shared_ptr<ServerLog> log_;
 };
 
-// Runs writer calls from a thread of its own, as the endpoint's tasks do.
-class WriterThread {
+// Runs writer calls on the loop, as the endpoint's tasks do, and waits for them.
+class LoopWriter {
 public:
-    WriterThread() : thread_([this] { context_.run(); }) {}
-    ~WriterThread() {
-        work_.reset();
-        thread_.join();
-    }
+    explicit LoopWriter(asio::any_io_executor loop) : loop_(std::move(loop)) {}
 
     std::error_code run(asio::awaitable<std::error_code> operation) {
-        auto result = asio::co_spawn(context_, std::move(operation), asio::use_future);
+        auto result = asio::co_spawn(loop_, std::move(operation), asio::use_future);
         if (result.wait_for(safetyTimeout) != std::future_status::ready) {
             return std::make_error_code(std::errc::timed_out);
         }
@@ -269,9 +265,7 @@ public:
     }
 
 private:
-    asio::io_context context_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_{context_.get_executor()};
-    std::thread thread_;
+    asio::any_io_executor loop_;
 };
 
 }  // namespace orvanta::platform::http::testing

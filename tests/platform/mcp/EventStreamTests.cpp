@@ -8,7 +8,6 @@
 #include <asio/use_future.hpp>
 
 #include <atomic>
-#include <thread>
 
 #include "McpTestSupport.h"
 #include "platform/mcp/EventStream.h"
@@ -23,9 +22,9 @@ std::string chunkOf(const Item& item) {
     return chunk ? *chunk : "<end>";
 }
 
-TEST(EventStreamTest, ConsumerOnItsOwnExecutorReceivesEveryChunkInOrder) {
-    // The consumer waits on a single-threaded context of its own; the producer
-    // is the test thread. Each resumption must be on the consumer's thread.
+TEST(EventStreamTest, ConsumerReceivesEveryChunkInOrder) {
+    // Producer and consumer share the loop; each chunk arrives in a turn of
+    // its own, so the consumer waits and is woken for every one.
     asio::io_context consumerContext;
     const auto stream = EventStream::make();
     constexpr int count = 2000;
@@ -45,13 +44,12 @@ TEST(EventStreamTest, ConsumerOnItsOwnExecutorReceivesEveryChunkInOrder) {
             }
         },
         asio::use_future);
-    std::thread consumerThread([&consumerContext] { consumerContext.run(); });
     for (int i = 0; i < count; ++i) {
-        stream->yield(std::to_string(i));
+        asio::post(consumerContext, [stream, i] { stream->yield(std::to_string(i)); });
     }
-    stream->finish();
+    asio::post(consumerContext, [stream] { stream->finish(); });
+    consumerContext.run();
     const auto [chunks, onOwnThread] = consumed.get();
-    consumerThread.join();
 
     ASSERT_EQ(chunks.size(), static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -61,7 +59,7 @@ TEST(EventStreamTest, ConsumerOnItsOwnExecutorReceivesEveryChunkInOrder) {
 }
 
 TEST(EventStreamTest, EndsOnceAndDropsLaterChunks) {
-    testing::IoThreads io;
+    testing::TestLoop io;
     struct Case {
         const char* name;
         std::function<void(EventStream&)> end;
@@ -96,7 +94,7 @@ TEST(EventStreamTest, EndsOnceAndDropsLaterChunks) {
 }
 
 TEST(EventStreamTest, CancelWakesAWaitingConsumerAndNotifiesTheProducerOnce) {
-    testing::IoThreads io;
+    testing::TestLoop io;
     const auto stream = EventStream::make();
     std::atomic<int> notices = 0;
     stream->onCancel([&notices] { ++notices; });
@@ -109,12 +107,14 @@ TEST(EventStreamTest, CancelWakesAWaitingConsumerAndNotifiesTheProducerOnce) {
             co_return co_await stream->next();
         },
         asio::use_future);
-    stream->cancel();
-    stream->cancel();
+    io.call([&] {
+        stream->cancel();
+        stream->cancel();
+    });
     EXPECT_TRUE(std::holds_alternative<EventStream::Failed>(waiting.get()));
     EXPECT_EQ(notices.load(), 1);
 
-    stream->yield("after");
+    io.call([&] { stream->yield("after"); });
     EXPECT_TRUE(std::holds_alternative<EventStream::Failed>(io.run(stream->next())));
 }
 

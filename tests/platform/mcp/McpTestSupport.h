@@ -1,55 +1,44 @@
 #pragma once
-// Runs coroutines on a small thread pool for the tests and builds requests.
+// Runs the code under test on an event loop and builds requests.
 
 #include <asio/co_spawn.hpp>
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
+#include <asio/post.hpp>
 #include <asio/use_future.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/EventLoop.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
 
 namespace orvanta::platform::mcp::testing {
 
-// An io_context run by two threads, so strands and cross-thread wake-ups are
-// exercised for real. Declare it before the objects that use its executor.
-class IoThreads {
+// The event loop the code under test runs on; the test thread hands it work
+// and waits. Declare it before the objects that use its executor.
+class TestLoop {
 public:
-    IoThreads() : guard_(asio::make_work_guard(io_)) {
-        for (int i = 0; i < 2; ++i) {
-            threads_.emplace_back([this] { io_.run(); });
-        }
-    }
-    ~IoThreads() {
-        guard_.reset();
-        io_.stop();
-        for (auto& thread : threads_) {
-            thread.join();
-        }
-    }
-    IoThreads(const IoThreads&) = delete;
-    IoThreads& operator=(const IoThreads&) = delete;
+    asio::any_io_executor executor() { return loop_.executor(); }
 
-    asio::any_io_executor executor() { return io_.get_executor(); }
-
-    // Runs the coroutine on the pool and waits for its result.
+    // Runs the coroutine on the loop and waits for its result.
     template <class T>
     T run(asio::awaitable<T> work) {
-        return asio::co_spawn(io_, std::move(work), asio::use_future).get();
+        return asio::co_spawn(loop_.executor(), std::move(work), asio::use_future).get();
+    }
+
+    // Calls `work` on the loop and waits for its result.
+    template <class Work>
+    auto call(Work work) -> std::invoke_result_t<Work> {
+        return asio::post(loop_.executor(), asio::use_future(std::move(work))).get();
     }
 
 private:
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::vector<std::thread> threads_;
+    EventLoop loop_;
 };
 
 inline std::optional<std::string> headerOf(const TransportAnswer& answer, const std::string& name) {

@@ -10,7 +10,7 @@ namespace orvanta::platform::mcp {
 namespace {
 
 using nlohmann::json;
-using testing::IoThreads;
+using testing::TestLoop;
 using Outcome = Expected<json, ProtocolError>;
 
 class ServerTest : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
                 {"error", {{"code", code}, {"message", message}, {"data", {{"detail", detail}}}}}};
     }
 
-    IoThreads io;
+    TestLoop io;
     std::shared_ptr<Server> server;
     std::vector<json> received;  // written on the server's strand, read after run() returns
 };
@@ -135,18 +135,17 @@ TEST_F(ServerTest, ALaterHandlerReplacesTheFirst) {
 }
 
 TEST_F(ServerTest, StartsOnceOnOneTransport) {
-    const auto transport = SessionTransport::make(
-        io.executor(), [] { return std::string("S"); }, ValidationPipeline::loopback(1), std::nullopt);
-    EXPECT_FALSE(io.run(server->start(nullptr)));
-    EXPECT_TRUE(io.run(server->start(transport)));
-    EXPECT_FALSE(io.run(server->start(transport)));
-    io.run(server->stop());
-    io.run(server->stop());
+    const auto transport = SessionTransport::make([] { return std::string("S"); }, ValidationPipeline::loopback(1), std::nullopt);
+    EXPECT_FALSE(io.call([&] { return server->start(nullptr); }));
+    EXPECT_TRUE(io.call([&] { return server->start(transport); }));
+    EXPECT_FALSE(io.call([&] { return server->start(transport); }));
+    io.call([&] { return server->stop(); });
+    io.call([&] { return server->stop(); });
 
     const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
-    io.run(stopped->stop());
-    EXPECT_FALSE(io.run(stopped->start(transport)));
-    EXPECT_FALSE(io.run(stopped->notify("notifications/message", json::object())));
+    io.call([&] { return stopped->stop(); });
+    EXPECT_FALSE(io.call([&] { return stopped->start(transport); }));
+    EXPECT_FALSE(io.call([&] { return stopped->notify("notifications/message", json::object()); }));
 }
 
 }  // namespace

@@ -18,17 +18,16 @@ protected:
     void SetUp() override { open(sessionID); }
 
     void open(std::string id) {
-        transport = SessionTransport::make(
-            io.executor(), [id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
+        transport = SessionTransport::make([id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
         server = Server::make(io.executor(), ServerInfo{"Example Server", "1.2.3"},
                               {{"tools", {{"listChanged", false}}}});
         installHandlers();
-        ASSERT_TRUE(io.run(server->start(transport)));
+        ASSERT_TRUE(io.call([&] { return server->start(transport); }));
     }
 
     virtual void installHandlers() {}
 
-    TransportAnswer send(TransportRequest request) { return io.run(transport->handleRequest(std::move(request))); }
+    TransportAnswer send(TransportRequest request) { return io.call([&] { return transport->handleRequest(std::move(request)); }); }
 
     EventStream::Item next(const std::shared_ptr<EventStream>& stream) { return io.run(stream->next()); }
 
@@ -67,7 +66,7 @@ protected:
 
     TransportRequest sessionPost(std::string body) { return post(std::move(body), sessionID); }
 
-    IoThreads io;
+    TestLoop io;
     std::shared_ptr<SessionTransport> transport;
     std::shared_ptr<Server> server;
 };

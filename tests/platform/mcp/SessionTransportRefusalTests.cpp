@@ -146,13 +146,12 @@ TEST_F(SessionTransportRefusalTest, RefusalsInCheckOrder) {
 }
 
 TEST(SessionTransportSessionIDTest, GeneratedIDsOutsidePrintableASCIIAreRefused) {
-    IoThreads io;
+    TestLoop io;
     const std::vector<std::string> invalidIDs = {"", "has space", std::string("nul\0", 4), "tab\t", "caf\xc3\xa9", "del\x7f"};
     for (const auto& id : invalidIDs) {
         SCOPED_TRACE(id);
-        const auto transport = SessionTransport::make(
-            io.executor(), [id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
-        const auto answer = io.run(transport->handleRequest(post(initializeBody(1, "2025-06-18"))));
+        const auto transport = SessionTransport::make([id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
+        const auto answer = io.call([&] { return transport->handleRequest(post(initializeBody(1, "2025-06-18"))); });
         EXPECT_EQ(answer.status, 500);
         EXPECT_FALSE(headerOf(answer, "MCP-Session-Id"));
         ASSERT_TRUE(answer.body);
@@ -161,9 +160,8 @@ TEST(SessionTransportSessionIDTest, GeneratedIDsOutsidePrintableASCIIAreRefused)
         EXPECT_EQ(body["error"]["message"], "Internal error: Internal error: Invalid session ID generated");
         EXPECT_FALSE(transport->sessionID());
     }
-    const auto printable = SessionTransport::make(
-        io.executor(), [] { return std::string("!~"); }, ValidationPipeline::loopback(testPort), std::nullopt);
-    EXPECT_EQ(io.run(printable->handleRequest(post(initializeBody(1, "2025-06-18")))).status, 200);
+    const auto printable = SessionTransport::make([] { return std::string("!~"); }, ValidationPipeline::loopback(testPort), std::nullopt);
+    EXPECT_EQ(io.call([&] { return printable->handleRequest(post(initializeBody(1, "2025-06-18"))); }).status, 200);
     EXPECT_EQ(printable->sessionID(), "!~");
 }
 

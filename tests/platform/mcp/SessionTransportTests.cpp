@@ -158,16 +158,16 @@ TEST_F(SessionTransportTest, OneStandaloneStreamAtATimeUntilItsPeerGoesAway) {
 
     EXPECT_EQ(send(get(sessionID)).status, 409);
 
-    ASSERT_TRUE(io.run(server->notify("notifications/message", {{"level", "info"}})));
+    ASSERT_TRUE(io.call([&] { return server->notify("notifications/message", {{"level", "info"}}); }));
     EXPECT_EQ(dataOf(chunk(first.stream), "_GET_stream_4")["method"], "notifications/message");
 
     first.stream->cancel();
     // Sent while no stream is open: kept for replay.
-    ASSERT_TRUE(io.run(server->notify("notifications/message", {{"n", 2}})));
+    ASSERT_TRUE(io.call([&] { return server->notify("notifications/message", {{"n", 2}}); }));
 
     const auto second = send(withVersionHeader(get(sessionID), "2024-11-05"));
     ASSERT_EQ(second.kind, TransportAnswer::Kind::stream);
-    ASSERT_TRUE(io.run(server->notify("notifications/message", {{"n", 3}})));
+    ASSERT_TRUE(io.call([&] { return server->notify("notifications/message", {{"n", 3}}); }));
     // No priming event for an old version; the new stream gets new messages.
     EXPECT_EQ(dataOf(chunk(second.stream), "_GET_stream_6")["params"], json({{"n", 3}}));
 
@@ -179,7 +179,7 @@ TEST_F(SessionTransportTest, OneStandaloneStreamAtATimeUntilItsPeerGoesAway) {
 
     // The replay replaced the open standalone stream.
     EXPECT_EQ(chunk(second.stream), "<finished>");
-    ASSERT_TRUE(io.run(server->notify("notifications/message", {{"n", 4}})));
+    ASSERT_TRUE(io.call([&] { return server->notify("notifications/message", {{"n", 4}}); }));
     EXPECT_EQ(dataOf(chunk(replayed.stream), "_GET_stream_8")["params"], json({{"n", 4}}));
     EXPECT_EQ(send(get(sessionID)).status, 409);
 }
@@ -243,22 +243,22 @@ TEST_F(SessionTransportTest, DeleteTerminatesTheSessionForGood) {
                   "Invalid Request: Not Found: Session has been terminated");
     }
 
-    const auto refused = io.run(server->notify("notifications/message", json::object()));
+    const auto refused = io.call([&] { return server->notify("notifications/message", json::object()); });
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), (ProtocolError{ProtocolError::Kind::connectionClosed, std::nullopt}));
     // The pending handler finishes into a closed transport without harm.
     gate->finish();
-    io.run(server->stop());
+    io.call([&] { return server->stop(); });
 }
 
 TEST_F(SessionTransportTest, StoppingTheServerDisconnectsItsTransport) {
     initialize();
     const auto standalone = send(get(sessionID));
     EXPECT_EQ(chunk(standalone.stream), priming("_GET_stream_3"));
-    io.run(server->stop());
+    io.call([&] { return server->stop(); });
     EXPECT_EQ(chunk(standalone.stream), "<finished>");
     EXPECT_EQ(send(sessionPost(requestBody(2, "ping"))).status, 404);
-    io.run(transport->disconnect());  // a second disconnect changes nothing
+    io.call([&] { return transport->disconnect(); });  // a second disconnect changes nothing
     EXPECT_EQ(send(get(sessionID)).status, 404);
 }
 

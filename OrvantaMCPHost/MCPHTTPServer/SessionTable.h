@@ -1,0 +1,48 @@
+#pragma once
+// The open MCP sessions of one endpoint, by id, with when each was last used.
+// A plain value on the event loop: the endpoint decides when sessions open
+// and end, the table only keeps them.
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/mcp/Server.h"
+#include "platform/mcp/SessionTransport.h"
+
+namespace orvanta {
+
+class SessionTable {
+public:
+    struct Session {
+        std::shared_ptr<platform::mcp::Server> server;
+        std::shared_ptr<platform::mcp::SessionTransport> transport;
+        platform::Clock::TimePoint lastAccessed;
+
+        // Stops the server, which disconnects the transport and finishes its streams.
+        void end() const;
+    };
+
+    // The session, marked as used at `now`; nothing for an unknown id.
+    [[nodiscard]] Session* use(const std::string& id, platform::Clock::TimePoint now);
+    [[nodiscard]] bool contains(const std::string& id) const { return sessions_.contains(id); }
+    void insert(std::string id, Session session);
+    // Takes the session out of the table; the caller ends it.
+    [[nodiscard]] std::optional<Session> remove(const std::string& id);
+    // Takes every session out, in id order.
+    [[nodiscard]] std::vector<Session> removeAll();
+    // Takes out the sessions unused for longer than `timeout` at `now`.
+    [[nodiscard]] std::vector<Session> removeIdle(platform::Clock::TimePoint now, std::chrono::duration<double> timeout);
+
+    [[nodiscard]] std::vector<std::string> ids() const;
+    [[nodiscard]] std::size_t size() const { return sessions_.size(); }
+
+private:
+    std::map<std::string, Session, std::less<>> sessions_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,85 @@
+#include "OrvantaMCPService/MachConnectionTransport.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+
+#include <optional>
+
+#include "OrvantaMCPService/AppRequestDispatcher.h"
+#include "OrvantaMCPService/ServiceReplying.h"
+
+namespace orvanta {
+namespace {
+
+// The connection's event handler: holds the drop callback and the
+// dispatcher, never the transport.
+struct IncomingEvents {
+    std::function<void()> onDrop;
+    std::optional<AppRequestDispatcher> dispatcher;
+    asio::any_io_executor executor;
+
+    void operator()(platform::ServiceEvent event) const {
+        auto* message = std::get_if<platform::ServiceMessage>(&event);
+        if (message == nullptr) {
+            if (onDrop) {
+                onDrop();
+            }
+            return;
+        }
+        if (!dispatcher) {
+            return;  // a transport without handler answers nothing, not even ping
+        }
+        auto request = decodePayload<AppRequest>(message->body());
+        if (!request) {
+            replyTo(*message,
+                    AppResponse::failure(ServiceError::message("Undecodable request: " + request.error().message)));
+            return;
+        }
+        auto dispatch = [dispatcher = *dispatcher, request = std::move(*request),
+                         message = std::move(*message)]() mutable {
+            return dispatcher.dispatch(std::move(request), std::move(message));
+        };
+        asio::co_spawn(executor, std::move(dispatch), asio::detached);
+    }
+};
+
+}  // namespace
+
+MachConnectionTransport::MachConnectionTransport(asio::any_io_executor executor,
+                                                 std::shared_ptr<platform::ServiceConnection> connection,
+                                                 std::shared_ptr<platform::Clock> clock)
+    : connection_(std::move(connection)), requests_(std::move(executor), "MCP server", std::move(clock)) {}
+
+Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> MachConnectionTransport::make(
+    asio::any_io_executor executor, Options options) {
+    auto connection = platform::ServiceConnection::toService(executor, options.serviceName);
+    if (const int status = connection->setPeerRequirement(options.requirement); status != 0) {
+        connection->cancel();
+        return unexpected(ServiceRemoteError{"Failed to set the peer code-signing requirement (status " +
+                                             std::to_string(status) + ")"});
+    }
+    std::optional<AppRequestDispatcher> dispatcher;
+    if (options.handler) {
+        dispatcher = AppRequestDispatcher{std::move(options.handler)};
+    }
+    connection->setEventHandler(IncomingEvents{std::move(options.onDrop), std::move(dispatcher), executor});
+    connection->resume();
+    auto clock = options.clock ? std::move(options.clock) : platform::continuousClock();
+    return std::shared_ptr<MachConnectionTransport>(
+        new MachConnectionTransport(std::move(executor), std::move(connection), std::move(clock)));
+}
+
+MachConnectionTransport::~MachConnectionTransport() {
+    connection_->cancel();
+}
+
+asio::awaitable<Expected<ServiceResponse, ServiceClientError>> MachConnectionTransport::send(ServiceRequest request) {
+    co_return co_await requests_.send(connection_, request);
+}
+
+void MachConnectionTransport::close(const std::string& reason) {
+    connection_->cancel();
+    requests_.failAll(ServiceClientError::transport(ServiceRemoteError{reason}));
+}
+
+}  // namespace orvanta

@@ -1,0 +1,41 @@
+#include "OrvantaMCPService/PayloadEnvelope.h"
+
+#include "OrvantaMCPService/CompanionJSON.h"
+
+namespace orvanta {
+
+template <class M>
+Expected<void, ServiceRemoteError> encodePayload(const M& message, platform::ServiceDictionary& into) {
+    auto text = encodeMessage(message);
+    if (!text) {
+        return unexpected(ServiceRemoteError{text.error().localizedDescription()});
+    }
+    into.setData(std::string(payloadKey), std::move(*text));
+    return {};
+}
+
+template <class M>
+Expected<M, ServiceRemoteError> decodePayload(const platform::ServiceDictionary& from) {
+    const std::string* bytes = from.data(payloadKey);
+    if (bytes == nullptr) {
+        return unexpected(ServiceRemoteError{"XPC message is missing its payload"});
+    }
+    auto message = decodeMessage<M>(*bytes);
+    if (!message) {
+        return unexpected(ServiceRemoteError{message.error().descriptionText()});
+    }
+    return std::move(*message);
+}
+
+#define ORVANTA_PAYLOAD(M)                                                                          \
+    template Expected<void, ServiceRemoteError> encodePayload<M>(const M&, platform::ServiceDictionary&); \
+    template Expected<M, ServiceRemoteError> decodePayload<M>(const platform::ServiceDictionary&);
+
+ORVANTA_PAYLOAD(ServiceRequest)
+ORVANTA_PAYLOAD(ServiceResponse)
+ORVANTA_PAYLOAD(AppRequest)
+ORVANTA_PAYLOAD(AppResponse)
+
+#undef ORVANTA_PAYLOAD
+
+}  // namespace orvanta

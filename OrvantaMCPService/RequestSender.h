@@ -1,0 +1,93 @@
+#pragma once
+// Sends requests on a service connection and matches the replies to their
+// waiting callers: each request gets a fresh random identifier and a waiter
+// stored before the message leaves, and waits at most serviceRequestTimeout.
+// The two clients of the link (AppServiceClient and MachConnectionTransport)
+// send through one of these. Lives on the event loop.
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "OrvantaMCPService/PayloadEnvelope.h"
+#include "OrvantaMCPService/PendingReplies.h"
+#include "OrvantaMCPService/RequestTimeout.h"
+#include "platform/Clock.h"
+#include "platform/UUID.h"
+#include "platform/service/ServiceConnection.h"
+
+namespace orvanta {
+
+// A reply, or the failure of its connection, as the waiting caller's outcome.
+template <class Response>
+ReplyOutcome<Response> replyOutcome(const Expected<platform::ServiceMessage, platform::ServiceConnectionError>& reply) {
+    if (!reply) {
+        return unexpected(ServiceClientError::transport(
+            ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(reply.error()))}));
+    }
+    auto response = decodePayload<Response>(reply->body());
+    if (!response) {
+        return unexpected(ServiceClientError::transport(std::move(response).error()));
+    }
+    return std::move(*response);
+}
+
+template <class Response>
+class RequestSender {
+public:
+    // `label` names the peer in the time-out message ("The <label> request
+    // timed out after 60s").
+    RequestSender(asio::any_io_executor executor, std::string label, std::shared_ptr<platform::Clock> clock)
+        : state_(std::make_shared<State>(State{std::move(executor), {}})), label_(std::move(label)),
+          clock_(std::move(clock)) {}
+
+    // Writes `request` under "payload" and sends it on `connection`.
+    template <class Request>
+    asio::awaitable<ReplyOutcome<Response>> send(std::shared_ptr<platform::ServiceConnection> connection,
+                                                 const Request& request) {
+        platform::ServiceMessage message;
+        if (auto encoded = encodePayload(request, message.body()); !encoded) {
+            co_return unexpected(ServiceClientError::transport(encoded.error()));
+        }
+        auto operation = [state = state_, connection = std::move(connection), message = std::move(message),
+                          id = platform::makeUUIDString()]() mutable {
+            return awaitReply(std::move(state), std::move(connection), std::move(message), std::move(id));
+        };
+        co_return co_await withRequestTimeout<Response>(label_, serviceRequestTimeout, clock_, std::move(operation));
+    }
+
+    void resolve(const std::string& id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
+    void failAll(const ServiceClientError& error) { state_->pending.failAll(error); }
+    [[nodiscard]] std::size_t pendingCount() const { return state_->pending.size(); }
+
+private:
+    struct State {
+        asio::any_io_executor executor;
+        PendingReplies<Response> pending;
+    };
+
+    static asio::awaitable<ReplyOutcome<Response>> awaitReply(std::shared_ptr<State> state,
+                                                              std::shared_ptr<platform::ServiceConnection> connection,
+                                                              platform::ServiceMessage message, std::string id) {
+        auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
+        state->pending.add(id, waiter);  // before the message leaves, so no reply can miss it
+        std::weak_ptr<State> weakState = state;
+        connection->send(std::move(message), [weakState, id](auto reply) {
+            if (auto owner = weakState.lock()) {
+                owner->pending.resolve(id, replyOutcome<Response>(reply));
+            }
+        });
+        auto outcome = co_await waiter->wait();
+        state->pending.remove(id);  // given up (time-out or cancellation): a later reply finds no entry
+        co_return outcome;
+    }
+
+    std::shared_ptr<State> state_;
+    std::string label_;
+    std::shared_ptr<platform::Clock> clock_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,70 @@
+#pragma once
+// Owns the running system: at launch it keeps a single running copy,
+// registers the launch agent, starts the local service and the endpoint and
+// keeps the menu's connection count current; at quit it stops the endpoint
+// before it lets the application end.
+//
+// Every call arrives on the main thread. The endpoint and the local service
+// live on the event loop: the delegate posts start and stop there and the
+// loop posts results back, so neither thread ever waits for the other.
+
+#include <asio/any_io_executor.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "app/CompanionLink.h"
+#include "app/MCPEndpointController.h"
+#include "app/MCPServerStatusModel.h"
+#include "platform/ApplicationTermination.h"
+#include "platform/MainThreadExecutor.h"
+
+namespace orvanta {
+
+class MCPServerAppDelegate {
+public:
+    struct Dependencies {
+        asio::any_io_executor loop;
+        platform::MainThreadExecutor& mainThread;
+        MCPServerStatusModel& model;
+        CompanionLink& link;
+        MCPEndpointController::ServerFactory serverFactory;
+        // The other running copies of this application, by pid.
+        std::function<std::vector<pid_t>()> otherCopies;
+        // A normal quit request to another copy (SIGTERM).
+        std::function<void(pid_t)> askToQuit;
+        std::function<void()> registerLaunchAgent;
+        // The shared application's terminate request and its answer to a
+        // "later" termination reply.
+        std::function<void()> terminate;
+        std::function<void(bool)> replyToApplicationShouldTerminate;
+        // Where the listener's start failure is written.
+        std::function<void(const std::string&)> writeError;
+        // Tests use a free fallback port.
+        int fallbackPort = MCPHTTPServerConfiguration::defaultPort;
+    };
+
+    explicit MCPServerAppDelegate(Dependencies dependencies);
+
+    void applicationDidFinishLaunching();
+    [[nodiscard]] platform::TerminateReply applicationShouldTerminate();
+
+    // True when launching may go on.
+    bool ensureSingleInstance();
+    // XPC_SERVICE_NAME is set, not empty and not "0"; read each time.
+    [[nodiscard]] static bool isRunningAsLaunchAgent();
+    // False when the local service could not start.
+    bool startServiceListener();
+
+    [[nodiscard]] const std::shared_ptr<MCPEndpointController>& endpoint() const { return endpoint_; }
+
+private:
+    Dependencies dependencies_;
+    bool countsWatched_ = false;
+    std::shared_ptr<MCPEndpointController> endpoint_;
+};
+
+}  // namespace orvanta

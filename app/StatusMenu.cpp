@@ -1,0 +1,39 @@
+#include "app/StatusMenu.h"
+
+#include "app/MCPServerStatusModel.h"
+#include "app/StatusIcons.h"
+
+namespace orvanta {
+
+StatusMenuRow StatusMenuRow::text(std::string title) {
+    return {Kind::text, std::move(title), Action::none, {}, {}};
+}
+
+StatusMenuRow StatusMenuRow::separator() {
+    return {Kind::separator, {}, Action::none, {}, {}};
+}
+
+StatusMenuRow StatusMenuRow::button(std::string title, Action action, std::string shortcut, std::string payload) {
+    return {Kind::button, std::move(title), action, std::move(shortcut), std::move(payload)};
+}
+
+StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versionText) {
+    const bool connected = model.activeConnections() >= 1;
+    std::vector<StatusMenuRow> rows = {
+        StatusMenuRow::text("OrvantaMCPServer " + std::string(versionText)),
+        StatusMenuRow::separator(),
+        StatusMenuRow::text(connected ? "Connected (" + std::to_string(model.activeConnections()) + ")" : "Idle"),
+        StatusMenuRow::separator(),
+        StatusMenuRow::text(model.statusText()),
+    };
+    if (model.endpoint()) {
+        // The URL as it was when the menu was built.
+        rows.push_back(StatusMenuRow::button("Copy Endpoint URL", StatusMenuRow::Action::copyEndpoint, {},
+                                             *model.endpoint()));
+    }
+    rows.push_back(StatusMenuRow::separator());
+    rows.push_back(StatusMenuRow::button("Quit OrvantaMCPServer", StatusMenuRow::Action::quit, "Ctrl+Q"));
+    return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
+}
+
+}  // namespace orvanta

@@ -1,0 +1,114 @@
+#include "platform/RunningCopies.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/UserRuntimeFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace orvanta::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+flock wholeFileWriteLock() {
+    flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+std::optional<pid_t> pidNamed(const std::string& name) {
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc{} || end != name.data() + name.size() || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+}  // namespace
+
+Expected<fs::path, std::string> RunningCopies::folderFor(const std::string& bundleIdentifier) {
+    auto runtime = userRuntimeFolder(bundleIdentifier);
+    if (!runtime) {
+        return unexpected(std::move(runtime).error());
+    }
+    return *runtime / (bundleIdentifier + ".running");
+}
+
+Expected<RunningCopies, std::string> RunningCopies::announce(fs::path folder) {
+    if (auto made = makePrivateFolder(folder, "the folder of running copies"); !made) {
+        return unexpected(made.error());
+    }
+    const std::string pid = std::to_string(::getpid());
+    // Locked under a hidden name first and then renamed into place, so that
+    // no other copy ever sees the file unlocked and clears it away.
+    const fs::path staging = folder / ("." + pid);
+    const fs::path file = folder / pid;
+    const int fd = ::open(staging.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return unexpected(fileFailure("Could not create the running-copy file", staging, errno));
+    }
+    flock lock = wholeFileWriteLock();
+    if (::fcntl(fd, F_SETLK, &lock) != 0 || ::rename(staging.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(staging.c_str());
+        return unexpected(fileFailure("Could not lock the running-copy file", file, error));
+    }
+    return RunningCopies(std::move(folder), file, fd);
+}
+
+RunningCopies::RunningCopies(fs::path folder, fs::path file, int fd)
+    : folder_(std::move(folder)), file_(std::move(file)), fd_(fd) {}
+
+RunningCopies::RunningCopies(RunningCopies&& other) noexcept
+    : folder_(std::move(other.folder_)), file_(std::move(other.file_)), fd_(std::exchange(other.fd_, -1)) {}
+
+RunningCopies::~RunningCopies() {
+    if (fd_ >= 0) {
+        ::unlink(file_.c_str());
+        ::close(fd_);
+    }
+}
+
+std::vector<pid_t> RunningCopies::others() const {
+    std::vector<pid_t> pids;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+        const auto named = pidNamed(entry.path().filename().string());
+        // Never open our own file: closing any descriptor of it would drop
+        // this process's lock.
+        if (!named || *named == ::getpid()) {
+            continue;
+        }
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        flock probe = wholeFileWriteLock();
+        if (::fcntl(fd, F_GETLK, &probe) == 0) {
+            if (probe.l_type == F_UNLCK) {
+                ::unlink(entry.path().c_str());  // its copy is gone
+            } else {
+                pids.push_back(probe.l_pid);
+            }
+        }
+        ::close(fd);
+    }
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+}  // namespace orvanta::platform

@@ -1,0 +1,44 @@
+#pragma once
+// The other running copies of this application. Each copy holds a write
+// lock (fcntl) on a file of its own, named after its pid, in a folder of the
+// runtime folder; a copy finds the others by testing their locks, which name
+// the holder's pid. A copy that dies loses its lock with it, so a crashed
+// copy is never counted, and its file is cleared away by the next look.
+
+#include "platform/Expected.h"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvanta::platform {
+
+class RunningCopies {
+public:
+    // The folder of an application's lock files under the runtime folder.
+    [[nodiscard]] static Expected<std::filesystem::path, std::string> folderFor(const std::string& bundleIdentifier);
+
+    // Marks this process as running: the lock is held until the object is
+    // destroyed or the process ends.
+    [[nodiscard]] static Expected<RunningCopies, std::string> announce(std::filesystem::path folder);
+
+    RunningCopies(RunningCopies&& other) noexcept;
+    RunningCopies& operator=(RunningCopies&&) = delete;
+    RunningCopies(const RunningCopies&) = delete;
+    ~RunningCopies();
+
+    // The pids of the other copies that hold their lock now, in ascending
+    // order. Never this process.
+    [[nodiscard]] std::vector<pid_t> others() const;
+
+private:
+    RunningCopies(std::filesystem::path folder, std::filesystem::path file, int fd);
+
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+    int fd_ = -1;
+};
+
+}  // namespace orvanta::platform

@@ -1,0 +1,265 @@
+#include "platform/service/ServiceConnection.h"
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
+
+#include <array>
+
+#include "platform/BuildInfo.h"
+#include "platform/Log.h"
+#include "platform/service/PeerRequirement.h"
+#include "platform/service/ServiceSocketPath.h"
+
+namespace orvanta::platform {
+namespace {
+
+const Logger& logger() {
+    static const Logger instance(build::bundleIdentifier, "ServiceConnection");
+    return instance;
+}
+
+constexpr auto tuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+}  // namespace
+
+std::string_view describe(ServiceConnectionError error) {
+    switch (error) {
+        case ServiceConnectionError::invalid:
+            return "Connection invalid";
+        case ServiceConnectionError::interrupted:
+            return "Connection interrupted";
+    }
+    return "Connection invalid";
+}
+
+std::optional<ServiceMessage> ServiceMessage::makeReply() const {
+    if (!wantsReply_) {
+        return std::nullopt;
+    }
+    ServiceMessage reply;
+    reply.replyTo_ = id_;
+    return reply;
+}
+
+ServiceConnection::ServiceConnection(asio::any_io_executor executor,
+                                     std::variant<std::string, std::filesystem::path> target)
+    : socket_(std::move(executor)), target_(std::move(target)), isClient_(true) {}
+
+ServiceConnection::ServiceConnection(Socket socket) : socket_(std::move(socket)) {}
+
+ServiceConnection::~ServiceConnection() = default;
+
+std::shared_ptr<ServiceConnection> ServiceConnection::toService(asio::any_io_executor executor,
+                                                                std::string_view serviceName) {
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::string(serviceName)));
+}
+
+std::shared_ptr<ServiceConnection> ServiceConnection::toPath(asio::any_io_executor executor,
+                                                             std::filesystem::path path) {
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::move(path)));
+}
+
+std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket) {
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket)));
+}
+
+int ServiceConnection::setPeerRequirement(std::string_view requirement) {
+    return peerRequirementStatus(requirement);
+}
+
+void ServiceConnection::resume() {
+    if (phase_ != Phase::idle) {
+        return;
+    }
+    auto self = shared_from_this();
+    if (isClient_) {
+        phase_ = Phase::connecting;
+        asio::co_spawn(socket_.get_executor(), [self]() { return self->connect(); }, asio::detached);
+        return;
+    }
+    phase_ = Phase::open;
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startWriting();
+}
+
+asio::awaitable<void> ServiceConnection::connect() {
+    auto self = shared_from_this();  // alive until connected or ended
+    std::filesystem::path path;
+    if (const auto* name = std::get_if<std::string>(&target_)) {
+        auto resolved = serviceSocketPath(*name);
+        if (!resolved) {
+            logger().error("Cannot reach the service %{public}s: %{public}s", *name, resolved.error());
+            end(ServiceConnectionError::invalid);
+            co_return;
+        }
+        path = std::move(*resolved);
+    } else {
+        path = std::get<std::filesystem::path>(target_);
+    }
+    if (!checkSocketPathLength(path)) {
+        end(ServiceConnectionError::invalid);
+        co_return;
+    }
+    auto [error] = co_await socket_.async_connect(asio::local::stream_protocol::endpoint(path.native()), tuple);
+    if (phase_ != Phase::connecting) {
+        co_return;  // cancelled meanwhile
+    }
+    if (error) {
+        end(ServiceConnectionError::invalid);
+        co_return;
+    }
+    if (!peerRunsAsThisUser(socket_.native_handle())) {
+        logger().error("Refused the service at %{public}s: it runs as another user", path.string());
+        end(ServiceConnectionError::invalid);
+        co_return;
+    }
+    phase_ = Phase::open;
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startWriting();
+}
+
+asio::awaitable<void> ServiceConnection::readLoop() {
+    auto self = shared_from_this();
+    std::array<char, 64 * 1024> buffer{};
+    while (phase_ == Phase::open) {
+        auto [error, count] = co_await socket_.async_read_some(asio::buffer(buffer), tuple);
+        if (phase_ != Phase::open) {
+            co_return;
+        }
+        if (error) {
+            end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
+            co_return;
+        }
+        decoder_.feed(std::string_view(buffer.data(), count));
+        while (phase_ == Phase::open) {
+            auto frame = decoder_.next();
+            if (!frame) {
+                logger().error("Ended a service connection that broke the framing: %{public}s", frame.error());
+                end(ServiceConnectionError::invalid);
+                co_return;
+            }
+            if (!*frame) {
+                break;
+            }
+            receive(std::move(**frame));
+        }
+    }
+}
+
+void ServiceConnection::receive(ServiceFrame frame) {
+    ServiceMessage message(std::move(frame.body));
+    message.id_ = frame.messageID;
+    message.wantsReply_ = frame.wantsReply;
+    message.remote_ = weak_from_this();
+    if (frame.replyTo != 0) {
+        // A reply nobody waits for any more is dropped.
+        auto found = replyHandlers_.find(frame.replyTo);
+        if (found != replyHandlers_.end()) {
+            auto handler = std::move(found->second);
+            replyHandlers_.erase(found);
+            handler(std::move(message));
+        }
+        return;
+    }
+    if (eventHandler_) {
+        auto handler = eventHandler_;  // the handler may replace itself
+        handler(std::move(message));
+    }
+}
+
+void ServiceConnection::send(ServiceMessage message) {
+    if (phase_ == Phase::ended) {
+        return;
+    }
+    enqueue(message, false, nextID_++);
+}
+
+void ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
+    const std::uint64_t id = nextID_++;
+    if (phase_ == Phase::ended) {
+        asio::post(socket_.get_executor(),
+                   [handler = std::move(handler)]() { handler(unexpected(ServiceConnectionError::invalid)); });
+        return;
+    }
+    replyHandlers_.emplace(id, std::move(handler));
+    enqueue(message, true, id);
+}
+
+void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
+    ServiceFrame frame{id, message.replyTo_, wantsReply, std::move(message.body_)};
+    auto bytes = encodeServiceFrame(frame);
+    if (!bytes) {
+        // Too large to send: the message is dropped and its waiter told at once.
+        logger().error("Dropped a service message: %{public}s", bytes.error());
+        if (auto found = replyHandlers_.find(id); found != replyHandlers_.end()) {
+            asio::post(socket_.get_executor(), [handler = std::move(found->second)]() {
+                handler(unexpected(ServiceConnectionError::invalid));
+            });
+            replyHandlers_.erase(found);
+        }
+        return;
+    }
+    outbox_.push_back(std::move(*bytes));
+    startWriting();
+}
+
+void ServiceConnection::startWriting() {
+    if (phase_ != Phase::open || writing_ || outbox_.empty()) {
+        return;
+    }
+    writing_ = true;
+    auto self = shared_from_this();
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+}
+
+asio::awaitable<void> ServiceConnection::writeLoop() {
+    auto self = shared_from_this();
+    while (phase_ == Phase::open && !outbox_.empty()) {
+        auto [error, written] = co_await asio::async_write(socket_, asio::buffer(outbox_.front()), tuple);
+        if (phase_ != Phase::open) {
+            break;
+        }
+        if (error) {
+            end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
+            break;
+        }
+        outbox_.pop_front();
+    }
+    writing_ = false;
+}
+
+void ServiceConnection::cancel() {
+    end(ServiceConnectionError::invalid);
+}
+
+void ServiceConnection::end(ServiceConnectionError error) {
+    if (phase_ == Phase::ended) {
+        return;
+    }
+    phase_ = Phase::ended;
+    asio::error_code ignored;
+    socket_.shutdown(Socket::shutdown_both, ignored);
+    socket_.close(ignored);
+    outbox_.clear();
+    // Handlers run afterwards, from the loop, so that ending from inside a
+    // handler or a caller's own call never re-enters either.
+    auto replyHandlers = std::move(replyHandlers_);
+    replyHandlers_.clear();
+    auto eventHandler = std::move(eventHandler_);
+    eventHandler_ = nullptr;
+    asio::post(socket_.get_executor(), [replyHandlers = std::move(replyHandlers),
+                                        eventHandler = std::move(eventHandler), error]() mutable {
+        for (auto& [id, handler] : replyHandlers) {
+            handler(unexpected(error));
+        }
+        if (eventHandler) {
+            eventHandler(error);
+        }
+    });
+}
+
+}  // namespace orvanta::platform

@@ -1,0 +1,141 @@
+#pragma once
+// A connection of a local service: messages of named values over a
+// Unix-domain socket, framed as ServiceFrame.h describes.
+//
+// Everything runs on the executor the connection was made with: handlers are
+// called there, and every member function must be called there. Handlers must
+// not block; they hand longer work to coroutines on the same executor.
+//
+// Lifecycle: a connection does nothing until resume(). A client connection
+// connects then (connecting is lazy: making one never fails; a missing
+// service shows as the failure of the first message). A connection ends once,
+// for good: when it is cancelled, when its peer goes away, when it cannot
+// connect, when its peer is refused, or when the peer breaks the framing.
+// When it ends, every reply handler still waiting gets the error, then the
+// event handler gets it, once; after that no handler is called again.
+//   invalid      could not connect, refused peer, cancelled, broken framing,
+//                or (on the listening side) the peer went away
+//   interrupted  the service a client connection had reached went away
+// Messages sent after the end are dropped; their reply handlers get invalid.
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/local/stream_protocol.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/Expected.h"
+#include "platform/service/ServiceFrame.h"
+
+namespace orvanta::platform {
+
+enum class ServiceConnectionError { invalid, interrupted };
+
+// The error's description, as logged and shown after "connection error: ".
+[[nodiscard]] std::string_view describe(ServiceConnectionError error);
+
+class ServiceConnection;
+
+// A message: the values to send, or a received message with what its reply
+// needs.
+class ServiceMessage {
+public:
+    ServiceMessage() = default;
+    explicit ServiceMessage(ServiceDictionary body) : body_(std::move(body)) {}
+
+    [[nodiscard]] const ServiceDictionary& body() const { return body_; }
+    [[nodiscard]] ServiceDictionary& body() { return body_; }
+
+    // An empty reply to this received message, or nothing when its sender
+    // does not wait for one.
+    [[nodiscard]] std::optional<ServiceMessage> makeReply() const;
+    // The connection the message arrived on, while it exists.
+    [[nodiscard]] std::shared_ptr<ServiceConnection> remoteConnection() const { return remote_.lock(); }
+
+private:
+    friend class ServiceConnection;
+
+    ServiceDictionary body_;
+    std::uint64_t id_ = 0;       // as received
+    std::uint64_t replyTo_ = 0;  // set on replies
+    bool wantsReply_ = false;
+    std::weak_ptr<ServiceConnection> remote_;
+};
+
+using ServiceEvent = std::variant<ServiceMessage, ServiceConnectionError>;
+using ServiceEventHandler = std::function<void(ServiceEvent)>;
+using ServiceReplyHandler = std::function<void(Expected<ServiceMessage, ServiceConnectionError>)>;
+
+class ServiceConnection : public std::enable_shared_from_this<ServiceConnection> {
+public:
+    using Socket = asio::local::stream_protocol::socket;
+
+    // A client connection to the named service's socket (serviceSocketPath()).
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> toService(asio::any_io_executor executor,
+                                                                      std::string_view serviceName);
+    // A client connection to the socket at `path`.
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> toPath(asio::any_io_executor executor,
+                                                                   std::filesystem::path path);
+    // A connection the listener accepted (its peer already checked).
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket);
+
+    ~ServiceConnection();
+    ServiceConnection(const ServiceConnection&) = delete;
+    ServiceConnection& operator=(const ServiceConnection&) = delete;
+
+    // 0, or the non-zero status of a requirement this layer cannot enforce
+    // (PeerRequirement.h). The peer must run as this user in any case.
+    [[nodiscard]] int setPeerRequirement(std::string_view requirement);
+    void setEventHandler(ServiceEventHandler handler) { eventHandler_ = std::move(handler); }
+    void resume();
+
+    // Sends without waiting for a reply (a reply made by makeReply() goes
+    // this way).
+    void send(ServiceMessage message);
+    // Sends and calls `handler` exactly once: with the reply, or with the
+    // error that ended the connection first.
+    void send(ServiceMessage message, ServiceReplyHandler handler);
+
+    // Ends the connection (invalid); the handlers hear of it afterwards, not
+    // from within this call.
+    void cancel();
+
+    [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+
+private:
+    enum class Phase { idle, connecting, open, ended };
+
+    ServiceConnection(asio::any_io_executor executor, std::variant<std::string, std::filesystem::path> target);
+    explicit ServiceConnection(Socket socket);
+
+    asio::awaitable<void> connect();
+    asio::awaitable<void> readLoop();
+    asio::awaitable<void> writeLoop();
+    void startWriting();
+    void enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
+    void receive(ServiceFrame frame);
+    void end(ServiceConnectionError error);
+
+    Socket socket_;
+    // Whom a client connection connects to: a service name or a socket path.
+    std::variant<std::string, std::filesystem::path> target_;
+    bool isClient_ = false;
+    Phase phase_ = Phase::idle;
+    bool writing_ = false;
+    std::uint64_t nextID_ = 1;
+    std::deque<std::string> outbox_;
+    std::map<std::uint64_t, ServiceReplyHandler> replyHandlers_;
+    ServiceEventHandler eventHandler_;
+    ServiceFrameDecoder decoder_;
+};
+
+}  // namespace orvanta::platform

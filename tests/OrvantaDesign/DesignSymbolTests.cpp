@@ -1,0 +1,134 @@
+#include "OrvantaDesign/DesignIcon.h"
+#include "OrvantaDesign/DesignSymbol.h"
+#include "RenderOutput.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace orvanta::design {
+namespace {
+
+QImage render(std::string_view name, int size, const QColor& color = Qt::black)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintDesignSymbol(painter, QRectF(0, 0, size, size), name, color);
+    return image;
+}
+
+// Share of pixels the symbol covers at least half.
+double coverage(const QImage& image)
+{
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            covered += qAlpha(image.pixel(x, y)) >= 128 ? 1 : 0;
+        }
+    }
+    return double(covered) / (image.width() * image.height());
+}
+
+// The colour of the most opaque pixel.
+QColor inkOf(const QImage& image)
+{
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best)) {
+                best = image.pixel(x, y);
+            }
+        }
+    }
+    return QColor::fromRgba(best);
+}
+
+TEST(DesignSymbolTests, BoltsAreDrawnAtEveryTraySize)
+{
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        const QImage filled = designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size).toImage();
+        const QImage hollow = designSymbolIcon("bolt", Qt::white).pixmap(size, size).toImage();
+        ASSERT_EQ(filled.size(), QSize(size, size));
+        EXPECT_GT(coverage(filled), 0.15) << size;
+        EXPECT_GT(coverage(hollow), 0.08) << size;
+        EXPECT_EQ(inkOf(filled).rgb(), QColor(Qt::white).rgb()) << size;
+        // Solid in the middle of the bolt; the outline is hollow there.
+        const QPoint middle(size * 13 / 24, size * 13 / 24);
+        EXPECT_EQ(qAlpha(filled.pixel(middle)), 255) << size;
+        EXPECT_LT(qAlpha(hollow.pixel(middle)), 64) << size;
+    }
+}
+
+TEST(DesignSymbolTests, PaletteIconFollowsTheTextColourWhenDrawn)
+{
+    const QPalette original = QApplication::palette();
+    const QIcon icon = DesignIcon::MCPServer::active.image();
+    for (const QColor& text : {QColor(20, 20, 20), QColor(240, 240, 240)}) {
+        QPalette palette = original;
+        palette.setColor(QPalette::WindowText, text);
+        QApplication::setPalette(palette);
+        EXPECT_EQ(inkOf(icon.pixmap(32, 32).toImage()).rgb(), text.rgb());
+    }
+    QApplication::setPalette(original);
+}
+
+TEST(DesignSymbolTests, UnknownNamesGetTheFallbackSymbol)
+{
+    EXPECT_TRUE(isDrawnDesignSymbol("bolt"));
+    EXPECT_TRUE(isDrawnDesignSymbol("chevron.right"));
+    EXPECT_FALSE(isDrawnDesignSymbol("no.such.symbol"));
+    EXPECT_FALSE(isDrawnDesignSymbol(""));
+    const QImage fallback = render("no.such.symbol", 32);
+    EXPECT_GT(coverage(fallback), 0.05);
+    EXPECT_EQ(render("", 32), fallback);
+    EXPECT_NE(render("bolt", 32), fallback);
+    EXPECT_FALSE(designSymbolIcon("no.such.symbol").isNull());
+}
+
+TEST(DesignSymbolTests, EmptyRectangleDrawsNothing)
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintDesignSymbol(painter, QRectF(2, 2, 0, 6), "bolt", Qt::black);
+    paintDesignSymbol(painter, QRectF(2, 2, -4, -4), "bolt", Qt::black);
+    painter.end();
+    EXPECT_EQ(coverage(image), 0);
+}
+
+// One sheet of every catalogue icon (light and dark) and the bolts at tray
+// sizes, for a person to look at.
+TEST(DesignSymbolTests, RendersTheCatalogueSheet)
+{
+    constexpr int cell = 40;
+    constexpr int columns = 12;
+    const int rows = int((allDesignIcons.size() + columns - 1) / columns);
+    QImage sheet(columns * cell * 2, rows * cell + 80, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.fillRect(QRect(columns * cell, 0, columns * cell, sheet.height()), QColor(30, 30, 32));
+    for (std::size_t i = 0; i < allDesignIcons.size(); ++i) {
+        const QRectF box((int(i) % columns) * cell + 8, (int(i) / columns) * cell + 8, 24, 24);
+        const auto name = allDesignIcons[i].systemName;
+        paintDesignSymbol(painter, box, name, isDrawnDesignSymbol(name) ? Qt::black : Qt::gray);
+        paintDesignSymbol(painter, box.translated(columns * cell, 0), name, Qt::white);
+    }
+    int x = 8;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        const int y = rows * cell + 8;
+        painter.drawPixmap(x, y, designSymbolIcon("bolt", Qt::black).pixmap(size, size));
+        painter.drawPixmap(x + size + 4, y, designSymbolIcon("bolt.fill", Qt::black).pixmap(size, size));
+        painter.drawPixmap(columns * cell + x, y, designSymbolIcon("bolt", Qt::white).pixmap(size, size));
+        painter.drawPixmap(columns * cell + x + size + 4, y, designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size));
+        x += size * 2 + 12;
+    }
+    painter.end();
+    EXPECT_TRUE(renders::save(sheet, "symbols.png"));
+}
+
+}  // namespace
+}  // namespace orvanta::design

@@ -1,0 +1,156 @@
+#include "app/MCPServerAppDelegate.h"
+#include "app/MCPServerRequestHandler.h"
+
+#include "tests/app/EndpointTestSupport.h"
+
+namespace orvanta {
+namespace {
+
+using testing_support::EndpointControllerTest;
+using testing_support::ScopedEnvironment;
+using testing_support::isFree;
+
+// The local service, recorded: what the delegate asked of it, in order.
+class RecordingLink final : public CompanionLink {
+public:
+    explicit RecordingLink(std::vector<std::string>& events) : events_(events) {}
+
+    Expected<void, std::string> listen(std::shared_ptr<MCPServerRequestHandler> handler) override {
+        events_.push_back("listen");
+        handler_ = std::move(handler);
+        if (failure) {
+            return unexpected(*failure);
+        }
+        return {};
+    }
+    std::shared_ptr<AppServiceClient> appClient() const override { return nullptr; }
+    void watchConnectionCounts(std::function<void(std::int64_t)> onCount) override {
+        events_.push_back("watch counts");
+        onCount_ = std::move(onCount);
+    }
+    void stopWatchingConnectionCounts() override {
+        events_.push_back("stop watching counts");
+        onCount_ = nullptr;
+    }
+
+    std::optional<std::string> failure;
+    std::shared_ptr<MCPServerRequestHandler> handler_;
+    std::function<void(std::int64_t)> onCount_;
+
+private:
+    std::vector<std::string>& events_;
+};
+
+class AppDelegateTest : public EndpointControllerTest {
+protected:
+    std::unique_ptr<MCPServerAppDelegate> makeDelegate() {
+        auto provider = provider_;
+        auto executor = loop_.get_executor();
+        auto factory = [this, provider, executor](const std::shared_ptr<AppServiceClient>&, std::optional<int> port) {
+            auto configuration = endpointConfiguration(port);
+            configuration.fallbackPort = fallbackPort_;
+            configuration.stopGracePeriod = std::chrono::milliseconds(100);
+            events_.push_back("bind");
+            return MCPHTTPServer::make(executor, configuration,
+                                       sessionServerFactory(MCPToolRegistry::make(provider), executor));
+        };
+        return std::make_unique<MCPServerAppDelegate>(MCPServerAppDelegate::Dependencies{
+            .loop = executor,
+            .mainThread = mainThread_,
+            .model = model_,
+            .link = link_,
+            .serverFactory = std::move(factory),
+            .otherCopies = [this] { return others_; },
+            .askToQuit = [this](pid_t pid) { events_.push_back("ask " + std::to_string(pid) + " to quit"); },
+            .registerLaunchAgent = [this] { events_.push_back("register launch agent"); },
+            .terminate = [this] { events_.push_back("terminate"); },
+            .replyToApplicationShouldTerminate =
+                [this](bool reply) { events_.push_back(reply ? "may terminate" : "may not terminate"); },
+            .writeError = [this](const std::string& text) { events_.push_back("stderr: " + text); },
+            .fallbackPort = fallbackPort_,
+        });
+    }
+
+    bool sawEvent(const std::string& event) const {
+        return std::find(events_.begin(), events_.end(), event) != events_.end();
+    }
+
+    std::vector<std::string> events_;
+    RecordingLink link_{events_};
+    std::vector<pid_t> others_;
+};
+
+TEST(AppDelegate, OnlyANamedServiceCountsAsALaunchAgentStart) {
+    const struct {
+        std::optional<std::string> value;
+        bool agent;
+    } cases[] = {{std::nullopt, false}, {"", false}, {"0", false}, {"app.orvanta.Orvanta.MCPService", true}, {"1", true}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.value.value_or("<unset>"));
+        ScopedEnvironment variable("XPC_SERVICE_NAME", testCase.value);
+        EXPECT_EQ(MCPServerAppDelegate::isRunningAsLaunchAgent(), testCase.agent);
+    }
+}
+
+TEST_F(AppDelegateTest, LaunchesInOrderAndQuitsOnlyAfterTheEndpointStopped) {
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return model_.endpoint().has_value(); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"register launch agent", "listen", "watch counts", "bind"}));
+    EXPECT_EQ(model_.endpoint(), urlFor(configuredPort_));
+
+    link_.onCount_(2);
+    EXPECT_TRUE(mainThread_.runUntil([&] { return model_.activeConnections() == 2; }));
+
+    events_.clear();
+    EXPECT_EQ(delegate->applicationShouldTerminate(), platform::TerminateReply::later);
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"stop watching counts", "may terminate"}));
+    EXPECT_TRUE(isFree(configuredPort_)) << "the endpoint stopped before the reply";
+}
+
+TEST_F(AppDelegateTest, ASecondCopyStartedByHandQuitsBeforeAnythingElse) {
+    ScopedEnvironment variable("XPC_SERVICE_NAME", std::nullopt);
+    others_ = {4242};
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    mainThread_.runPending();
+    EXPECT_EQ(events_, (std::vector<std::string>{"terminate"}));
+}
+
+TEST_F(AppDelegateTest, ALaunchAgentCopyAsksTheOthersToQuitAndGoesOn) {
+    ScopedEnvironment variable("XPC_SERVICE_NAME", "app.orvanta.Orvanta.MCPService");
+    others_ = {4242, 4343};
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return model_.endpoint().has_value(); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"ask 4242 to quit", "ask 4343 to quit", "register launch agent",
+                                                 "listen", "watch counts", "bind"}));
+    (void)delegate->applicationShouldTerminate();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
+}
+
+TEST_F(AppDelegateTest, AListenerThatCannotStartStopsTheLaunchInOrder) {
+    link_.failure = "Failed to set the peer code-signing requirement (status -67050)";
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    mainThread_.runPending();
+    EXPECT_EQ(events_, (std::vector<std::string>{"register launch agent", "listen",
+                                                 "stderr: Failed to set the peer code-signing requirement (status -67050)",
+                                                 "terminate"}));
+    events_.clear();
+    (void)delegate->applicationShouldTerminate();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"may terminate"})) << "no count task to cancel";
+}
+
+TEST_F(AppDelegateTest, QuittingWhileTheEndpointStartsLeavesNothingListening) {
+    auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    (void)delegate->applicationShouldTerminate();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
+    EXPECT_TRUE(isFree(configuredPort_));
+}
+
+}  // namespace
+}  // namespace orvanta

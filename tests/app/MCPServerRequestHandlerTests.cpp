@@ -1,0 +1,75 @@
+#include "app/MCPServerRequestHandler.h"
+
+#include "tests/app/EndpointTestSupport.h"
+
+namespace orvanta {
+namespace {
+
+using testing_support::EndpointControllerTest;
+using Answer = Expected<ServiceResponse, ServiceError>;
+
+class RequestHandlerTest : public EndpointControllerTest {
+protected:
+    Answer ask(ServiceRequest request) { return await(handler_.handle(std::move(request))); }
+
+    std::shared_ptr<MCPEndpointController> controller_ = makeController();
+    MCPServerRequestHandler handler_{controller_};
+};
+
+TEST_F(RequestHandlerTest, AnswersEchoAndLeavesTheListenersOwnRequestsUnsupported) {
+    EXPECT_EQ(ask(ServiceRequest::echo("")), Answer(ServiceResponse::echo("")));
+    EXPECT_EQ(ask(ServiceRequest::echo("Grüße\n")), Answer(ServiceResponse::echo("Grüße\n")));
+    for (const auto& [request, name] : {std::pair{ServiceRequest::ping(), "ping"},
+                                        std::pair{ServiceRequest::registerApp(), "registerApp"},
+                                        std::pair{ServiceRequest::serverInfo(), "serverInfo"}}) {
+        SCOPED_TRACE(name);
+        const auto answer = ask(request);
+        ASSERT_TRUE(answer) << "a failure reply, not a failed call";
+        EXPECT_EQ(*answer, ServiceResponse::failure(ServiceError::unsupportedRequest(name)));
+    }
+    EXPECT_EQ(ServiceError::unsupportedRequest("ping").displayMessage(),
+              "The installed MCP server doesn't support ping.");
+}
+
+TEST_F(RequestHandlerTest, TheEndpointProbeReportsWhereTheEndpointListens) {
+    const Answer notListening = unexpected(ServiceError::message("The MCP endpoint isn't listening."));
+    EXPECT_EQ(ask(ServiceRequest::httpEndpoint()), notListening) << "before the first bind";
+
+    await(controller_->start(nullptr));
+    EXPECT_EQ(ask(ServiceRequest::httpEndpoint()), Answer(ServiceResponse::httpEndpoint(configuredPort_, false)));
+
+    const auto outOfRange = ask(ServiceRequest::setHTTPPort(70000));
+    EXPECT_EQ(outOfRange, Answer(unexpected(ServiceError::message("Port 70000 is outside the range a listener can bind."))));
+    EXPECT_EQ(ask(ServiceRequest::httpEndpoint()), Answer(ServiceResponse::httpEndpoint(configuredPort_, false)));
+
+    testing_support::HeldPort taken;
+    EXPECT_EQ(ask(ServiceRequest::setHTTPPort(taken.port())), Answer(ServiceResponse::httpEndpoint(fallbackPort_, true)));
+    EXPECT_EQ(ask(ServiceRequest::httpEndpoint()), Answer(ServiceResponse::httpEndpoint(fallbackPort_, true)));
+
+    await(controller_->stop());
+    EXPECT_EQ(ask(ServiceRequest::httpEndpoint()), notListening) << "after quit";
+    EXPECT_EQ(ask(ServiceRequest::setHTTPPort(testing_support::freePort())), notListening);
+}
+
+TEST_F(RequestHandlerTest, AProbeDuringAMoveIsAnsweredAtOnce) {
+    await(controller_->start(nullptr));
+    std::optional<Answer> moved;
+    std::optional<Answer> probed;
+    const int target = testing_support::freePort();
+    // The probe starts while the move stops the old server: it must not wait
+    // for the move, and there is no binding in between.
+    auto both = [&]() -> asio::awaitable<void> {
+        auto move = [&]() -> asio::awaitable<void> { moved = co_await handler_.handle(ServiceRequest::setHTTPPort(target)); };
+        asio::co_spawn(loop_, std::move(move), asio::detached);
+        probed = co_await handler_.handle(ServiceRequest::httpEndpoint());
+    };
+    await(both());
+    EXPECT_TRUE(mainThread_.runUntil([&] { return moved.has_value(); }));
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(*probed, Answer(unexpected(ServiceError::message("The MCP endpoint isn't listening."))));
+    EXPECT_EQ(*moved, Answer(ServiceResponse::httpEndpoint(target, false)));
+    await(controller_->stop());
+}
+
+}  // namespace
+}  // namespace orvanta

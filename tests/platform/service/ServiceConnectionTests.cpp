@@ -1,0 +1,312 @@
+#include "platform/service/ServiceConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/BuildInfo.h"
+#include "platform/service/PeerRequirement.h"
+#include "platform/service/ServiceListener.h"
+#include "tests/platform/service/ServiceTestSupport.h"
+
+namespace orvanta::platform {
+namespace {
+
+using testing::runFor;
+using testing::runUntil;
+using Reply = Expected<ServiceMessage, ServiceConnectionError>;
+
+ServiceMessage withText(const std::string& text) {
+    ServiceMessage message;
+    message.body().setString("text", text);
+    return message;
+}
+
+std::string textOf(const ServiceMessage& message) {
+    const std::string* text = message.body().string("text");
+    return text ? *text : "<none>";
+}
+
+// A listener in a private folder whose accepted connections are kept and
+// whose received messages go to `onMessage`.
+class ServiceConnectionTests : public ::testing::Test {
+protected:
+    void SetUp() override { startListener(); }
+
+    void startListener() {
+        listener_ = ServiceListener::atPath(io_.get_executor(), socketPath_);
+        listener_->setConnectionHandler([this](std::shared_ptr<ServiceConnection> connection) {
+            accepted_.push_back(connection);
+            std::weak_ptr<ServiceConnection> weak = connection;
+            connection->setEventHandler([this, weak](ServiceEvent event) {
+                if (auto* message = std::get_if<ServiceMessage>(&event)) {
+                    received_.push_back(*message);
+                    if (onMessage_) {
+                        onMessage_(*message);
+                    }
+                } else {
+                    serverErrors_.push_back(std::get<ServiceConnectionError>(event));
+                }
+            });
+            connection->resume();
+        });
+        auto started = listener_->resume();
+        ASSERT_TRUE(started.has_value()) << started.error();
+    }
+
+    std::shared_ptr<ServiceConnection> client(std::vector<ServiceEvent>* events = nullptr) {
+        auto connection = ServiceConnection::toPath(io_.get_executor(), socketPath_);
+        connection->setEventHandler([events](ServiceEvent event) {
+            if (events) {
+                events->push_back(std::move(event));
+            }
+        });
+        connection->resume();
+        return connection;
+    }
+
+    static void answerWithEcho(const ServiceMessage& message) {
+        auto reply = message.makeReply();
+        if (reply) {
+            reply->body().setString("text", "re: " + textOf(message));
+            message.remoteConnection()->send(std::move(*reply));
+        }
+    }
+
+    asio::io_context io_;
+    testing::TemporaryFolder folder_;
+    std::filesystem::path socketPath_ = folder_.path() / "service";
+    std::shared_ptr<ServiceListener> listener_;
+    std::vector<std::shared_ptr<ServiceConnection>> accepted_;
+    std::vector<ServiceMessage> received_;
+    std::vector<ServiceConnectionError> serverErrors_;
+    std::function<void(const ServiceMessage&)> onMessage_;
+};
+
+TEST_F(ServiceConnectionTests, RepliesFindTheirSendersWhateverTheOrder) {
+    std::vector<ServiceMessage> held;
+    onMessage_ = [&](const ServiceMessage& message) { held.push_back(message); };
+    auto connection = client();
+    std::vector<std::string> answers(2);
+    connection->send(withText("first"), [&](Reply reply) { answers[0] = reply ? textOf(*reply) : "error"; });
+    connection->send(withText("second"), [&](Reply reply) { answers[1] = reply ? textOf(*reply) : "error"; });
+    ASSERT_TRUE(runUntil(io_, [&] { return held.size() == 2; }));
+    answerWithEcho(held[1]);
+    answerWithEcho(held[0]);
+    ASSERT_TRUE(runUntil(io_, [&] { return !answers[0].empty() && !answers[1].empty(); }));
+    EXPECT_EQ(answers, (std::vector<std::string>{"re: first", "re: second"}));
+}
+
+TEST_F(ServiceConnectionTests, AMessageSentWithoutReplyHandlerCannotBeAnswered) {
+    auto connection = client();
+    connection->send(withText("note"));
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 1; }));
+    EXPECT_EQ(textOf(received_[0]), "note");
+    EXPECT_FALSE(received_[0].makeReply().has_value());
+    EXPECT_EQ(received_[0].remoteConnection(), accepted_.at(0));
+}
+
+TEST_F(ServiceConnectionTests, NoServiceFailsTheFirstMessageAndEndsTheConnection) {
+    listener_->cancel();
+    EXPECT_FALSE(std::filesystem::exists(socketPath_));
+    std::vector<ServiceEvent> events;
+    auto connection = client(&events);  // making it never fails
+    std::optional<Reply> reply;
+    connection->send(withText("hello"), [&](Reply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value() && !events.empty(); }));
+    ASSERT_FALSE(reply->has_value());
+    EXPECT_EQ(reply->error(), ServiceConnectionError::invalid);
+    EXPECT_EQ(std::get<ServiceConnectionError>(events.at(0)), ServiceConnectionError::invalid);
+
+    std::optional<Reply> late;
+    connection->send(withText("again"), [&](Reply answer) { late = std::move(answer); });
+    ASSERT_TRUE(runUntil(io_, [&] { return late.has_value(); }));
+    EXPECT_EQ(late->error(), ServiceConnectionError::invalid);
+    runFor(io_, std::chrono::milliseconds(20));
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(ServiceConnectionTests, TheServiceGoingAwayInterruptsEveryWaitingReplyOnce) {
+    std::vector<ServiceEvent> events;
+    auto connection = client(&events);
+    std::vector<Reply> replies;
+    for (int index = 0; index < 3; ++index) {
+        connection->send(withText("wait"), [&](Reply reply) { replies.push_back(std::move(reply)); });
+    }
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 3; }));
+    accepted_.at(0)->cancel();
+    ASSERT_TRUE(runUntil(io_, [&] { return replies.size() == 3 && !events.empty() && !serverErrors_.empty(); }));
+    runFor(io_, std::chrono::milliseconds(20));
+    ASSERT_EQ(replies.size(), 3u);
+    for (const auto& reply : replies) {
+        EXPECT_EQ(reply.error(), ServiceConnectionError::interrupted);
+    }
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<ServiceConnectionError>(events[0]), ServiceConnectionError::interrupted);
+    EXPECT_EQ(serverErrors_, std::vector<ServiceConnectionError>{ServiceConnectionError::invalid});
+}
+
+TEST_F(ServiceConnectionTests, CancelAnswersWaitersAfterTheCallAndTheServerSeesThePeerGo) {
+    std::vector<ServiceEvent> events;
+    auto connection = client(&events);
+    int answered = 0;
+    connection->send(withText("wait"), [&](Reply reply) {
+        EXPECT_EQ(reply.error(), ServiceConnectionError::invalid);
+        ++answered;
+    });
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 1; }));
+    connection->cancel();
+    EXPECT_EQ(answered, 0);  // not from within cancel()
+    ASSERT_TRUE(runUntil(io_, [&] { return answered == 1 && events.size() == 1 && serverErrors_.size() == 1; }));
+    EXPECT_EQ(std::get<ServiceConnectionError>(events[0]), ServiceConnectionError::invalid);
+    EXPECT_EQ(serverErrors_[0], ServiceConnectionError::invalid);
+}
+
+TEST_F(ServiceConnectionTests, BrokenFramingEndsTheConnectionWithoutHandingAnythingOn) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const char garbage[] = "\x00\x00\x00\x05hello";
+    ASSERT_EQ(::write(fd, garbage, 9), 9);
+    ASSERT_TRUE(runUntil(io_, [&] { return serverErrors_.size() == 1; }));
+    EXPECT_EQ(serverErrors_[0], ServiceConnectionError::invalid);
+    EXPECT_TRUE(received_.empty());
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 0);  // closed by the server
+    ::close(fd);
+}
+
+TEST_F(ServiceConnectionTests, TheNewestListenerTakesOverAndOnlyTheOwnerRemovesTheFile) {
+    struct stat first {};
+    ASSERT_EQ(::lstat(socketPath_.c_str(), &first), 0);
+    auto older = listener_;
+    startListener();  // a second copy replaces the live socket file
+    struct stat second {};
+    ASSERT_EQ(::lstat(socketPath_.c_str(), &second), 0);
+    EXPECT_NE(first.st_ino, second.st_ino);
+    older->cancel();
+    EXPECT_TRUE(std::filesystem::exists(socketPath_)) << "the older copy removed the newer copy's socket";
+
+    auto connection = client();
+    connection->send(withText("to the newest"));
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 1; }));
+    listener_->cancel();
+    EXPECT_FALSE(std::filesystem::exists(socketPath_));
+}
+
+TEST_F(ServiceConnectionTests, ListenerRefusesAPathThatIsNotASocket) {
+    listener_->cancel();
+    std::filesystem::create_directory(socketPath_);
+    auto other = ServiceListener::atPath(io_.get_executor(), socketPath_);
+    auto started = other->resume();
+    ASSERT_FALSE(started.has_value());
+    EXPECT_NE(started.error().find("is not a socket"), std::string::npos) << started.error();
+    EXPECT_TRUE(std::filesystem::is_directory(socketPath_));
+}
+
+TEST_F(ServiceConnectionTests, OnlyTheSystemsRequirementTextIsAccepted) {
+    const std::string ours = codeSigningRequirement(build::teamIdentifier, build::bundleIdentifier);
+    EXPECT_EQ(listener_->setPeerRequirement(ours), 0);
+    EXPECT_EQ(client()->setPeerRequirement(ours), 0);
+    for (const std::string& other : {std::string(), std::string("anchor apple"), ours + " "}) {
+        EXPECT_NE(listener_->setPeerRequirement(other), 0) << other;
+        EXPECT_NE(client()->setPeerRequirement(other), 0) << other;
+    }
+}
+
+// Runs `child` in a forked process as user and group 65534; its exit status.
+int runAsNobody(const std::function<int()>& child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(90);
+        }
+        ::_exit(child());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(ServiceConnectionTests, APeerOfAnotherUserIsClosedAtOnceAndNeverHandedOn) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a peer as another user";
+    }
+    // A folder and socket another user may reach.
+    ::chmod(folder_.path().c_str(), 0755);
+    ::chmod(socketPath_.c_str(), 0777);
+    std::thread loop([&] { runFor(io_, std::chrono::milliseconds(1500)); });
+    const std::string path = socketPath_.string();
+    const int status = runAsNobody([&path]() {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            return 2;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 1000) != 1) {
+            return 3;  // still open after a second
+        }
+        char byte = 0;
+        return ::read(fd, &byte, 1) == 0 ? 0 : 4;
+    });
+    loop.join();
+    EXPECT_EQ(status, 0) << "2: could not connect, 3: not closed, 4: got data";
+    EXPECT_TRUE(accepted_.empty());
+}
+
+TEST_F(ServiceConnectionTests, AServiceOfAnotherUserIsRefusedByTheClient) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run a service as another user";
+    }
+    listener_->cancel();
+    ::chmod(folder_.path().c_str(), 0777);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const std::string path = socketPath_.string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(90);
+        }
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::chmod(path.c_str(), 0777);
+        ::listen(fd, 4);
+        (void)!::write(ready[1], "r", 1);
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char byte = 0;
+        (void)!::read(peer, &byte, 1);  // until the client closes
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    std::vector<ServiceEvent> events;
+    auto connection = client(&events);
+    std::optional<Reply> reply;
+    connection->send(withText("hello"), [&](Reply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value() && !events.empty(); }));
+    EXPECT_EQ(reply->error(), ServiceConnectionError::invalid);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace orvanta::platform
