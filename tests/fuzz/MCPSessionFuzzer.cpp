@@ -73,8 +73,11 @@ TransportRequest post(std::string body, bool withSession) {
 }
 
 // Reads an answer to its end: a stream's events each carry JSON (or nothing,
-// for a priming event).
+// for a priming event). The server answers on the loop, so the loop runs
+// until the work the request started is done.
 void readToEnd(asio::io_context& io, const TransportAnswer& answer) {
+    io.restart();
+    io.run();
     if (answer.kind != TransportAnswer::Kind::stream) {
         require(answer.kind != TransportAnswer::Kind::error || answer.body.has_value(), "an error has a body");
         return;
@@ -105,27 +108,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto provider = fixtureProvider();
     asio::io_context io;
     const auto transport = platform::mcp::SessionTransport::make(
-        io.get_executor(), [] { return sessionID; }, platform::mcp::ValidationPipeline::loopback(port), std::nullopt);
+        [] { return sessionID; }, platform::mcp::ValidationPipeline::loopback(port), std::nullopt);
     auto server = run(io, makeSessionServer(MCPToolRegistry::make(provider), io.get_executor(), sessionID));
     require(server.has_value(), "the session server is made");
-    require(run(io, (*server)->start(transport)).has_value(), "the session server starts");
+    require((*server)->start(transport).has_value(), "the session server starts");
 
     const std::string initialize =
         R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
         R"("capabilities":{},"clientInfo":{"name":"fuzz","version":"1"}}})";
-    readToEnd(io, run(io, transport->handleRequest(post(initialize, false))));
+    readToEnd(io, transport->handleRequest(post(initialize, false)));
 
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (true) {
         const auto end = input.find('\0');
-        readToEnd(io, run(io, transport->handleRequest(post(std::string(input.substr(0, end)), true))));
+        readToEnd(io, transport->handleRequest(post(std::string(input.substr(0, end)), true)));
         if (end == std::string_view::npos) {
             break;
         }
         input.remove_prefix(end + 1);
     }
 
-    run(io, (*server)->stop());
-    run(io, transport->disconnect());
+    (*server)->stop();
+    transport->disconnect();
+    io.restart();
+    io.run();
     return 0;
 }

@@ -71,12 +71,18 @@ public:
         }
     }
 
-    ~FixtureProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
+    ~FixtureProcess() { (void)stop(); }
+
+    // Stops it as a session's end does; true when it then exits cleanly.
+    [[nodiscard]] bool stop() {
+        if (pid_ <= 0) {
+            return false;
         }
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     FixtureProcess(const FixtureProcess&) = delete;
@@ -192,6 +198,7 @@ TEST(EndpointFixtureOpenFiles, ServesANewClientWhileFiveThousandIdleConnectionsA
     for (const int fd : held) {
         ::close(fd);
     }
+    EXPECT_TRUE(fixture.stop()) << "the fixture did not exit cleanly";
 }
 
 }  // namespace
