@@ -16,3 +16,8 @@ add_link_options(-fsanitize=address,undefined)
 # __cpp_impl_coroutine, so libstdc++ 12's <coroutine> stays empty and asio
 # turns co_await off. Announce them for both.
 add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:__cpp_impl_coroutine=201902L> ASIO_HAS_CO_AWAIT=1)
+
+# Warnings are judged by the g++ build; clang's wider -Wshadow (visitor
+# parameters named like a field of the enclosing class) and its unused
+# clock trait members would only fill the log here.
+add_compile_options(-Wno-shadow -Wno-unused-const-variable)
