@@ -24,6 +24,7 @@
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
 #include "platform/EventLoop.h"
+#include "platform/OpenFileLimit.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void await(orvanta::platform::EventLoop& loop, asio::awaitable<void> operation) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvanta::platform::raiseOpenFileLimit();  // one descriptor per connection
     const auto options = parseOptions(argc, argv);
     if (!options) {
         return fail(options.error());

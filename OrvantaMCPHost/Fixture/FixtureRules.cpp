@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "OrvantaMCPService/CompanionJSON.h"
+#include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta {
 namespace {
@@ -61,6 +62,21 @@ Expected<FixtureRule, std::string> parseRule(const json& rule, std::size_t index
     return FixtureRule{*request, *response, delay, behaviour};
 }
 
+// Depth-limited like every JSON from outside: rules are copied and
+// compared, and both recurse.
+Expected<json, std::string> readDocument(std::string_view text) {
+    if (auto document = platform::mcp::parseJSON(text)) {
+        return std::move(*document);
+    }
+    try {
+        const json unlimited = json::parse(text);  // only for the parser's account of what is wrong
+    } catch (const json::exception& error) {  // a syntax error, or a number beyond double range
+        return unexpected(std::string("The fixture rules are not JSON: ") + error.what());
+    }
+    return unexpected("The fixture rules nest deeper than " + std::to_string(platform::mcp::maxMessageDepth) +
+                      " levels.");
+}
+
 std::string requestText(const AppRequest& request) {
     auto text = encodeMessage(request);
     return text ? *text : request.descriptionText();
@@ -83,14 +99,12 @@ Expected<FixtureRules, std::string> FixtureRules::load(const std::filesystem::pa
 }
 
 Expected<FixtureRules, std::string> FixtureRules::parse(std::string_view text) {
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& error) {
-        return unexpected(std::string("The fixture rules are not JSON: ") + error.what());
+    auto document = readDocument(text);
+    if (!document) {
+        return unexpected(std::move(document).error());
     }
-    auto list = document.find("rules");  // end() for anything but an object
-    if (list == document.end() || !list->is_array()) {
+    auto list = document->find("rules");  // end() for anything but an object
+    if (list == document->end() || !list->is_array()) {
         return unexpected(std::string("The fixture rules must be an object with a \"rules\" array."));
     }
     std::vector<FixtureRule> rules;

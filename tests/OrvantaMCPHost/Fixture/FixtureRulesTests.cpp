@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "OrvantaMCPHost/Fixture/FixtureRules.h"
 #include "OrvantaMCPService/CompanionJSON.h"
 
@@ -94,11 +96,17 @@ TEST(FixtureRules, AReplyTheCompanionDecodingRefusesIsATransportFailure) {
 }
 
 TEST(FixtureRules, RefusesMalformedRulesWithAClearSentence) {
+    // Rules are copied and compared, and both recurse: deep nesting is refused
+    // before. A number beyond double range escaped as an exception.
+    const std::string deep = R"({"rules":[{"request":{"apps":{}},"response":)" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}]}";
     struct Case {
-        const char* text;
+        std::string text;
         const char* startOfError;
     };
     const Case cases[] = {
+        {deep, "The fixture rules nest deeper than 512 levels."},
+        {R"({"rules":[{"request":{"apps":{}},"response":1e400}]})", "The fixture rules are not JSON: "},
         {R"({"rules":[)", "The fixture rules are not JSON: "},
         {"", "The fixture rules are not JSON: "},
         {R"([])", R"(The fixture rules must be an object with a "rules" array.)"},
@@ -124,7 +132,7 @@ TEST(FixtureRules, RefusesMalformedRulesWithAClearSentence) {
          R"(rule 1: cannot both hang and disconnect.)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         auto rules = FixtureRules::parse(c.text);
         ASSERT_FALSE(rules.has_value());
         EXPECT_EQ(rules.error().rfind(c.startOfError, 0), 0u) << rules.error();

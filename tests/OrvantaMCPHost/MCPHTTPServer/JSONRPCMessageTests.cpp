@@ -80,6 +80,26 @@ TEST(JSONRPCMessage, RefusesMalformedMessagesWithADescription) {
     }
 }
 
+// The members kept are copied, and copying recurses: a body of brackets
+// nested a hundred thousand deep crashed the endpoint before any session.
+TEST(JSONRPCMessage, RefusesBodiesNestedBeyondTheMessageDepth) {
+    const auto initializeWithParams = [](int arrays) {
+        return R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":)" + std::string(arrays, '[') +
+               std::string(arrays, ']') + "}";
+    };
+    EXPECT_TRUE(Message::decode(std::string_view(initializeWithParams(511))));  // 512 levels with the message
+    for (const int arrays : {512, 100000}) {
+        SCOPED_TRACE(arrays);
+        const auto decoded = Message::decode(std::string_view(initializeWithParams(arrays)));
+        ASSERT_FALSE(decoded);
+        EXPECT_EQ(decoded.error(), "The data is not valid JSON");
+        platform::mcp::TransportRequest request;
+        request.method = "POST";
+        request.body = initializeWithParams(arrays);
+        EXPECT_FALSE(isInitializeRequest(request));
+    }
+}
+
 TEST(JSONRPCMessage, EncodesMembersInTheirFixedOrder) {
     struct Case {
         Message message;
