@@ -157,6 +157,16 @@ std::string formatLogLine(const LogRecord& record, std::chrono::system_clock::ti
            escaped(record.category) + "] " + escaped(record.message);
 }
 
+std::string describeException(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 Logger::Logger(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct LogRecord {
 
 // One formatting argument: whole numbers and texts.
 using LogArgument = std::variant<std::int64_t, std::string>;
+
+// What a log record says about a caught exception: its what(), or
+// "unknown exception" for one that is no std::exception.
+[[nodiscard]] std::string describeException(const std::exception_ptr& failure);
 
 // Formats `format` with `arguments`; a conversion that does not match its
 // argument, or a missing argument, is written as "<?>" rather than failing.

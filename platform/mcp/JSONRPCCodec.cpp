@@ -1,8 +1,6 @@
 #include "platform/mcp/JSONRPCCodec.h"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "platform/WholeNumber.h"
 
 namespace orvanta::platform::mcp {
 
@@ -30,34 +28,18 @@ json canonicalRequestID(const json& id) {
     if (!id.is_number_float()) {
         return id;
     }
-    const auto text = requestIDText(id);
-    return text ? json(std::stoll(*text)) : id;
+    const auto whole = exactInt64(id);
+    return whole ? json(*whole) : id;
 }
 
 std::optional<std::string> requestIDText(const json& id) {
-    switch (id.type()) {
-        case json::value_t::string:
-            return id.get<std::string>();
-        case json::value_t::number_integer:
-            return std::to_string(id.get<std::int64_t>());
-        case json::value_t::number_unsigned: {
-            const auto value = id.get<std::uint64_t>();
-            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return std::nullopt;
-            }
-            return std::to_string(value);
-        }
-        case json::value_t::number_float: {
-            const double value = id.get<double>();
-            constexpr double limit = 9223372036854775808.0;  // 2^63
-            if (!std::isfinite(value) || std::trunc(value) != value || value < -limit || value >= limit) {
-                return std::nullopt;
-            }
-            return std::to_string(static_cast<std::int64_t>(value));
-        }
-        default:
-            return std::nullopt;
+    if (id.is_string()) {
+        return id.get<std::string>();
     }
+    if (const auto whole = exactInt64(id)) {
+        return std::to_string(*whole);
+    }
+    return std::nullopt;
 }
 
 std::optional<MessageKind> classifyMessage(const json& message) {
