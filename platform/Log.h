@@ -42,14 +42,22 @@ class Logger {
 public:
     Logger(std::string subsystem, std::string category);
 
+    // Debug records cost nothing when nobody keeps them: the arguments are
+    // not even converted.
     template <class... Args>
-    void debug(std::string_view format, Args&&... args) const { log(LogLevel::debug, format, {argument(std::forward<Args>(args))...}); }
+    void debug(std::string_view format, Args&&... args) const {
+        if (debugRecordsKept()) {
+            log(LogLevel::debug, format, {argument(std::forward<Args>(args))...});
+        }
+    }
     template <class... Args>
     void info(std::string_view format, Args&&... args) const { log(LogLevel::info, format, {argument(std::forward<Args>(args))...}); }
     template <class... Args>
     void error(std::string_view format, Args&&... args) const { log(LogLevel::error, format, {argument(std::forward<Args>(args))...}); }
 
     void log(LogLevel level, std::string_view format, const std::vector<LogArgument>& arguments) const;
+    // ORVANTA_LOG_DEBUG=1, or a LogCapture is live.
+    [[nodiscard]] static bool debugRecordsKept();
 
 private:
     // Every integer type: int64_t is long here, so fixed overloads for int,

@@ -1,5 +1,7 @@
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 
+#include "platform/mcp/JSONRPCCodec.h"
+
 namespace orvanta {
 
 ToolResult ToolResult::success(std::string text, nlohmann::json structuredContent) {
@@ -20,6 +22,24 @@ nlohmann::json ToolResult::toJSON() const {
         result["isError"] = true;
     }
     return result;
+}
+
+std::string ToolResult::toJSONText() const {
+    const std::string quoted = platform::mcp::writeJSON(nlohmann::json(text));
+    std::string written;
+    written.reserve(quoted.size() + (structuredContent ? text.size() : 0) + 80);
+    written += R"({"content":[{"text":)";
+    written += quoted;
+    written += R"(,"type":"text"}])";
+    if (isError) {
+        written += R"(,"isError":true)";
+    }
+    if (structuredContent) {
+        written += R"(,"structuredContent":)";
+        written += text;
+    }
+    written += '}';
+    return written;
 }
 
 }  // namespace orvanta

@@ -6,19 +6,45 @@ namespace orvanta::platform::mcp {
 
 using nlohmann::json;
 
-std::optional<json> parseJSON(std::string_view text, int maxDepth) {
-    bool tooDeep = false;
-    // `depth` counts the containers already open around the one starting.
-    const json::parser_callback_t limitDepth = [&tooDeep, maxDepth](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= maxDepth) {
-            tooDeep = true;
-            return false;
+namespace {
+
+// Whether the text's brackets, outside strings, ever nest deeper than
+// `maxDepth`. One cheap pass before the parser builds anything; on malformed
+// text it may count more than the parser would reach, never less.
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
         }
-        return !tooDeep;
-    };
-    json value = json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
-    if (tooDeep || value.is_discarded()) {
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<json> parseJSON(std::string_view text, int maxDepth) {
+    if (nestsDeeperThan(text, maxDepth)) {
+        return std::nullopt;
+    }
+    json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
         return std::nullopt;
     }
     return value;

@@ -71,6 +71,10 @@ TEST(JSONRPCCodecTest, ParsingRefusesBrokenAndOverlyDeepJSON) {
     EXPECT_FALSE(parseJSON("{\"a\":\"\xff\"}"));  // not UTF-8
     EXPECT_TRUE(parseJSON(std::string(maxMessageDepth, '[') + std::string(maxMessageDepth, ']')));
     EXPECT_FALSE(parseJSON(std::string(maxMessageDepth + 1, '[') + std::string(maxMessageDepth + 1, ']')));
+    // Brackets inside strings, escaped quotes included, are text, not nesting.
+    const std::string brackets(2 * maxMessageDepth, '[');
+    EXPECT_TRUE(parseJSON("{\"a\":\"" + brackets + "\"}"));
+    EXPECT_TRUE(parseJSON("{\"a\":\"\\\"" + brackets + "\\\\\",\"b\":[1]}"));
     // Far deeper than any stack could copy or write recursively.
     const std::string deep = "{\"id\":1,\"method\":\"m\",\"params\":" + std::string(200000, '[') +
                              std::string(200000, ']') + "}";
