@@ -25,11 +25,10 @@ nlohmann::json ToolResult::toJSON() const {
 }
 
 std::string ToolResult::toJSONText() const {
-    const std::string quoted = platform::mcp::writeJSON(nlohmann::json(text));
     std::string written;
-    written.reserve(quoted.size() + (structuredContent ? text.size() : 0) + 80);
+    written.reserve(2 * text.size() + 96);
     written += R"({"content":[{"text":)";
-    written += quoted;
+    platform::mcp::appendJSONString(written, text);
     written += R"(,"type":"text"}])";
     if (isError) {
         written += R"(,"isError":true)";
