@@ -92,7 +92,7 @@ private:
 // Roll -------------------------------------------------------------------------
 
 void ConnectionRoll::enroll(const std::shared_ptr<HTTPServerConnection>& connection) {
-    members_.emplace(connection.get(), connection);
+    members_.insert_or_assign(connection.get(), connection);
 }
 
 void ConnectionRoll::leave(const HTTPServerConnection* connection, const asio::any_io_executor& loop) {
