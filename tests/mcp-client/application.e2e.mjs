@@ -141,7 +141,9 @@ test('the tools answer through the companion, fail without it, and follow a port
   let companion = launch(companionPath, ['--data', samplePath], env);
   try {
     await waitUntil(() => canConnect(port), 'the endpoint');
-    await companion.waitForLine(/regist/i);
+    await companion.waitForLine(/^registered$/);
+    companion.send('endpoint');
+    await companion.waitForLine(new RegExp(`^endpoint ${port} didFallBack false$`));
 
     const client = await connect(port);
     const { tools } = await client.listTools();
@@ -181,10 +183,10 @@ test('the tools answer through the companion, fail without it, and follow a port
 
     // The companion moves the endpoint; the old port is free, the new one answers.
     companion = launch(companionPath, ['--data', samplePath], env);
-    await companion.waitForLine(/regist/i);
+    await companion.waitForLine(/^registered$/);
     const moved = await freePort();
     companion.send(`port ${moved}`);
-    await companion.waitForLine(new RegExp(`${moved}`));
+    await companion.waitForLine(new RegExp(`^port ${moved} didFallBack false$`));
     await waitUntil(async () => !(await canConnect(port)), 'the old port to be free');
     const movedClient = await connect(moved);
     structured(await movedClient.callTool({ name: 'list_apps', arguments: {} }));
