@@ -85,9 +85,8 @@ function launch(program, args, env) {
       const found = lines.find((line) => pattern.test(line));
       if (found) return Promise.resolve(found);
       return new Promise((resolve, reject) => {
-        const waiter = { pattern, resolve };
-        waiters.push(waiter);
-        setTimeout(() => reject(new Error(`no line matching ${pattern} in:\n${lines.join('\n')}`)), timeoutMs);
+        const timer = setTimeout(() => reject(new Error(`no line matching ${pattern} in:\n${lines.join('\n')}`)), timeoutMs);
+        waiters.push({ pattern, resolve: (line) => { clearTimeout(timer); resolve(line); } });
       });
     },
     send(line) { child.stdin.write(`${line}\n`); },
