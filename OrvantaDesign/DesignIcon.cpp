@@ -9,4 +9,9 @@ QIcon DesignIcon::image() const
     return designSymbolIcon(systemName);
 }
 
+QIcon DesignIcon::image(const QColor& color) const
+{
+    return designSymbolIcon(systemName, color);
+}
+
 }  // namespace orvanta::design

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+class QColor;
 class QIcon;
 
 namespace orvanta::design {
@@ -18,8 +19,10 @@ struct DesignIcon {
 
     std::string_view systemName;
 
-    // The symbol drawn in the palette's text colour (see DesignSymbol.h).
+    // The symbol drawn in the palette's text colour, or in one fixed colour
+    // (see DesignSymbol.h).
     [[nodiscard]] QIcon image() const;
+    [[nodiscard]] QIcon image(const QColor& color) const;
 
     friend constexpr bool operator==(DesignIcon a, DesignIcon b) { return a.systemName == b.systemName; }
 
@@ -193,22 +196,42 @@ struct DesignIcon::Brand {
 
 // Every constant above, in declaration order.
 inline constexpr std::array<DesignIcon, 95> allDesignIcons{
-    DesignIcon::Status::running, DesignIcon::Status::pending, DesignIcon::Status::succeeded, DesignIcon::Status::failed, DesignIcon::Status::errored, DesignIcon::Status::canceled, DesignIcon::Status::skipped, DesignIcon::Status::unknown,
-    DesignIcon::TestResult::passed, DesignIcon::TestResult::failed, DesignIcon::TestResult::mixed, DesignIcon::TestResult::skipped, DesignIcon::TestResult::unknown, DesignIcon::TestResult::notRun,
-    DesignIcon::Issue::error, DesignIcon::Issue::warning, DesignIcon::Issue::analyzerWarning, DesignIcon::Issue::testFailure, DesignIcon::Issue::none,
+    DesignIcon::Status::running, DesignIcon::Status::pending, DesignIcon::Status::succeeded,
+    DesignIcon::Status::failed, DesignIcon::Status::errored, DesignIcon::Status::canceled,
+    DesignIcon::Status::skipped, DesignIcon::Status::unknown,
+    DesignIcon::TestResult::passed, DesignIcon::TestResult::failed, DesignIcon::TestResult::mixed,
+    DesignIcon::TestResult::skipped, DesignIcon::TestResult::unknown, DesignIcon::TestResult::notRun,
+    DesignIcon::Issue::error, DesignIcon::Issue::warning, DesignIcon::Issue::analyzerWarning,
+    DesignIcon::Issue::testFailure, DesignIcon::Issue::none,
     DesignIcon::Tab::apps, DesignIcon::Tab::history, DesignIcon::Tab::favorites, DesignIcon::Tab::settings,
-    DesignIcon::Action::search, DesignIcon::Action::add, DesignIcon::Action::remove, DesignIcon::Action::close, DesignIcon::Action::edit, DesignIcon::Action::start, DesignIcon::Action::refresh, DesignIcon::Action::share, DesignIcon::Action::openExternally, DesignIcon::Action::openLink, DesignIcon::Action::openInApp, DesignIcon::Action::filter, DesignIcon::Action::done, DesignIcon::Action::sort, DesignIcon::Action::download, DesignIcon::Action::newDocument, DesignIcon::Action::help,
-    DesignIcon::Selection::checkmark, DesignIcon::Selection::selected, DesignIcon::Selection::unselected, DesignIcon::Selection::disclosure,
+    DesignIcon::Action::search, DesignIcon::Action::add, DesignIcon::Action::remove, DesignIcon::Action::close,
+    DesignIcon::Action::edit, DesignIcon::Action::start, DesignIcon::Action::refresh, DesignIcon::Action::share,
+    DesignIcon::Action::openExternally, DesignIcon::Action::openLink, DesignIcon::Action::openInApp,
+    DesignIcon::Action::filter, DesignIcon::Action::done, DesignIcon::Action::sort,
+    DesignIcon::Action::download, DesignIcon::Action::newDocument, DesignIcon::Action::help,
+    DesignIcon::Selection::checkmark, DesignIcon::Selection::selected, DesignIcon::Selection::unselected,
+    DesignIcon::Selection::disclosure,
     DesignIcon::Favorite::on, DesignIcon::Favorite::off,
-    DesignIcon::Account::apiKey, DesignIcon::Account::apiKeyStored, DesignIcon::Account::signOut, DesignIcon::Account::profile,
-    DesignIcon::Lock::locked, DesignIcon::Lock::lockedCircle, DesignIcon::Lock::protectedKey, DesignIcon::Lock::unprotected,
-    DesignIcon::Workflow::enabled, DesignIcon::Workflow::disabled, DesignIcon::Workflow::workflow, DesignIcon::Workflow::lastRun, DesignIcon::Workflow::branch, DesignIcon::Workflow::tag, DesignIcon::Workflow::pullRequest, DesignIcon::Workflow::schedule, DesignIcon::Workflow::manualStart, DesignIcon::Workflow::details, DesignIcon::Workflow::configuration, DesignIcon::Workflow::actions, DesignIcon::Workflow::trigger, DesignIcon::Workflow::tests, DesignIcon::Workflow::device, DesignIcon::Workflow::remove, DesignIcon::Workflow::products, DesignIcon::Workflow::failed,
-    DesignIcon::WorkflowAction::build, DesignIcon::WorkflowAction::analyze, DesignIcon::WorkflowAction::test, DesignIcon::WorkflowAction::archive, DesignIcon::WorkflowAction::other,
+    DesignIcon::Account::apiKey, DesignIcon::Account::apiKeyStored, DesignIcon::Account::signOut,
+    DesignIcon::Account::profile,
+    DesignIcon::Lock::locked, DesignIcon::Lock::lockedCircle, DesignIcon::Lock::protectedKey,
+    DesignIcon::Lock::unprotected,
+    DesignIcon::Workflow::enabled, DesignIcon::Workflow::disabled, DesignIcon::Workflow::workflow,
+    DesignIcon::Workflow::lastRun, DesignIcon::Workflow::branch, DesignIcon::Workflow::tag,
+    DesignIcon::Workflow::pullRequest, DesignIcon::Workflow::schedule, DesignIcon::Workflow::manualStart,
+    DesignIcon::Workflow::details, DesignIcon::Workflow::configuration, DesignIcon::Workflow::actions,
+    DesignIcon::Workflow::trigger, DesignIcon::Workflow::tests, DesignIcon::Workflow::device,
+    DesignIcon::Workflow::remove, DesignIcon::Workflow::products, DesignIcon::Workflow::failed,
+    DesignIcon::WorkflowAction::build, DesignIcon::WorkflowAction::analyze, DesignIcon::WorkflowAction::test,
+    DesignIcon::WorkflowAction::archive, DesignIcon::WorkflowAction::other,
     DesignIcon::Message::warning, DesignIcon::Message::error, DesignIcon::Message::info,
     DesignIcon::Search::plain, DesignIcon::Search::smart,
     DesignIcon::Summary::intelligence, DesignIcon::Summary::generated,
-    DesignIcon::MCPServer::running, DesignIcon::MCPServer::starting, DesignIcon::MCPServer::stopped, DesignIcon::MCPServer::active, DesignIcon::MCPServer::inactive, DesignIcon::MCPServer::endpoint, DesignIcon::MCPServer::tools,
-    DesignIcon::Brand::app, DesignIcon::Brand::appOutline, DesignIcon::Brand::catalogue, DesignIcon::Brand::cloud,
+    DesignIcon::MCPServer::running, DesignIcon::MCPServer::starting, DesignIcon::MCPServer::stopped,
+    DesignIcon::MCPServer::active, DesignIcon::MCPServer::inactive, DesignIcon::MCPServer::endpoint,
+    DesignIcon::MCPServer::tools,
+    DesignIcon::Brand::app, DesignIcon::Brand::appOutline, DesignIcon::Brand::catalogue,
+    DesignIcon::Brand::cloud,
 };
 
 }  // namespace orvanta::design

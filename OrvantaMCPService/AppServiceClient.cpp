@@ -25,28 +25,36 @@ void AppServiceClient::resolve(const std::string& id, ReplyOutcome<AppResponse> 
 }
 
 asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> AppServiceClient::apps() {
-    co_return unwrapReply(co_await send(AppRequest::apps()), &AppResponse::expectApps);
+    auto request = AppRequest::apps();  // named: see the co_await trap in platform/EventLoop.h
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectApps);
 }
 
 asio::awaitable<Expected<ServiceWorkflowList, ServiceClientError>> AppServiceClient::workflows(
     std::optional<std::string> appID) {
-    co_return unwrapReply(co_await send(AppRequest::workflows(std::move(appID))), &AppResponse::expectWorkflows);
+    auto request = AppRequest::workflows(std::move(appID));
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectWorkflows);
 }
 
 asio::awaitable<Expected<ServiceBuildRunList, ServiceClientError>> AppServiceClient::runs(
     std::optional<std::string> appID, std::optional<std::string> workflowID, ServiceBuildRunDateRange dateRange) {
-    co_return unwrapReply(co_await send(AppRequest::runs(std::move(appID), std::move(workflowID), dateRange)),
-                        &AppResponse::expectRuns);
+    auto request = AppRequest::runs(std::move(appID), std::move(workflowID), dateRange);
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectRuns);
 }
 
 asio::awaitable<Expected<ServiceBuildRunDetails, ServiceClientError>> AppServiceClient::runDetails(
     std::string appID, std::string workflowID, std::string runID) {
-    co_return unwrapReply(co_await send(AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID))),
-                        &AppResponse::expectRunDetails);
+    auto request = AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID));
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectRunDetails);
 }
 
 asio::awaitable<Expected<ServiceConnectionStatus, ServiceClientError>> AppServiceClient::connectionStatus(bool verify) {
-    co_return unwrapReply(co_await send(AppRequest::connectionStatus(verify)), &AppResponse::expectConnectionStatus);
+    auto request = AppRequest::connectionStatus(verify);
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectConnectionStatus);
 }
 
 }  // namespace orvanta

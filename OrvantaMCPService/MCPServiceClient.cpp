@@ -55,16 +55,22 @@ asio::awaitable<Expected<ServiceResponse, ServiceClientError>> MCPServiceClient:
 }
 
 asio::awaitable<Expected<void, ServiceClientError>> MCPServiceClient::registerApp() {
-    co_return unwrapReply(co_await send(ServiceRequest::registerApp()), &ServiceResponse::expectOK);
+    auto request = ServiceRequest::registerApp();  // named: see the co_await trap in platform/EventLoop.h
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &ServiceResponse::expectOK);
 }
 
 asio::awaitable<Expected<void, ServiceClientError>> MCPServiceClient::ping() {
-    co_return unwrapReply(co_await send(ServiceRequest::ping()), &ServiceResponse::expectOK);
+    auto request = ServiceRequest::ping();
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &ServiceResponse::expectOK);
 }
 
 asio::awaitable<Expected<MCPServiceClient::Endpoint, ServiceClientError>> MCPServiceClient::setHTTPPort(
     std::int64_t port) {
-    co_return unwrapReply(co_await send(ServiceRequest::setHTTPPort(port)), &ServiceResponse::expectHTTPEndpoint);
+    auto request = ServiceRequest::setHTTPPort(port);
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &ServiceResponse::expectHTTPEndpoint);
 }
 
 void MCPServiceClient::disconnect() {

@@ -55,10 +55,12 @@ asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform:
         co_return Contest(unexpected(ServiceClientError::cancelled()));
     };
     auto executor = co_await asio::this_coro::executor;
+    // Named outside the co_await expression (the trap in platform/EventLoop.h).
+    auto race = asio::experimental::make_parallel_group(
+        asio::co_spawn(executor, std::move(contestant), asio::experimental::deferred),
+        asio::co_spawn(executor, std::move(timer), asio::experimental::deferred));
     auto [order, replyError, reply, timerError, timedOut] =
-        co_await asio::experimental::make_parallel_group(asio::co_spawn(executor, std::move(contestant), asio::experimental::deferred),
-                                                         asio::co_spawn(executor, std::move(timer), asio::experimental::deferred))
-            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+        co_await race.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
     const bool replyFirst = order[0] == 0;
     std::exception_ptr& error = replyFirst ? replyError : timerError;
     Contest& first = replyFirst ? reply : timedOut;

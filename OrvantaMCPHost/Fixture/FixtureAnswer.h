@@ -11,10 +11,9 @@
 namespace orvanta {
 
 struct FixtureAnswer {
-    // What the fake companion does with the request. Further behaviours
-    // (never answering, dropping the connection) join this list and the
-    // switch in FixtureAppProvider.
-    enum class Behaviour { reply };
+    // What the fake companion does with the request: answer it (after the
+    // delay), never answer it, or drop its connection instead of answering.
+    enum class Behaviour { reply, hang, disconnect };
 
     Behaviour behaviour = Behaviour::reply;
     std::chrono::milliseconds delay{0};

@@ -14,15 +14,22 @@ namespace {
 asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr<const FixtureRules> rules,
                                                                  AppRequest request) {
     FixtureAnswer answer = rules->answer(request);
-    switch (answer.behaviour) {
-        case FixtureAnswer::Behaviour::reply:
-            break;
+    if (answer.behaviour == FixtureAnswer::Behaviour::disconnect) {
+        // What the live link reports when the companion drops mid-request.
+        co_return unexpected(
+            ServiceClientError::transport(ServiceRemoteError{"XPC Mach connection error: Connection invalid"}));
     }
-    if (answer.delay.count() > 0) {
-        asio::steady_timer timer(co_await asio::this_coro::executor, answer.delay);
+    const bool hangs = answer.behaviour == FixtureAnswer::Behaviour::hang;  // until the caller gives up
+    if (hangs || answer.delay.count() > 0) {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        if (hangs) {
+            timer.expires_at(asio::steady_timer::time_point::max());
+        } else {
+            timer.expires_after(answer.delay);
+        }
         asio::error_code error;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
-        if (error) {
+        if (error || hangs) {
             co_return unexpected(ServiceClientError::cancelled());
         }
     }
@@ -36,29 +43,37 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> FixtureAppProvider::s
 }
 
 asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> FixtureAppProvider::apps() {
-    co_return unwrapReply(co_await send(AppRequest::apps()), &AppResponse::expectApps);
+    auto request = AppRequest::apps();  // named: see the co_await trap in platform/EventLoop.h
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectApps);
 }
 
 asio::awaitable<Expected<ServiceWorkflowList, ServiceClientError>> FixtureAppProvider::workflows(
     std::optional<std::string> appID) {
-    co_return unwrapReply(co_await send(AppRequest::workflows(std::move(appID))), &AppResponse::expectWorkflows);
+    auto request = AppRequest::workflows(std::move(appID));
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectWorkflows);
 }
 
 asio::awaitable<Expected<ServiceBuildRunList, ServiceClientError>> FixtureAppProvider::runs(
     std::optional<std::string> appID, std::optional<std::string> workflowID, ServiceBuildRunDateRange dateRange) {
-    co_return unwrapReply(co_await send(AppRequest::runs(std::move(appID), std::move(workflowID), dateRange)),
-                        &AppResponse::expectRuns);
+    auto request = AppRequest::runs(std::move(appID), std::move(workflowID), dateRange);
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectRuns);
 }
 
 asio::awaitable<Expected<ServiceBuildRunDetails, ServiceClientError>> FixtureAppProvider::runDetails(
     std::string appID, std::string workflowID, std::string runID) {
-    co_return unwrapReply(co_await send(AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID))),
-                        &AppResponse::expectRunDetails);
+    auto request = AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID));
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectRunDetails);
 }
 
 asio::awaitable<Expected<ServiceConnectionStatus, ServiceClientError>> FixtureAppProvider::connectionStatus(
     bool verify) {
-    co_return unwrapReply(co_await send(AppRequest::connectionStatus(verify)), &AppResponse::expectConnectionStatus);
+    auto request = AppRequest::connectionStatus(verify);
+    auto reply = co_await send(std::move(request));
+    co_return unwrapReply(std::move(reply), &AppResponse::expectConnectionStatus);
 }
 
 }  // namespace orvanta

@@ -41,7 +41,24 @@ Expected<FixtureRule, std::string> parseRule(const json& rule, std::size_t index
         constexpr std::uint64_t day = 24ull * 60 * 60 * 1000;
         delay = std::chrono::milliseconds(static_cast<std::int64_t>(std::min(delayMs->get<std::uint64_t>(), day)));
     }
-    return FixtureRule{*request, *response, delay};
+    auto behaviour = FixtureAnswer::Behaviour::reply;
+    for (const auto& [key, meaning] : {std::pair{"hang", FixtureAnswer::Behaviour::hang},
+                                       std::pair{"disconnect", FixtureAnswer::Behaviour::disconnect}}) {
+        auto flag = rule.find(key);
+        if (flag == rule.end() || flag->is_null()) {
+            continue;
+        }
+        if (!flag->is_boolean()) {
+            return unexpected(where + "\"" + key + "\" must be true or false.");
+        }
+        if (flag->get<bool>()) {
+            if (behaviour != FixtureAnswer::Behaviour::reply) {
+                return unexpected(where + "cannot both hang and disconnect.");
+            }
+            behaviour = meaning;
+        }
+    }
+    return FixtureRule{*request, *response, delay, behaviour};
 }
 
 std::string requestText(const AppRequest& request) {
@@ -97,10 +114,10 @@ FixtureAnswer FixtureRules::answer(const AppRequest& request) const {
             }
             auto reply = decodeJSON<AppResponse>(rule.response);
             if (!reply) {
-                return {FixtureAnswer::Behaviour::reply, rule.delay,
+                return {rule.behaviour, rule.delay,
                         unexpected(ServiceClientError::transport(ServiceRemoteError{reply.error().descriptionText()}))};
             }
-            return {FixtureAnswer::Behaviour::reply, rule.delay, std::move(*reply)};
+            return {rule.behaviour, rule.delay, std::move(*reply)};
         }
     }
     return {FixtureAnswer::Behaviour::reply, std::chrono::milliseconds{0},

@@ -1,7 +1,9 @@
 #pragma once
 // Canned companion answers from a rules file:
 //   {"rules":[{"request": <AppRequest JSON>, "response": <AppResponse JSON>,
-//              "delayMs": <optional whole number>}, …]}
+//              "delayMs": <optional whole number>,
+//              "hang": <optional true: never answer>,
+//              "disconnect": <optional true: drop the connection instead>}, …]}
 // The first rule whose request equals the asked request's companion JSON as
 // a JSON value (key order ignored, nothing else) answers it. A
 // response is kept as raw JSON and decoded only when used, so a rule can
@@ -25,6 +27,7 @@ struct FixtureRule {
     nlohmann::json request;   // as written in the file: a JSON object
     nlohmann::json response;  // as written in the file
     std::chrono::milliseconds delay{0};
+    FixtureAnswer::Behaviour behaviour = FixtureAnswer::Behaviour::reply;
 };
 
 class FixtureRules {

@@ -1,12 +1,16 @@
 #include "OrvantaMCPService/ServerInstallation/LiveMCPServerInstallationService.h"
 
+#include <asio/this_coro.hpp>
+
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/MCPServiceClient.h"
 #include "OrvantaMCPService/ServerInstallation/InstallerLog.h"
 #include "OrvantaMCPService/ServerInstallation/SHA256.h"
+#include "OrvantaMCPService/ServiceConstants.h"
 #include "OrvantaMCPService/VersionOrdering.h"
 #include "platform/ASCIICase.h"
 #include "platform/BlockingCall.h"
@@ -49,7 +53,14 @@ LiveMCPServerInstallationService::LiveMCPServerInstallationService(platform::URL
     : baseURL_(std::move(baseURL)),
       appVersion_(std::move(appVersion)),
       transport_(std::move(transport)),
-      installedVersion_(std::move(installedVersion)) {}
+      installedVersion_(installedVersion ? std::move(installedVersion) : InstalledVersionProbe(defaultInstalledVersion)) {}
+
+asio::awaitable<std::optional<std::string>> LiveMCPServerInstallationService::defaultInstalledVersion() {
+    const auto executor = co_await asio::this_coro::executor;
+    const auto client = MCPServiceClient::make(executor, ServiceConstants::machServiceName);
+    auto version = co_await client->serverInfoProbe();
+    co_return version;
+}
 
 asio::awaitable<Expected<MCPServerVersion, Error>> LiveMCPServerInstallationService::fetchLatestCompatible() const {
     // Named, not a temporary in the co_await: the g++ 12 trap in platform/EventLoop.h.

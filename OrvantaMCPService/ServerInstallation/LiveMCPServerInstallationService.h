@@ -7,8 +7,9 @@
 // both checks passed, into a fresh private folder that the caller owns.
 //
 // An immutable value: the operations share nothing mutable and may run at
-// the same time. The transport and the installed-version probe are the
-// caller's; the transport is the only way to the network.
+// the same time. The transport is the caller's and the only way to the
+// network (platform::URLSession's is the real one); so is the probe of the
+// installed version, which asks the running server by default.
 
 #include <asio/awaitable.hpp>
 
@@ -31,8 +32,15 @@ using InstalledVersionProbe = std::function<asio::awaitable<std::optional<std::s
 
 class LiveMCPServerInstallationService final : public MCPServerInstallationService {
 public:
+    // Without `installedVersion`, defaultInstalledVersion() is asked; its
+    // operations must then run on the event loop.
     LiveMCPServerInstallationService(platform::URL baseURL, AppVersion appVersion, platform::URLTransport transport,
-                                     InstalledVersionProbe installedVersion);
+                                     InstalledVersionProbe installedVersion = {});
+
+    // Asks the server application over the local service, on a client and
+    // connection of its own, for the version it answers `serverInfo` with;
+    // nothing when the probe fails for any reason (logged by the client).
+    [[nodiscard]] static asio::awaitable<std::optional<std::string>> defaultInstalledVersion();
 
     // Asks the installed version first, then reads the manifest (also when
     // nothing is installed); manifest failures read as "installed".

@@ -1,12 +1,8 @@
 #include "platform/service/ServiceSocketPath.h"
 
-#include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "platform/UserRuntimeFolder.h"
 
 namespace orvanta::platform {
 
@@ -19,42 +15,16 @@ Expected<void, std::string> checkSocketPathLength(const std::filesystem::path& p
     return {};
 }
 
-Expected<void, std::string> checkPrivateFolder(const std::filesystem::path& folder) {
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0) {
-        return unexpected("The folder " + folder.string() + " cannot be read: " + std::strerror(errno) + ".");
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        return unexpected("The path " + folder.string() + " is not a folder.");
-    }
-    if (status.st_uid != ::geteuid()) {
-        return unexpected("The folder " + folder.string() + " belongs to another user.");
-    }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        return unexpected("The folder " + folder.string() + " is open to other users.");
-    }
-    return {};
-}
-
 Expected<std::filesystem::path, std::string> serviceSocketPath(std::string_view serviceName) {
     if (serviceName.empty() || serviceName.find('/') != std::string_view::npos || serviceName == "." ||
         serviceName == "..") {
         return unexpected("The service name \"" + std::string(serviceName) + "\" cannot name a socket file.");
     }
-    std::filesystem::path folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && std::filesystem::path(runtime).is_absolute() && checkPrivateFolder(runtime)) {
-        folder = runtime;
-    } else {
-        folder = "/tmp/" + std::string(serviceName) + "-" + std::to_string(::geteuid());
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            return unexpected("The folder " + folder.string() + " cannot be made: " + std::strerror(errno) + ".");
-        }
-        if (auto checked = checkPrivateFolder(folder); !checked) {
-            return unexpected(checked.error());
-        }
+    auto folder = userRuntimeFolder(serviceName);
+    if (!folder) {
+        return unexpected(folder.error());
     }
-    auto path = folder / std::string(serviceName);
+    auto path = *folder / std::string(serviceName);
     if (auto fits = checkSocketPathLength(path); !fits) {
         return unexpected(fits.error());
     }

@@ -63,6 +63,24 @@ TEST(DesignSymbolTests, BoltsAreDrawnAtEveryTraySize)
     }
 }
 
+TEST(DesignSymbolTests, HighDensityPixmapsAreDrawnAtFullResolution)
+{
+    const QIcon icon = DesignIcon::MCPServer::inactive.image(Qt::black);
+    const QPixmap pixmap = icon.pixmap(QSize(22, 22), 2.0);
+    EXPECT_EQ(pixmap.size(), QSize(44, 44));
+    EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), 2.0);
+    // Drawn at 44 px, not a 22 px drawing scaled up: the thin outline keeps
+    // hard, fully covered pixels.
+    const QImage image = pixmap.toImage();
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            opaque += qAlpha(image.pixel(x, y)) == 255 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(opaque, 60);
+}
+
 TEST(DesignSymbolTests, PaletteIconFollowsTheTextColourWhenDrawn)
 {
     const QPalette original = QApplication::palette();
@@ -122,8 +140,9 @@ TEST(DesignSymbolTests, RendersTheCatalogueSheet)
         const int y = rows * cell + 8;
         painter.drawPixmap(x, y, designSymbolIcon("bolt", Qt::black).pixmap(size, size));
         painter.drawPixmap(x + size + 4, y, designSymbolIcon("bolt.fill", Qt::black).pixmap(size, size));
-        painter.drawPixmap(columns * cell + x, y, designSymbolIcon("bolt", Qt::white).pixmap(size, size));
-        painter.drawPixmap(columns * cell + x + size + 4, y, designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size));
+        const int darkX = columns * cell + x;
+        painter.drawPixmap(darkX, y, designSymbolIcon("bolt", Qt::white).pixmap(size, size));
+        painter.drawPixmap(darkX + size + 4, y, designSymbolIcon("bolt.fill", Qt::white).pixmap(size, size));
         x += size * 2 + 12;
     }
     painter.end();

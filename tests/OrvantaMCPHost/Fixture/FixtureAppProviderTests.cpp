@@ -85,6 +85,30 @@ TEST(FixtureAppProvider, CancellingTheWaitEndsTheRequestAsCancelled) {
     EXPECT_EQ(*reply, (Expected<std::vector<ServiceApp>, ServiceClientError>(unexpected(ServiceClientError::cancelled()))));
 }
 
+TEST(FixtureAppProvider, AHangingRuleWaitsForTheCallerAndADisconnectRuleFailsLikeTheLink) {
+    FixtureAppProvider provider = providerFor(R"({"rules":[
+        {"request":{"apps":{}},"response":{"apps":{"_0":[]}},"hang":true},
+        {"request":{"workflows":{}},"response":{"ok":{}},"disconnect":true}]})");
+    asio::io_context context;
+    asio::cancellation_signal cancel;
+    std::optional<Expected<std::vector<ServiceApp>, ServiceClientError>> apps;
+    std::optional<Expected<ServiceWorkflowList, ServiceClientError>> workflows;
+    asio::co_spawn(
+        context, [&]() -> asio::awaitable<void> { apps.emplace(co_await provider.apps()); },
+        asio::bind_cancellation_slot(cancel.slot(), asio::detached));
+    asio::co_spawn(
+        context, [&]() -> asio::awaitable<void> { workflows.emplace(co_await provider.workflows(std::nullopt)); },
+        asio::detached);
+    context.poll();
+    ASSERT_TRUE(workflows.has_value());
+    EXPECT_EQ(workflows->error().errorDescription(), "XPC Mach connection error: Connection invalid");
+    ASSERT_FALSE(apps.has_value());
+    cancel.emit(asio::cancellation_type::terminal);
+    context.run();
+    ASSERT_TRUE(apps.has_value());
+    EXPECT_EQ(apps->error(), ServiceClientError::cancelled());
+}
+
 // The sample rules serve the whole tool set, as the test server uses them.
 class SampleFixtureTest : public ::testing::Test {
 protected:

@@ -117,6 +117,11 @@ TEST(FixtureRules, RefusesMalformedRulesWithAClearSentence) {
          R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
         {R"({"rules":[{"request":{"apps":{}},"response":{},"delayMs":1.5}]})",
          R"(rule 1: "delayMs" must be a whole number of 0 or more.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"hang":1}]})", R"(rule 1: "hang" must be true or false.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"disconnect":"yes"}]})",
+         R"(rule 1: "disconnect" must be true or false.)"},
+        {R"({"rules":[{"request":{"apps":{}},"response":{},"hang":true,"disconnect":true}]})",
+         R"(rule 1: cannot both hang and disconnect.)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -156,6 +161,24 @@ TEST(FixtureRules, EveryReplyOfTheSampleDecodes) {
         ASSERT_TRUE(answer.reply.has_value()) << answer.reply.error().errorDescription();
         EXPECT_EQ(decodeJSON<AppResponse>(rule.response), (Expected<AppResponse, CodingError>(*answer.reply)));
     }
+}
+
+}  // namespace
+}  // namespace orvanta
+
+namespace orvanta {
+namespace {
+
+TEST(FixtureRules, HangAndDisconnectRulesSayWhatTheCompanionDoes) {
+    auto rules = FixtureRules::parse(R"({"rules":[
+        {"request":{"apps":{}},"response":{"ok":{}},"hang":true},
+        {"request":{"workflows":{}},"response":{"ok":{}},"disconnect":true},
+        {"request":{"connectionStatus":{"verify":true}},"response":{"ok":{}},"hang":false,"disconnect":null}
+    ]})");
+    ASSERT_TRUE(rules.has_value()) << rules.error();
+    EXPECT_EQ(rules->answer(AppRequest::apps()).behaviour, FixtureAnswer::Behaviour::hang);
+    EXPECT_EQ(rules->answer(AppRequest::workflows(std::nullopt)).behaviour, FixtureAnswer::Behaviour::disconnect);
+    EXPECT_EQ(rules->answer(AppRequest::connectionStatus(true)).behaviour, FixtureAnswer::Behaviour::reply);
 }
 
 }  // namespace

@@ -70,14 +70,14 @@ TEST(ServiceSocketPathTests, AnUnsafeFallbackFolderIsRefused) {
     ::chmod(folder.c_str(), 0755);
     auto open = serviceSocketPath(name);
     ASSERT_FALSE(open.has_value());
-    EXPECT_NE(open.error().find("open to other users"), std::string::npos) << open.error();
+    EXPECT_NE(open.error().find("is not a private folder of this user"), std::string::npos) << open.error();
     std::filesystem::remove(folder);
 
     TemporaryFolder elsewhere;
     std::filesystem::create_directory_symlink(elsewhere.path(), folder);
     auto linked = serviceSocketPath(name);
     ASSERT_FALSE(linked.has_value());
-    EXPECT_NE(linked.error().find("is not a folder"), std::string::npos) << linked.error();
+    EXPECT_NE(linked.error().find("is not a private folder of this user"), std::string::npos) << linked.error();
     std::filesystem::remove(folder);
 }
 

@@ -1,69 +1,21 @@
 #pragma once
-// Private folders, environment overrides and an event loop that runs until a
-// condition holds, for tests of the local service connection.
+// An event loop that runs until a condition holds, with the shared private
+// folder and environment helpers, for tests of the local service connection.
 
 #include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <sys/stat.h>
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
 
 namespace orvanta::testing {
 
-// A fresh 0700 folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-link-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Sets (or, with nothing, unsets) an environment variable for its lifetime.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
-        if (const char* old = ::getenv(name_.c_str())) {
-            previous_ = old;
-        }
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ~ScopedEnvironment() {
-        if (previous_) {
-            ::setenv(name_.c_str(), previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testing_support::ScopedEnvironment;
+using testing_support::TemporaryFolder;
 
 // Runs the loop until `done` holds; false when it did not within `limit`.
 inline bool runUntil(asio::io_context& io, const std::function<bool()>& done,

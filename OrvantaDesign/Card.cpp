@@ -1,0 +1,93 @@
+#include "OrvantaDesign/Card.h"
+
+#include "OrvantaDesign/DesignAccessibility.h"
+#include "OrvantaDesign/DesignColor.h"
+#include "OrvantaDesign/DesignEnvironment.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvanta::design {
+namespace {
+
+constexpr double outlineWidth = 1;
+
+void paintGlass(QPainter& painter, const QWidget* card, const QRectF& bounds, double radius)
+{
+    QColor tint = DesignColor::Background::secondary.resolve(card);
+    tint.setAlphaF(0.55f);
+    QLinearGradient sheen(bounds.topLeft(), bounds.bottomLeft());
+    sheen.setColorAt(0, QColor(255, 255, 255, colorScheme(card) == ColorScheme::dark ? 28 : 90));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(bounds, radius, radius);
+    painter.setBrush(sheen);
+    painter.drawRoundedRect(bounds, radius, radius);
+}
+
+void paintSolid(QPainter& painter, const QWidget* card, const QRectF& bounds, double radius)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(DesignColor::Background::elevated.resolve(card));
+    painter.drawRoundedRect(bounds, radius, radius);
+
+    // Inset by half the line width so the whole outline lies inside the edge.
+    QPen outline(DesignColor::border.resolve(card), outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setMiterLimit(10);
+    const double inset = outlineWidth / 2;
+    const double insetRadius = std::max(0.0, radius - inset);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), insetRadius, insetRadius);
+}
+
+}  // namespace
+
+Card::Card(CardStyle style, double cornerRadius, double padding, QWidget* content, QWidget* parent)
+    : QWidget(parent), modifier_{style, cornerRadius, padding}, content_(content)
+{
+    installDesignAccessibility();
+    auto* layout = new QVBoxLayout(this);
+    const int margin = int(std::lround(padding));
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    layout->addWidget(content_);
+}
+
+bool Card::event(QEvent* event)
+{
+    if (event->type() == designEnvironmentChangeEvent()) {
+        update();
+    }
+    return QWidget::event(event);
+}
+
+void Card::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const double radius = std::min(modifier_.cornerRadius, std::min(bounds.width(), bounds.height()) / 2);
+    if (modifier_.style == CardStyle::glass) {
+        paintGlass(painter, this, bounds, radius);
+    } else {
+        paintSolid(painter, this, bounds, radius);
+    }
+}
+
+Card* CardModifier::apply(QWidget* content, QWidget* parent) const
+{
+    return new Card(style, cornerRadius, padding, content, parent);
+}
+
+Card* card(QWidget* content, CardStyle style, double cornerRadius, double padding, QWidget* parent)
+{
+    return CardModifier{style, cornerRadius, padding}.apply(content, parent);
+}
+
+}  // namespace orvanta::design

@@ -1,0 +1,24 @@
+#pragma once
+// Cards in a column, centred horizontally, `spacing` points apart.
+
+#include <QWidget>
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace orvanta::design {
+
+class CardGroup : public QWidget {
+    Q_OBJECT
+
+public:
+    CardGroup(double spacing, const std::vector<QWidget*>& content, QWidget* parent = nullptr);
+
+    void addCard(QWidget* card);
+
+private:
+    QVBoxLayout* column_;
+};
+
+}  // namespace orvanta::design

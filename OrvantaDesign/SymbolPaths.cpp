@@ -1,0 +1,396 @@
+#include "OrvantaDesign/SymbolPaths.h"
+
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace orvanta::design {
+namespace {
+
+// Every symbol is one filled path on a 24 x 24 grid; strokes are turned into
+// outlines first, so a filled symbol can knock a glyph out of its shape.
+constexpr double grid = symbolGrid;
+constexpr double line = 2.2;  // the weight of every glyph stroke
+
+QPainterPath outline(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path = polyline(points);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath stroked(std::initializer_list<QPointF> points, double width = line)
+{
+    return outline(polyline(points), width);
+}
+
+QPainterPath disc(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
+// A filled shape with softened corners.
+QPainterPath rounded(const QPainterPath& shape, double softness = 1.6)
+{
+    return shape.united(outline(shape, softness)).simplified();
+}
+
+const QPointF centre{12, 12};
+QPainterPath fullDisc() { return disc(centre, 10); }
+QPainterPath ring() { return outline(disc(centre, 9.2), 1.8); }
+
+QPainterPath questionGlyph(double scale = 1)
+{
+    QPainterPath hook;
+    hook.moveTo(9, 9.5);
+    hook.arcTo(QRectF(9, 6.5, 6, 6), 180, -270);
+    hook.lineTo(12, 14);
+    QPainterPath glyph = outline(hook, line).united(disc({12, 17.6}, 1.35));
+    return QTransform().translate(12, 12).scale(scale, scale).translate(-12, -12).map(glyph);
+}
+
+QPainterPath exclamationGlyph(double top, double bottom, double dot)
+{
+    return stroked({{12, top}, {12, bottom}}).united(disc({12, dot}, 1.35));
+}
+
+QPainterPath triangle() { return polygon({{12, 3}, {21.5, 20}, {2.5, 20}}); }
+
+QPainterPath octagon()
+{
+    QPolygonF points;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = (22.5 + 45.0 * i) * std::numbers::pi / 180;
+        points << QPointF(12 + 10.4 * std::cos(angle), 12 + 10.4 * std::sin(angle));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath star()
+{
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? 9.6 : 4.1;
+        const double angle = (-90.0 + 36.0 * i) * std::numbers::pi / 180;
+        points << QPointF(12 + radius * std::cos(angle), 12.8 + radius * std::sin(angle));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath bolt()
+{
+    return polygon({{13.8, 2}, {4.6, 13.6}, {11.2, 13.6}, {10, 22}, {19.4, 10.2}, {12.8, 10.2}});
+}
+
+QPainterPath cross(double inset)
+{
+    return stroked({{inset, inset}, {grid - inset, grid - inset}})
+        .united(stroked({{grid - inset, inset}, {inset, grid - inset}}));
+}
+
+QPainterPath fallback()
+{
+    QPainterPath square;
+    square.addRoundedRect(QRectF(3, 3, 18, 18), 4, 4);
+    QPainterPathStroker stroker;
+    stroker.setWidth(1.6);
+    stroker.setDashPattern({2.2, 1.6});
+    return stroker.createStroke(square).united(questionGlyph(0.72));
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// An open arc of the circle around `middle`, angles in Qt's degrees
+// (counter-clockwise from three o'clock).
+QPainterPath arc(QPointF middle, double radius, double start, double sweep)
+{
+    const QRectF box(middle.x() - radius, middle.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    return path;
+}
+
+// A filled arrowhead with its tip at `tip`, pointing along `degrees`
+// (screen angle, clockwise from three o'clock).
+QPainterPath arrowhead(QPointF tip, double degrees, double size = 4.2)
+{
+    const double angle = degrees * std::numbers::pi / 180;
+    const QPointF back(-std::cos(angle) * size, -std::sin(angle) * size);
+    const QPointF side(-std::sin(angle) * size * 0.75, std::cos(angle) * size * 0.75);
+    return rounded(polygon({tip, tip + back + side, tip + back - side}), 1);
+}
+
+QPainterPath sparkle(QPointF middle, double radius)
+{
+    const double waist = radius * 0.22;
+    return rounded(polygon({{middle.x(), middle.y() - radius},
+                            {middle.x() + waist, middle.y() - waist},
+                            {middle.x() + radius, middle.y()},
+                            {middle.x() + waist, middle.y() + waist},
+                            {middle.x(), middle.y() + radius},
+                            {middle.x() - waist, middle.y() + waist},
+                            {middle.x() - radius, middle.y()},
+                            {middle.x() - waist, middle.y() - waist}}),
+                   0.6);
+}
+
+QPainterPath hammer()
+{
+    return rounded(polygon({{5, 5.5}, {13, 3.5}, {17.5, 5.5}, {17.5, 9.5}, {13, 9.5}, {6, 9}}), 1.2)
+        .united(outline(polyline({{12, 9.5}, {12, 21}}), 3));
+}
+
+QPainterPath clockBadge(QPointF middle)
+{
+    const QPainterPath hands = stroked({middle + QPointF(0, -2.8), middle, middle + QPointF(2, 1.2)}, 1.4);
+    return disc(middle, 5.2).subtracted(hands);
+}
+
+using Drawing = QPainterPath (*)();
+struct Symbol {
+    std::string_view name;
+    Drawing draw;
+};
+
+const std::array symbols{
+    Symbol{"bolt", [] { return outline(bolt(), 1.7); }},
+    Symbol{"bolt.fill", [] { return rounded(bolt(), 1.2); }},
+    Symbol{"chevron.right", [] { return stroked({{9, 4.5}, {16.5, 12}, {9, 19.5}}, 2.4); }},
+    Symbol{"circle", [] { return ring(); }},
+    Symbol{"checkmark", [] { return stroked({{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}}); }},
+    Symbol{"checkmark.circle.fill",
+           [] { return fullDisc().subtracted(stroked({{7.4, 12.4}, {10.7, 15.6}, {16.8, 8.7}})); }},
+    Symbol{"xmark", [] { return cross(6); }},
+    Symbol{"xmark.octagon.fill", [] { return rounded(octagon()).subtracted(cross(8.6)); }},
+    Symbol{"exclamationmark.triangle",
+           [] { return outline(triangle(), 1.8).united(exclamationGlyph(9, 13.4, 16.7)); }},
+    Symbol{"exclamationmark.triangle.fill",
+           [] { return rounded(triangle(), 2.2).subtracted(exclamationGlyph(9, 13.4, 16.7)); }},
+    Symbol{"info.circle.fill",
+           [] { return fullDisc().subtracted(stroked({{12, 11}, {12, 17}}).united(disc({12, 7.6}, 1.4))); }},
+    Symbol{"questionmark.circle", [] { return ring().united(questionGlyph(0.8)); }},
+    Symbol{"questionmark.circle.fill", [] { return fullDisc().subtracted(questionGlyph(0.8)); }},
+    Symbol{"minus.circle.fill", [] { return fullDisc().subtracted(stroked({{7.5, 12}, {16.5, 12}}, 2.4)); }},
+    Symbol{"stop.circle.fill",
+           [] {
+               QPainterPath square;
+               square.addRoundedRect(QRectF(8.2, 8.2, 7.6, 7.6), 1.2, 1.2);
+               return fullDisc().subtracted(square);
+           }},
+    Symbol{"pause.circle.fill",
+           [] {
+               return fullDisc().subtracted(stroked({{9.6, 8}, {9.6, 16}}).united(stroked({{14.4, 8}, {14.4, 16}})));
+           }},
+    Symbol{"play.fill", [] { return rounded(polygon({{7, 4.5}, {19.5, 12}, {7, 19.5}}), 2); }},
+    Symbol{"plus", [] { return stroked({{12, 4.5}, {12, 19.5}}).united(stroked({{4.5, 12}, {19.5, 12}})); }},
+    Symbol{"star", [] { return outline(star(), 1.7); }},
+    Symbol{"star.fill", [] { return rounded(star(), 1.4); }},
+    Symbol{"magnifyingglass",
+           [] { return outline(disc({10.2, 10.2}, 6.3), 2).united(stroked({{14.9, 14.9}, {20.5, 20.5}}, 2.6)); }},
+    Symbol{"clock.fill", [] { return fullDisc().subtracted(stroked({{12, 6.2}, {12, 12}, {15.8, 14.2}}, 2)); }},
+    Symbol{"app.grid",
+           [] {
+               QPainterPath tiles;
+               for (double x : {4.0, 13.5}) {
+                   for (double y : {4.0, 13.5}) {
+                       tiles.addRoundedRect(QRectF(x, y, 6.5, 6.5), 1.8, 1.8);
+                   }
+               }
+               return tiles;
+           }},
+    Symbol{"arrow.clockwise",
+           [] { return outline(arc(centre, 7.5, 100, -290), 2.2).united(arrowhead({10.6, 4.3}, 0)); }},
+    Symbol{"arrow.triangle.2.circlepath",
+           [] {
+               return outline(arc(centre, 7.5, 160, -130), 2.2)
+                   .united(arrowhead({18.5, 10.5}, 75))
+                   .united(outline(arc(centre, 7.5, -20, -130), 2.2))
+                   .united(arrowhead({5.5, 13.5}, 255));
+           }},
+    Symbol{"clock.arrow.circlepath",
+           [] {
+               return outline(arc(centre, 8.5, 200, -300), 2).united(arrowhead({3.7, 14.9}, 110, 3.6))
+                   .united(stroked({{12, 7.5}, {12, 12}, {15, 14}}, 2));
+           }},
+    Symbol{"forward.end.alt.fill",
+           [] {
+               return rounded(polygon({{4, 5.5}, {12.5, 12}, {4, 18.5}}), 1.4)
+                   .united(rounded(polygon({{11.5, 5.5}, {19, 12}, {11.5, 18.5}}), 1.4))
+                   .united(roundedRect(QRectF(18.5, 5.5, 2.4, 13), 1));
+           }},
+    Symbol{"trash",
+           [] {
+               return stroked({{4, 6}, {20, 6}}).united(stroked({{9.5, 6}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6}}, 1.8))
+                   .united(outline(polyline({{6, 6}, {7.2, 20.5}, {16.8, 20.5}, {18, 6}}), 2));
+           }},
+    Symbol{"trash.fill",
+           [] {
+               return stroked({{4, 6}, {20, 6}}).united(stroked({{9.5, 6}, {9.5, 3.5}, {14.5, 3.5}, {14.5, 6}}, 1.8))
+                   .united(rounded(polygon({{6, 7}, {7.2, 20.5}, {16.8, 20.5}, {18, 7}}), 1.2))
+                   .subtracted(stroked({{10, 10}, {10.3, 17.5}}, 1.4))
+                   .subtracted(stroked({{14, 10}, {13.7, 17.5}}, 1.4));
+           }},
+    Symbol{"network",
+           [] {
+               QPainterPath meridian;
+               meridian.addEllipse(centre, 4.2, 9.2);
+               return ring().united(outline(meridian, 1.6))
+                   .united(stroked({{3, 12}, {21, 12}}, 1.6))
+                   .united(stroked({{5, 7.5}, {19, 7.5}}, 1.4))
+                   .united(stroked({{5, 16.5}, {19, 16.5}}, 1.4));
+           }},
+    Symbol{"cloud.fill",
+           [] {
+               return disc({8, 14}, 4.5).united(disc({13, 10.5}, 6)).united(disc({17.5, 14.5}, 4))
+                   .united(roundedRect(QRectF(4, 14, 17, 4.5), 2.2));
+           }},
+    Symbol{"iphone",
+           [] {
+               return outline(roundedRect(QRectF(6.5, 2.5, 11, 19), 2.6), 1.8)
+                   .united(stroked({{10.5, 5}, {13.5, 5}}, 1.4));
+           }},
+    Symbol{"arrow.up.right",
+           [] { return stroked({{6, 18}, {17.5, 6.5}}).united(stroked({{9, 6}, {18, 6}, {18, 15}})); }},
+    Symbol{"arrow.down.circle",
+           [] {
+               return ring().united(stroked({{12, 6.5}, {12, 16.5}}))
+                   .united(stroked({{8, 12.8}, {12, 16.8}, {16, 12.8}}));
+           }},
+    Symbol{"tag.fill",
+           [] {
+               return rounded(polygon({{3, 4.5}, {3, 11.5}, {12.5, 21}, {21, 12.5}, {11.5, 3}, {4.5, 3}}), 1.6)
+                   .subtracted(disc({7.5, 7.5}, 1.6));
+           }},
+    Symbol{"checklist",
+           [] {
+               QPainterPath list;
+               for (double y : {6.0, 12.0, 18.0}) {
+                   list = list.united(stroked({{3, y}, {4.8, y + 1.6}, {7.8, y - 2}}, 1.7))
+                              .united(stroked({{11, y}, {21, y}}, 2));
+               }
+               return list;
+           }},
+    Symbol{"sparkles",
+           [] { return sparkle({10, 13}, 8).united(sparkle({18.5, 5.5}, 4)).united(sparkle({19, 18}, 2.8)); }},
+    Symbol{"person.crop.circle.fill",
+           [] {
+               const QPainterPath face = fullDisc();
+               QPainterPath shoulders;
+               shoulders.addEllipse(QPointF(12, 21.5), 7.5, 5.5);
+               return face.subtracted(disc({12, 9.5}, 3.8)).subtracted(shoulders.intersected(disc(centre, 8.8)));
+           }},
+    Symbol{"hammer", [] { return outline(hammer(), 1.6); }},
+    Symbol{"hammer.fill", [] { return hammer(); }},
+    Symbol{"square.and.arrow.up",
+           [] {
+               return outline(polyline({{8.5, 9.5}, {5.5, 9.5}, {5.5, 21}, {18.5, 21}, {18.5, 9.5}, {15.5, 9.5}}), 1.8)
+                   .united(stroked({{12, 3.5}, {12, 14.5}})).united(stroked({{8.5, 7}, {12, 3.5}, {15.5, 7}}));
+           }},
+    Symbol{"arrow.up.right.square",
+           [] {
+               return outline(roundedRect(QRectF(3.5, 3.5, 17, 17), 3.5), 1.8)
+                   .united(stroked({{9, 15}, {15, 9}}, 2)).united(stroked({{10.5, 8.8}, {15.2, 8.8}, {15.2, 13.5}}, 2));
+           }},
+    Symbol{"line.3.horizontal.decrease.circle",
+           [] {
+               return ring().united(stroked({{7, 8.5}, {17, 8.5}}, 1.8)).united(stroked({{8.8, 12}, {15.2, 12}}, 1.8))
+                   .united(stroked({{10.6, 15.5}, {13.4, 15.5}}, 1.8));
+           }},
+    Symbol{"bolt.badge.clock",
+           [] {
+               const QTransform smaller = QTransform().translate(1, 1).scale(0.8, 0.8);
+               const QPainterPath smallBolt = smaller.map(rounded(bolt(), 1.2));
+               return smallBolt.subtracted(disc({17.5, 17.5}, 6.8)).united(clockBadge({17.5, 17.5}));
+           }},
+    Symbol{"calendar.badge.clock",
+           [] {
+               return outline(roundedRect(QRectF(3, 4.5, 15, 14), 2.5), 1.8).united(stroked({{3, 9}, {18, 9}}, 1.8))
+                   .united(stroked({{7, 2.8}, {7, 5.5}}, 1.8)).united(stroked({{14, 2.8}, {14, 5.5}}, 1.8))
+                   .subtracted(disc({17.5, 17.5}, 6.8)).united(clockBadge({17.5, 17.5}));
+           }},
+    Symbol{"archivebox.fill",
+           [] {
+               return roundedRect(QRectF(3, 4, 18, 4.5), 1.2)
+                   .united(rounded(polygon({{4.5, 9.8}, {19.5, 9.8}, {19.5, 20}, {4.5, 20}}), 1.4))
+                   .subtracted(stroked({{9.5, 13}, {14.5, 13}}, 1.8));
+           }},
+    Symbol{"lock.circle",
+           [] {
+               QPainterPath shackle;
+               shackle.moveTo(9.5, 11);
+               shackle.lineTo(9.5, 9.5);
+               shackle.arcTo(QRectF(9.5, 7, 5, 5), 180, -180);
+               shackle.lineTo(14.5, 11);
+               return ring().united(outline(shackle, 1.6)).united(roundedRect(QRectF(7.8, 10.8, 8.4, 6.4), 1.4));
+           }},
+    Symbol{"lock",
+           [] {
+               QPainterPath shackle;
+               shackle.moveTo(8, 11);
+               shackle.lineTo(8, 8);
+               shackle.arcTo(QRectF(8, 4, 8, 8), 180, -180);
+               shackle.lineTo(16, 11);
+               QPainterPath body;
+               body.addRoundedRect(QRectF(5, 10.5, 14, 10.5), 2.5, 2.5);
+               return outline(shackle, 2).united(body);
+           }},
+};
+
+const Symbol* findSymbol(std::string_view name)
+{
+    const auto found = std::find_if(symbols.begin(), symbols.end(), [&](const Symbol& s) { return s.name == name; });
+    return found == symbols.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::optional<QPainterPath> symbolPath(std::string_view name)
+{
+    const Symbol* symbol = findSymbol(name);
+    if (symbol == nullptr) {
+        return std::nullopt;
+    }
+    return symbol->draw();
+}
+
+QPainterPath fallbackSymbolPath()
+{
+    return fallback();
+}
+
+}  // namespace orvanta::design
