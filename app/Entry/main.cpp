@@ -34,6 +34,7 @@
 #include "platform/EventLoop.h"
 #include "platform/InfoDictionary.h"
 #include "platform/Log.h"
+#include "platform/OpenFileLimit.h"
 #include "platform/RunningCopies.h"
 
 namespace {
@@ -76,6 +77,7 @@ std::optional<platform::RunningCopies> announceRunningCopy() {
 int main(int argc, char** argv) {
     TerminationSignals::block();  // before any thread starts, so every thread inherits it
     std::signal(SIGPIPE, SIG_IGN);
+    platform::raiseOpenFileLimit();  // one descriptor per MCP connection
 
     const bool display = hasDisplay();
     std::unique_ptr<QCoreApplication> application;
