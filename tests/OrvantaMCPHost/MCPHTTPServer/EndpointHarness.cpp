@@ -133,6 +133,8 @@ std::string requestBody(int id, const std::string& method, const nlohmann::json&
     return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
 }
 
+std::string batchOf(const std::string& message) { return "[" + message + "]"; }
+
 nlohmann::json eventData(const std::string& chunk) {
     const auto start = chunk.find("data: ");
     const auto end = chunk.find('\n', start);
