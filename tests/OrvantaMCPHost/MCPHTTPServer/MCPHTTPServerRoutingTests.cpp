@@ -78,7 +78,7 @@ TEST_F(EndpointTest, RefusalsReachTheClientAsJSONRPCErrors) {
         {"HEAD without session", [&] { return requestText("HEAD", "/mcp", e.headers()); }, 400, 0, "", false, false},
         {"empty body", [&] { return e.post("", session); }, 400, -32700,
          "Parse error: Invalid JSON: Empty request body", true},
-        {"batch", [&] { return e.post("[" + testing::initializeBody() + "]", session); }, 400, -32700,
+        {"batch", [&] { return e.post(testing::batchOf(testing::initializeBody()), session); }, 400, -32700,
          "Parse error: Invalid JSON: Invalid JSON-RPC message", true},
         {"PUT", [&] { return requestText("PUT", "/mcp", e.headers(session), list); }, 405, -32600,
          "Invalid Request: Method Not Allowed", true, true, "GET, POST, DELETE"},
