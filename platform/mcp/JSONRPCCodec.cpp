@@ -1,5 +1,9 @@
 #include "platform/mcp/JSONRPCCodec.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/WholeNumber.h"
 
 namespace orvanta::platform::mcp {
@@ -8,11 +12,65 @@ using nlohmann::json;
 
 namespace {
 
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, overlong
-// forms, surrogates or code points beyond U+10FFFF.
+using namespace std::string_view_literals;
+
+// The bytes a JSON string holds escaped: the quote, the backslash and the controls.
+constexpr std::array<bool, 256> escapedBytes = [] {
+    std::array<bool, 256> escaped{};
+    for (std::size_t c = 0; c < 0x20; ++c) {
+        escaped[c] = true;
+    }
+    escaped['"'] = true;
+    escaped['\\'] = true;
+    return escaped;
+}();
+
+// Whether the eight bytes at `bytes` are all ASCII.
+bool isASCIIBlock(const char* bytes) {
+    std::uint64_t block = 0;
+    std::memcpy(&block, bytes, sizeof block);
+    return (block & 0x8080808080808080ull) == 0;
+}
+
+// Whether the text's brackets, outside strings, ever nest deeper than
+// `maxDepth`. One cheap pass before the parser builds anything; on malformed
+// text it may count more than the parser would reach, never less.
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool isUTF8(std::string_view text) {
     std::size_t index = 0;
     while (index < text.size()) {
+        // Most text is ASCII: skip it eight bytes at a time.
+        if (index + 8 <= text.size() && isASCIIBlock(text.data() + index)) {
+            index += 8;
+            continue;
+        }
         const auto lead = static_cast<unsigned char>(text[index]);
         if (lead < 0x80) {
             ++index;
@@ -47,37 +105,6 @@ bool isUTF8(std::string_view text) {
     }
     return true;
 }
-
-// Whether the text's brackets, outside strings, ever nest deeper than
-// `maxDepth`. One cheap pass before the parser builds anything; on malformed
-// text it may count more than the parser would reach, never less.
-bool nestsDeeperThan(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 std::optional<json> parseJSON(std::string_view text, int maxDepth) {
     if (nestsDeeperThan(text, maxDepth)) {
@@ -128,10 +155,10 @@ std::string writeJSON(const json& value) {
     return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
-void appendJSONString(std::string& out, std::string_view text) {
+bool appendJSONString(std::string& out, std::string_view text) {
     if (!isUTF8(text)) {
         out += writeJSON(json(text));  // the writer's own replacement of what is not UTF-8
-        return;
+        return false;
     }
     static constexpr char hex[] = "0123456789abcdef";
     out.reserve(out.size() + text.size() + 2);
@@ -139,27 +166,28 @@ void appendJSONString(std::string& out, std::string_view text) {
     std::size_t plain = 0;  // start of the run copied as it is
     for (std::size_t index = 0; index < text.size(); ++index) {
         const auto c = static_cast<unsigned char>(text[index]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
+        if (!escapedBytes[c]) {
             continue;
         }
         out.append(text, plain, index - plain);
         plain = index + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"': out += "\\\""sv; break;
+            case '\\': out += "\\\\"sv; break;
+            case '\b': out += "\\b"sv; break;
+            case '\f': out += "\\f"sv; break;
+            case '\n': out += "\\n"sv; break;
+            case '\r': out += "\\r"sv; break;
+            case '\t': out += "\\t"sv; break;
             default:
-                out += "\\u00";
+                out += "\\u00"sv;
                 out += hex[c >> 4];
                 out += hex[c & 0xF];
         }
     }
     out.append(text, plain, text.size() - plain);
     out += '"';
+    return true;
 }
 
 }  // namespace orvanta::platform::mcp
