@@ -1,5 +1,6 @@
 #include "platform/mcp/JSONRPCCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,18 +13,32 @@ using nlohmann::json;
 
 namespace {
 
-using namespace std::string_view_literals;
-
-// The bytes a JSON string holds escaped: the quote, the backslash and the controls.
-constexpr std::array<bool, 256> escapedBytes = [] {
-    std::array<bool, 256> escaped{};
+// How many bytes each byte takes in a JSON string: 1 as it is, 2 for the
+// quote, the backslash and the controls with a short escape, 6 for the
+// other controls (\u00XX).
+constexpr std::array<std::uint8_t, 256> escapedLengths = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    lengths.fill(1);
     for (std::size_t c = 0; c < 0x20; ++c) {
-        escaped[c] = true;
+        lengths[c] = 6;
     }
-    escaped['"'] = true;
-    escaped['\\'] = true;
-    return escaped;
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+        lengths[c] = 2;
+    }
+    return lengths;
 }();
+
+// The letter after the backslash of a short escape.
+char shortEscape(unsigned char c) {
+    switch (c) {
+        case '\b': return 'b';
+        case '\f': return 'f';
+        case '\n': return 'n';
+        case '\r': return 'r';
+        case '\t': return 't';
+        default: return static_cast<char>(c);  // the quote and the backslash
+    }
+}
 
 // Whether the eight bytes at `bytes` are all ASCII.
 bool isASCIIBlock(const char* bytes) {
@@ -160,33 +175,34 @@ bool appendJSONString(std::string& out, std::string_view text) {
         out += writeJSON(json(text));  // the writer's own replacement of what is not UTF-8
         return false;
     }
-    static constexpr char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    std::size_t plain = 0;  // start of the run copied as it is
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const auto c = static_cast<unsigned char>(text[index]);
-        if (!escapedBytes[c]) {
-            continue;
-        }
-        out.append(text, plain, index - plain);
-        plain = index + 1;
-        switch (c) {
-            case '"': out += "\\\""sv; break;
-            case '\\': out += "\\\\"sv; break;
-            case '\b': out += "\\b"sv; break;
-            case '\f': out += "\\f"sv; break;
-            case '\n': out += "\\n"sv; break;
-            case '\r': out += "\\r"sv; break;
-            case '\t': out += "\\t"sv; break;
+    // Sized first, then written through a pointer: appending escape by escape
+    // cost several times more on texts full of quotes, such as a report.
+    std::size_t length = 2;
+    for (const char c : text) {
+        length += escapedLengths[static_cast<unsigned char>(c)];
+    }
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
+    *to++ = '"';
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        switch (escapedLengths[c]) {
+            case 1:
+                *to++ = byte;
+                break;
+            case 2:
+                *to++ = '\\';
+                *to++ = shortEscape(c);
+                break;
             default:
-                out += "\\u00"sv;
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
+                static constexpr char hex[] = "0123456789abcdef";
+                to = std::copy_n("\\u00", 4, to);
+                *to++ = hex[c >> 4];
+                *to++ = hex[c & 0xF];
         }
     }
-    out.append(text, plain, text.size() - plain);
-    out += '"';
+    *to = '"';
     return true;
 }
 
