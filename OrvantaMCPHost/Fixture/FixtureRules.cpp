@@ -82,7 +82,23 @@ std::string requestText(const AppRequest& request) {
     return text ? *text : request.descriptionText();
 }
 
+// A reply that does not decode is a transport failure carrying the decoding failure's description.
+Expected<AppResponse, ServiceClientError> decodedReply(const json& response) {
+    auto reply = decodeJSON<AppResponse>(response);
+    if (!reply) {
+        return unexpected(ServiceClientError::transport(ServiceRemoteError{reply.error().descriptionText()}));
+    }
+    return std::move(*reply);
+}
+
 }  // namespace
+
+FixtureRules::FixtureRules(std::vector<FixtureRule> rules) : rules_(std::move(rules)) {
+    replies_.reserve(rules_.size());
+    for (const FixtureRule& rule : rules_) {
+        replies_.push_back(decodedReply(rule.response));
+    }
+}
 
 Expected<FixtureRules, std::string> FixtureRules::load(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -122,16 +138,11 @@ FixtureAnswer FixtureRules::answer(const AppRequest& request) const {
     auto encoded = encodeJSON(request);
     if (encoded) {
         const json asked(*encoded);  // object equality ignores key order
-        for (const FixtureRule& rule : rules_) {
-            if (rule.request != asked) {
-                continue;
+        for (std::size_t index = 0; index < rules_.size(); ++index) {
+            const FixtureRule& rule = rules_[index];
+            if (rule.request == asked) {
+                return {rule.behaviour, rule.delay, replies_[index]};
             }
-            auto reply = decodeJSON<AppResponse>(rule.response);
-            if (!reply) {
-                return {rule.behaviour, rule.delay,
-                        unexpected(ServiceClientError::transport(ServiceRemoteError{reply.error().descriptionText()}))};
-            }
-            return {rule.behaviour, rule.delay, std::move(*reply)};
         }
     }
     return {FixtureAnswer::Behaviour::reply, std::chrono::milliseconds{0},

@@ -6,8 +6,8 @@
 //              "disconnect": <optional true: drop the connection instead>}, …]}
 // The first rule whose request equals the asked request's companion JSON as
 // a JSON value (key order ignored, nothing else) answers it. A
-// response is kept as raw JSON and decoded only when used, so a rule can
-// hold a reply that the real decoding refuses.
+// response is decoded once, when the rules are made; a reply that the real
+// decoding refuses is kept as that failure and answered only when used.
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +32,7 @@ struct FixtureRule {
 
 class FixtureRules {
 public:
-    explicit FixtureRules(std::vector<FixtureRule> rules) : rules_(std::move(rules)) {}
+    explicit FixtureRules(std::vector<FixtureRule> rules);
 
     // Fails with a sentence naming the file and what is wrong with it.
     [[nodiscard]] static Expected<FixtureRules, std::string> load(const std::filesystem::path& path);
@@ -49,6 +49,9 @@ public:
 
 private:
     std::vector<FixtureRule> rules_;
+    // Each rule's reply as answer() hands it out, decoded once: the decoding
+    // cost more than the rest of a fixture answer.
+    std::vector<Expected<AppResponse, ServiceClientError>> replies_;
 };
 
 }  // namespace orvanta

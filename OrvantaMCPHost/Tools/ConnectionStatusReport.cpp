@@ -79,11 +79,11 @@ Expected<ConnectionStatusReport, std::string> ConnectionStatusReport::fromJSON(c
 }
 
 Expected<std::string, ServiceError> ConnectionStatusReport::jsonText() const {
-    return reportJSONText(toJSON(), notTextSentence);
+    return reportJSONText(*this, notTextSentence);
 }
 
 Expected<ToolResult, ToolFailure> ConnectionStatusReport::toolResult() const {
-    return reportToolResult(toJSON(), notTextSentence);
+    return reportToolResult(jsonText());
 }
 
 }  // namespace orvanta

@@ -50,11 +50,11 @@ Expected<ListAppsReport, std::string> ListAppsReport::fromJSON(const nlohmann::j
 }
 
 Expected<std::string, ServiceError> ListAppsReport::jsonText() const {
-    return reportJSONText(toJSON(), notTextSentence);
+    return reportJSONText(*this, notTextSentence);
 }
 
 Expected<ToolResult, ToolFailure> ListAppsReport::toolResult() const {
-    return reportToolResult(toJSON(), notTextSentence);
+    return reportToolResult(jsonText());
 }
 
 }  // namespace orvanta

@@ -99,11 +99,11 @@ Expected<ListRunsReport, std::string> ListRunsReport::fromJSON(const nlohmann::j
 }
 
 Expected<std::string, ServiceError> ListRunsReport::jsonText() const {
-    return reportJSONText(toJSON(), notTextSentence);
+    return reportJSONText(*this, notTextSentence);
 }
 
 Expected<ToolResult, ToolFailure> ListRunsReport::toolResult() const {
-    return reportToolResult(toJSON(), notTextSentence);
+    return reportToolResult(jsonText());
 }
 
 }  // namespace orvanta

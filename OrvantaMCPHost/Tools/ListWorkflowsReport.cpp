@@ -104,11 +104,11 @@ Expected<ListWorkflowsReport, std::string> ListWorkflowsReport::fromJSON(const n
 }
 
 Expected<std::string, ServiceError> ListWorkflowsReport::jsonText() const {
-    return reportJSONText(toJSON(), notTextSentence);
+    return reportJSONText(*this, notTextSentence);
 }
 
 Expected<ToolResult, ToolFailure> ListWorkflowsReport::toolResult() const {
-    return reportToolResult(toJSON(), notTextSentence);
+    return reportToolResult(jsonText());
 }
 
 }  // namespace orvanta

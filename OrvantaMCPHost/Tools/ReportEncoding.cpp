@@ -1,7 +1,9 @@
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
 
+#include <charconv>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace orvanta {
 namespace {
@@ -93,16 +95,22 @@ Expected<std::string, ServiceError> reportJSONText(nlohmann::json report, std::s
     return compactText(*value, notTextSentence);
 }
 
-Expected<ToolResult, ToolFailure> reportToolResult(nlohmann::json report, std::string_view notTextSentence) {
-    auto value = normalised(std::move(report));
-    if (!value) {
-        return unexpected(ToolFailure::report(ServiceError::message(std::move(value).error())));
+void appendReportNumber(std::string& out, double number) {
+    const nlohmann::json value = reportNumber(number);
+    if (value.is_number_integer()) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), value.get<std::int64_t>());
+        out.append(digits, written.ptr);
+    } else {
+        out += value.dump();  // the tree writer's own shortest form of a double
     }
-    auto text = compactText(*value, notTextSentence);
-    if (!text) {
-        return unexpected(ToolFailure::report(std::move(text).error()));
+}
+
+Expected<ToolResult, ToolFailure> reportToolResult(Expected<std::string, ServiceError> reportText) {
+    if (!reportText) {
+        return unexpected(ToolFailure::report(std::move(reportText).error()));
     }
-    return ToolResult::success(std::move(*text), std::move(*value));
+    return ToolResult::success(std::move(*reportText));
 }
 
 }  // namespace orvanta

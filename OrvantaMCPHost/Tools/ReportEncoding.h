@@ -31,9 +31,11 @@ namespace orvanta {
 [[nodiscard]] Expected<std::string, ServiceError> reportJSONText(nlohmann::json report,
                                                                  std::string_view notTextSentence);
 
-// The success result of a report: its JSON text and the same report as
-// structured content; a failure of either becomes ToolFailure::report.
-[[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(nlohmann::json report,
-                                                                 std::string_view notTextSentence);
+// Appends a finite number as the report writer writes it (see reportNumber).
+void appendReportNumber(std::string& out, double number);
+
+// The success result of a report's text, which is also its structured
+// content; a failure to write it becomes ToolFailure::report.
+[[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(Expected<std::string, ServiceError> reportText);
 
 }  // namespace orvanta

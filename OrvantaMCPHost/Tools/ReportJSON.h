@@ -14,12 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
@@ -27,6 +33,7 @@
 #include "OrvantaMCPService/FieldTable.h"
 #include "platform/Expected.h"
 #include "platform/WholeNumber.h"
+#include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta {
 
@@ -71,6 +78,93 @@ template <class T>
         static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>,
                       "no report JSON form for this type");
         return value;
+    }
+}
+
+// Writing the report text straight from the record, as the tree form would
+// be written (keys in byte order, no tree built): the report writer's output
+// without its per-call tree, which cost more than the rest of a call.
+template <class T>
+[[nodiscard]] bool write(const T& value, std::string& out);
+
+template <class T>
+struct FieldWriter {
+    std::string_view key;
+    bool (*write)(const T& record, std::string& out, bool& first);
+};
+
+template <class T, std::size_t I>
+bool writeField(const T& record, std::string& out, bool& first) {
+    const auto& field = std::get<I>(ReportFields<T>::fields);
+    const auto& member = record.*(field.member);
+    const auto writeMember = [&](const auto& value) {
+        out += first ? std::string_view("\"") : std::string_view(",\"");
+        first = false;
+        out += field.key;  // keys are plain identifiers: nothing to escape
+        out += std::string_view("\":");
+        return write(value, out);
+    };
+    if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
+        return !member || writeMember(*member);
+    } else {
+        return writeMember(member);
+    }
+}
+
+// The record's field writers sorted by key, once at compile time.
+template <class T, std::size_t... I>
+constexpr auto fieldWritersByKey(std::index_sequence<I...> /*fields*/) {
+    std::array<FieldWriter<T>, sizeof...(I)> writers{
+        FieldWriter<T>{std::get<I>(ReportFields<T>::fields).key, &writeField<T, I>}...};
+    std::ranges::sort(writers, {}, &FieldWriter<T>::key);
+    return writers;
+}
+
+// Appends the text reportJSONText writes for encode(value), or returns false
+// where that fails: a number that is not finite or a text that is not UTF-8.
+template <class T>
+bool write(const T& value, std::string& out) {
+    if constexpr (ReportRecord<T>) {
+        static constexpr auto writers = fieldWritersByKey<T>(
+            std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(ReportFields<T>::fields)>>>());
+        out += '{';
+        bool first = true;
+        for (const auto& writer : writers) {
+            if (!writer.write(value, out, first)) {
+                return false;
+            }
+        }
+        out += '}';
+        return true;
+    } else if constexpr (IsVector<T>::value) {
+        out += '[';
+        for (std::size_t index = 0; index < value.size(); ++index) {
+            if (index > 0) {
+                out += ',';
+            }
+            if (!write(value[index], out)) {
+                return false;
+            }
+        }
+        out += ']';
+        return true;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return platform::mcp::appendJSONString(out, value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (!std::isfinite(value)) {
+            return false;
+        }
+        appendReportNumber(out, value);
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out += value ? "true" : "false";
+        return true;
+    } else {
+        static_assert(std::is_same_v<T, std::int64_t>, "no report JSON form for this type");
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+        out.append(digits, written.ptr);
+        return true;
     }
 }
 
@@ -173,6 +267,18 @@ template <class T>
 template <ReportRecord T>
 [[nodiscard]] nlohmann::json reportJSON(const T& record) {
     return reportjson::encode(record);
+}
+
+// The report text of the record: what reportJSONText writes for its JSON
+// form, failures included.
+template <ReportRecord T>
+[[nodiscard]] Expected<std::string, ServiceError> reportJSONText(const T& record, std::string_view notTextSentence) {
+    std::string text;
+    if (reportjson::write(record, text)) {
+        return text;
+    }
+    // Only a failure builds the tree: its writer words what failed, and where.
+    return reportJSONText(reportJSON(record), notTextSentence);
 }
 
 // The record read back from its JSON form; fails with a sentence naming the

@@ -191,11 +191,11 @@ Expected<RunDetailsReport, std::string> RunDetailsReport::fromJSON(const nlohman
 }
 
 Expected<std::string, ServiceError> RunDetailsReport::jsonText() const {
-    return reportJSONText(toJSON(), notTextSentence);
+    return reportJSONText(*this, notTextSentence);
 }
 
 Expected<ToolResult, ToolFailure> RunDetailsReport::toolResult() const {
-    return reportToolResult(toJSON(), notTextSentence);
+    return reportToolResult(jsonText());
 }
 
 }  // namespace orvanta

@@ -4,19 +4,22 @@
 
 namespace orvanta {
 
-ToolResult ToolResult::success(std::string text, nlohmann::json structuredContent) {
-    return ToolResult{std::move(text), std::move(structuredContent), false};
-}
+ToolResult ToolResult::success(std::string reportText) { return ToolResult{std::move(reportText), true, false}; }
 
-ToolResult ToolResult::failure(std::string sentence) {
-    return ToolResult{std::move(sentence), std::nullopt, true};
+ToolResult ToolResult::failure(std::string sentence) { return ToolResult{std::move(sentence), false, true}; }
+
+std::optional<nlohmann::json> ToolResult::structuredContent() const {
+    if (!isStructured) {
+        return std::nullopt;
+    }
+    return nlohmann::json::parse(text);
 }
 
 nlohmann::json ToolResult::toJSON() const {
     nlohmann::json result = nlohmann::json::object();
     result["content"] = nlohmann::json::array({{{"type", "text"}, {"text", text}}});
-    if (structuredContent) {
-        result["structuredContent"] = *structuredContent;
+    if (auto structured = structuredContent()) {
+        result["structuredContent"] = std::move(*structured);
     }
     if (isError) {
         result["isError"] = true;
@@ -25,16 +28,20 @@ nlohmann::json ToolResult::toJSON() const {
 }
 
 std::string ToolResult::toJSONText() const {
+    static constexpr std::string_view head = R"({"content":[{"text":)";
+    static constexpr std::string_view contentEnd = R"(,"type":"text"}])";
+    static constexpr std::string_view errorFlag = R"(,"isError":true)";
+    static constexpr std::string_view structuredKey = R"(,"structuredContent":)";
     std::string written;
-    written.reserve(2 * text.size() + 96);
-    written += R"({"content":[{"text":)";
+    written.reserve(head.size() + contentEnd.size() + structuredKey.size() + 2 * text.size() + 16);
+    written += head;
     platform::mcp::appendJSONString(written, text);
-    written += R"(,"type":"text"}])";
+    written += contentEnd;
     if (isError) {
-        written += R"(,"isError":true)";
+        written += errorFlag;
     }
-    if (structuredContent) {
-        written += R"(,"structuredContent":)";
+    if (isStructured) {
+        written += structuredKey;
         written += text;
     }
     written += '}';

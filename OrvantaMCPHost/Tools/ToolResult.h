@@ -12,19 +12,23 @@ namespace orvanta {
 
 struct ToolResult {
     std::string text;
-    std::optional<nlohmann::json> structuredContent;
+    // The text is a report, sent again as the structured content; the report
+    // is kept only as its text, so it is written once and never held as a tree.
+    bool isStructured = false;
     bool isError = false;
 
-    // `text` is `structuredContent` as the report writer writes it.
-    [[nodiscard]] static ToolResult success(std::string text, nlohmann::json structuredContent);
+    // `reportText` is the report as the report writer writes it.
+    [[nodiscard]] static ToolResult success(std::string reportText);
     [[nodiscard]] static ToolResult failure(std::string sentence);
+
+    // The report read back from the text; nothing for a failure.
+    [[nodiscard]] std::optional<nlohmann::json> structuredContent() const;
 
     // {"content":[{"type":"text","text":…}], then "structuredContent" when
     // there is one and "isError":true for a failure; false is never written.
     [[nodiscard]] nlohmann::json toJSON() const;
     // toJSON() as it goes on the wire (compact, keys in byte order), written
-    // around the report text: the structured content is that text, so the
-    // report is written once.
+    // around the report text.
     [[nodiscard]] std::string toJSONText() const;
 
     friend bool operator==(const ToolResult&, const ToolResult&) = default;

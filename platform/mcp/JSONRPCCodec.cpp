@@ -1,5 +1,10 @@
 #include "platform/mcp/JSONRPCCodec.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/WholeNumber.h"
 
 namespace orvanta::platform::mcp {
@@ -8,11 +13,79 @@ using nlohmann::json;
 
 namespace {
 
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, overlong
-// forms, surrogates or code points beyond U+10FFFF.
+// How many bytes each byte takes in a JSON string: 1 as it is, 2 for the
+// quote, the backslash and the controls with a short escape, 6 for the
+// other controls (\u00XX).
+constexpr std::array<std::uint8_t, 256> escapedLengths = [] {
+    std::array<std::uint8_t, 256> lengths{};
+    lengths.fill(1);
+    for (std::size_t c = 0; c < 0x20; ++c) {
+        lengths[c] = 6;
+    }
+    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
+        lengths[c] = 2;
+    }
+    return lengths;
+}();
+
+// The letter after the backslash of a short escape.
+char shortEscape(unsigned char c) {
+    switch (c) {
+        case '\b': return 'b';
+        case '\f': return 'f';
+        case '\n': return 'n';
+        case '\r': return 'r';
+        case '\t': return 't';
+        default: return static_cast<char>(c);  // the quote and the backslash
+    }
+}
+
+// Whether the eight bytes at `bytes` are all ASCII.
+bool isASCIIBlock(const char* bytes) {
+    std::uint64_t block = 0;
+    std::memcpy(&block, bytes, sizeof block);
+    return (block & 0x8080808080808080ull) == 0;
+}
+
+// Whether the text's brackets, outside strings, ever nest deeper than
+// `maxDepth`. One cheap pass before the parser builds anything; on malformed
+// text it may count more than the parser would reach, never less.
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool isUTF8(std::string_view text) {
     std::size_t index = 0;
     while (index < text.size()) {
+        // Most text is ASCII: skip it eight bytes at a time.
+        if (index + 8 <= text.size() && isASCIIBlock(text.data() + index)) {
+            index += 8;
+            continue;
+        }
         const auto lead = static_cast<unsigned char>(text[index]);
         if (lead < 0x80) {
             ++index;
@@ -47,37 +120,6 @@ bool isUTF8(std::string_view text) {
     }
     return true;
 }
-
-// Whether the text's brackets, outside strings, ever nest deeper than
-// `maxDepth`. One cheap pass before the parser builds anything; on malformed
-// text it may count more than the parser would reach, never less.
-bool nestsDeeperThan(std::string_view text, int maxDepth) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 std::optional<json> parseJSON(std::string_view text, int maxDepth) {
     if (nestsDeeperThan(text, maxDepth)) {
@@ -128,38 +170,40 @@ std::string writeJSON(const json& value) {
     return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
-void appendJSONString(std::string& out, std::string_view text) {
+bool appendJSONString(std::string& out, std::string_view text) {
     if (!isUTF8(text)) {
         out += writeJSON(json(text));  // the writer's own replacement of what is not UTF-8
-        return;
+        return false;
     }
-    static constexpr char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + text.size() + 2);
-    out += '"';
-    std::size_t plain = 0;  // start of the run copied as it is
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        const auto c = static_cast<unsigned char>(text[index]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(text, plain, index - plain);
-        plain = index + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+    // Sized first, then written through a pointer: appending escape by escape
+    // cost several times more on texts full of quotes, such as a report.
+    std::size_t length = 2;
+    for (const char c : text) {
+        length += escapedLengths[static_cast<unsigned char>(c)];
+    }
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* to = out.data() + start;
+    *to++ = '"';
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        switch (escapedLengths[c]) {
+            case 1:
+                *to++ = byte;
+                break;
+            case 2:
+                *to++ = '\\';
+                *to++ = shortEscape(c);
+                break;
             default:
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
+                static constexpr char hex[] = "0123456789abcdef";
+                to = std::copy_n("\\u00", 4, to);
+                *to++ = hex[c >> 4];
+                *to++ = hex[c & 0xF];
         }
     }
-    out.append(text, plain, text.size() - plain);
-    out += '"';
+    *to = '"';
+    return true;
 }
 
 }  // namespace orvanta::platform::mcp

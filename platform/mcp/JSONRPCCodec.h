@@ -31,11 +31,16 @@ inline constexpr int maxMessageDepth = 512;
 // "result" or "error" with a usable "id" is a response; anything else nothing.
 [[nodiscard]] std::optional<MessageKind> classifyMessage(const nlohmann::json& message);
 
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, overlong
+// forms, surrogates or code points beyond U+10FFFF.
+[[nodiscard]] bool isUTF8(std::string_view text);
+
 // Compact JSON text: invalid UTF-8 replaced, non-ASCII raw, "/" unescaped.
 // Never throws a type error.
 [[nodiscard]] std::string writeJSON(const nlohmann::json& value);
 // Appends `text` as writeJSON writes it as a JSON string, without building a
-// value first.
-void appendJSONString(std::string& out, std::string_view text);
+// value first. Returns false when the text is not well-formed UTF-8 (and was
+// written with replacements).
+bool appendJSONString(std::string& out, std::string_view text);
 
 }  // namespace orvanta::platform::mcp

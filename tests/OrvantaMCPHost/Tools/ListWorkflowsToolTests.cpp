@@ -46,13 +46,14 @@ TEST_F(ListWorkflowsToolTest, FiltersByNameThenCountsThenCutsButNeverTouchesFail
         SCOPED_TRACE(c.label);
         ToolResult result = call(c.arguments);
         ASSERT_FALSE(result.isError) << result.text;
+        const json report = *result.structuredContent();
         std::vector<std::string> ids;
-        for (const json& entry : result.structuredContent->at("workflows")) {
+        for (const json& entry : report.at("workflows")) {
             ids.push_back(entry.at("id").get<std::string>());
         }
         EXPECT_EQ(ids, c.ids);
-        EXPECT_EQ(result.structuredContent->at("totalCount"), c.totalCount);
-        EXPECT_EQ(result.structuredContent->at("failures"),
+        EXPECT_EQ(report.at("totalCount"), c.totalCount);
+        EXPECT_EQ(report.at("failures"),
                   json::parse(R"([{"appID":"A2","appName":"Other","message":"Not allowed."},)"
                               R"({"appID":"A3","appName":"Third","message":"Timed out."}])"));
     }

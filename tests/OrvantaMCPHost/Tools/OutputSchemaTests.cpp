@@ -28,8 +28,9 @@ protected:
         ASSERT_NE(definition, nullptr);
         ToolResult result = runToCompletion(registry.call(name, arguments));
         ASSERT_FALSE(result.isError) << result.text;
-        ASSERT_TRUE(result.structuredContent.has_value());
-        EXPECT_EQ(schemaViolations(definition->at("outputSchema"), *result.structuredContent, /*declaredOnly=*/true),
+        const auto report = result.structuredContent();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(schemaViolations(definition->at("outputSchema"), *report, /*declaredOnly=*/true),
                   std::vector<std::string>{});
     }
 

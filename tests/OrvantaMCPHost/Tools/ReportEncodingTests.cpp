@@ -87,23 +87,22 @@ TEST(ReportJSONText, FailsWithTheReportsSentenceForTextThatIsNotUTF8) {
 }
 
 TEST(ReportToolResult, CarriesTheTextAndTheSameReportAsStructuredContent) {
-    auto result = reportToolResult({{"totalCount", 2.0}, {"apps", json::array()}}, notText);
+    auto result = reportToolResult(reportJSONText({{"totalCount", 2.0}, {"apps", json::array()}}, notText));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->text, R"({"apps":[],"totalCount":2})");
-    ASSERT_TRUE(result->structuredContent.has_value());
-    EXPECT_EQ(*result->structuredContent, json::parse(result->text));
+    EXPECT_EQ(result->structuredContent(), json::parse(result->text));
     EXPECT_FALSE(result->isError);
 }
 
 TEST(ReportToolResult, TurnsEncodingFailuresIntoReportFailures) {
-    auto result = reportToolResult({{"name", "\xFF"}}, notText);
+    auto result = reportToolResult(reportJSONText({{"name", "\xFF"}}, notText));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), ToolFailure::report(ServiceError::message(std::string(notText))));
     EXPECT_EQ(resultOrFailure(std::move(result)), ToolResult::failure(std::string(notText)));
 }
 
 TEST(ToolResultJSON, SuccessHasNoErrorFlagAndFailureNoStructuredContent) {
-    EXPECT_EQ(ToolResult::success(R"({"a":1})", {{"a", 1}}).toJSON(),
+    EXPECT_EQ(ToolResult::success(R"({"a":1})").toJSON(),
               json::parse(R"({"content":[{"type":"text","text":"{\"a\":1}"}],"structuredContent":{"a":1}})"));
     EXPECT_EQ(ToolResult::failure("limit must be a whole number of 1 or more.").toJSON(),
               json::parse(R"({"content":[{"type":"text","text":"limit must be a whole number of 1 or more."}],)"

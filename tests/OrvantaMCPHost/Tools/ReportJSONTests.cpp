@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 #include <string>
@@ -10,6 +13,7 @@
 #include "OrvantaMCPHost/Tools/ListAppsReport.h"
 #include "OrvantaMCPHost/Tools/ListRunsReport.h"
 #include "OrvantaMCPHost/Tools/ListWorkflowsReport.h"
+#include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/RunDetailsReport.h"
 #include "tests/OrvantaMCPHost/Tools/SampleRecords.h"
 #include "platform/mcp/JSONRPCCodec.h"
@@ -195,6 +199,36 @@ TEST(ReportJSON, EveryToolResultIsWrittenAsItsTreeWouldBe) {
     }
     const auto failure = ToolResult::failure("Orvanta has no tool named \"caf\u00e9 \\ \n\".");
     EXPECT_EQ(failure.toJSONText(), platform::mcp::writeJSON(failure.toJSON()));
+}
+
+// The text is written straight from the record; it must equal writing its
+// tree, and a record the tree writer refuses is refused with the same sentence.
+TEST(ReportJSON, EveryReportTextIsItsTreeWrittenFailuresIncluded) {
+    const auto sameAsTree = [](const auto& report) {
+        EXPECT_EQ(report.jsonText(), reportJSONText(report.toJSON(), report.notTextSentence));
+    };
+    for (const RoundTripCase& c : roundTripCases()) {
+        SCOPED_TRACE(c.label);
+        std::visit(sameAsTree, c.report);
+    }
+    const RunDetailsReport details = RunDetailsReport::make(testing::fullDetails());
+    ASSERT_GE(details.actions.size(), 2u);
+    const double nan = std::nan("");
+    const std::function<void(RunDetailsReport&)> spoilers[] = {
+        [&](RunDetailsReport& report) { report.actions[1].durationSeconds = nan; },
+        [&](RunDetailsReport& report) { report.run.branch = "Caf\xC3"; },
+        // The number is found first, though the text comes first in key order.
+        [&](RunDetailsReport& report) {
+            report.run.appName = "\xFF";
+            report.actions[0].durationSeconds = -std::numeric_limits<double>::infinity();
+        },
+    };
+    for (const auto& spoil : spoilers) {
+        RunDetailsReport spoiled = details;
+        spoil(spoiled);
+        ASSERT_FALSE(spoiled.jsonText().has_value());
+        sameAsTree(spoiled);
+    }
 }
 
 TEST(ReportJSON, ReadsEachKindStrictlyAndNamesTheKeyThatFails) {

@@ -116,26 +116,33 @@ TEST(JSONRPCCodecTest, AppendsStringsExactlyAsTheWriterWritesThem) {
     for (char c = 0; c < 0x20; ++c) {
         everyControl += c;
     }
-    const std::string cases[] = {
-        "",
-        "plain text",
-        "quote \" backslash \\ slash / del \x7f",
-        everyControl,
-        "Caf\xc3\xa9 Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf",
-        // Not UTF-8: each goes through the writer's replacement.
-        "stray \x80 continuation",
-        "overlong \xc0\xaf",
-        "overlong \xe0\x80\xaf",
-        "surrogate \xed\xa0\x80",
-        "beyond U+10FFFF \xf4\x90\x80\x80",
-        "cut short \xe2\x82",
-        "lead at the end \xf0",
+    struct Case {
+        std::string text;
+        bool isUTF8;
     };
-    for (const auto& text : cases) {
-        SCOPED_TRACE(text);
+    const Case cases[] = {
+        {"", true},
+        {"plain text", true},
+        {"quote \" backslash \\ slash / del \x7f", true},
+        {everyControl, true},
+        {"Caf\xc3\xa9 Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf", true},
+        {"sixteen ASCII by\xc3\xa9tes then more than eight", true},
+        // Not UTF-8: each goes through the writer's replacement.
+        {"stray \x80 continuation", false},
+        {"sixteen ASCII by\x80", false},
+        {"overlong \xc0\xaf", false},
+        {"overlong \xe0\x80\xaf", false},
+        {"surrogate \xed\xa0\x80", false},
+        {"beyond U+10FFFF \xf4\x90\x80\x80", false},
+        {"cut short \xe2\x82", false},
+        {"lead at the end \xf0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isUTF8(c.text), c.isUTF8);
         std::string written = "prefix:";
-        appendJSONString(written, text);
-        EXPECT_EQ(written, "prefix:" + writeJSON(nlohmann::json(text)));
+        EXPECT_EQ(appendJSONString(written, c.text), c.isUTF8);
+        EXPECT_EQ(written, "prefix:" + writeJSON(nlohmann::json(c.text)));
     }
 }
 
