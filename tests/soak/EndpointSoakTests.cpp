@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/ServerProcess.h"
@@ -34,6 +35,8 @@ constexpr int descriptorSlack = 4;
 // Generous: an AddressSanitizer build on a loaded machine.
 constexpr double memorySlackMiB = 64;
 constexpr auto serveLimit = 5s;
+// The server hands freed heap pages back a second after a burst ends.
+constexpr auto trimDelay = 1500ms;
 
 std::string requestBody(int id, const std::string& method, const nlohmann::json& params) {
     return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
@@ -126,36 +129,42 @@ protected:
     ProcessFigures baseline_;
 };
 
+// Twice: the memory the first wave grows is reused by the second, not added to.
 TEST_F(EndpointSoak, IdleAndHalfSentConnectionsAreHeldWhileOthersAreServed) {
     const int idleCount = 1000 * testing::soakScale();
     const int halfCount = 100 * testing::soakScale();
-    std::vector<std::unique_ptr<RawHTTPClient>> held;
-    for (int index = 0; index < idleCount; ++index) {
-        held.push_back(std::make_unique<RawHTTPClient>(port_));
-    }
-    const std::string head = post(requestBody(3, "tools/list", {}));
-    for (int index = 0; index < halfCount; ++index) {
-        held.push_back(std::make_unique<RawHTTPClient>(port_));
-        // Half a head, or a whole head with one byte of its body.
-        const auto headEnd = head.find("\r\n\r\n") + 4;
-        held.back()->send(std::string_view(head).substr(0, index % 2 == 0 ? headEnd / 2 : headEnd + 1));
-    }
     const int heldCount = idleCount + halfCount;
-    // (less the slack: a lingering close of the warm-up may have ended since)
-    ASSERT_TRUE(testing::pollUntil(
-        [&] { return figures().descriptors >= baseline_.descriptors + heldCount - descriptorSlack; }, 30s))
-        << "the server accepted only " << figures().descriptors - baseline_.descriptors << " of " << heldCount;
-    const auto during = figures();
-    const auto took = serveNewClient();
+    const std::string head = post(requestBody(3, "tools/list", {}));
+    const auto headEnd = head.find("\r\n\r\n") + 4;
+    std::vector<ProcessFigures> afterWave;
+    for (int wave = 0; wave < 2; ++wave) {
+        std::vector<std::unique_ptr<RawHTTPClient>> held;
+        for (int index = 0; index < idleCount; ++index) {
+            held.push_back(std::make_unique<RawHTTPClient>(port_));
+        }
+        for (int index = 0; index < halfCount; ++index) {
+            held.push_back(std::make_unique<RawHTTPClient>(port_));
+            // Half a head, or a whole head with one byte of its body.
+            held.back()->send(std::string_view(head).substr(0, index % 2 == 0 ? headEnd / 2 : headEnd + 1));
+        }
+        // (less the slack: a lingering close of the warm-up may have ended since)
+        ASSERT_TRUE(testing::pollUntil(
+            [&] { return figures().descriptors >= baseline_.descriptors + heldCount - descriptorSlack; }, 30s))
+            << "the server accepted only " << figures().descriptors - baseline_.descriptors << " of " << heldCount;
+        const auto during = figures();
+        const auto took = serveNewClient();
 
-    held.clear();
-    EXPECT_TRUE(descriptorsSettle()) << figures().text();
-    const auto after = figures();
-    EXPECT_LT(after.residentMiB, baseline_.residentMiB + memorySlackMiB);
-    (void)serveNewClient();
-    report(std::to_string(idleCount) + " idle + " + std::to_string(halfCount) + " half-sent connections: before " +
-           baseline_.text() + ", held " + during.text() + ", after " + after.text() + "; a new client served in " +
-           std::to_string(took.count()) + " ms while held");
+        held.clear();
+        EXPECT_TRUE(descriptorsSettle()) << figures().text();
+        std::this_thread::sleep_for(trimDelay);
+        afterWave.push_back(figures());
+        EXPECT_LT(afterWave.back().residentMiB, baseline_.residentMiB + memorySlackMiB);
+        report(std::to_string(idleCount) + " idle + " + std::to_string(halfCount) +
+               " half-sent connections: before " + baseline_.text() + ", held " + during.text() + ", after " +
+               afterWave.back().text() + "; a new client served in " + std::to_string(took.count()) +
+               " ms while held");
+    }
+    EXPECT_LT(afterWave[1].residentMiB, afterWave[0].residentMiB + memorySlackMiB / 8);
 }
 
 TEST_F(EndpointSoak, DroppedStreamsAndHalfRequestsLeaveNoDescriptorsAndNoGrowth) {
@@ -219,6 +228,7 @@ TEST_F(EndpointSoak, AbandonedSessionsHoldNoDescriptorsAndCostLittle) {
     }
     const auto took = serveNewClient();
     EXPECT_TRUE(descriptorsSettle()) << figures().text();
+    std::this_thread::sleep_for(trimDelay);
     const auto after = figures();
     const double perSessionKiB = (after.residentMiB - baseline_.residentMiB) * 1024 / count;
     EXPECT_LT(perSessionKiB, 256);
