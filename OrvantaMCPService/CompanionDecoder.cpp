@@ -21,27 +21,4 @@ std::string jsonKindName(const nlohmann::json& json) {
     return "an unreadable value";
 }
 
-std::optional<std::int64_t> exactInt64(const nlohmann::json& json) {
-    if (json.is_number_unsigned()) {
-        // 9223372036854775808 and above parse as unsigned and do not fit.
-        const auto value = json.get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(value);
-    }
-    if (json.is_number_integer()) {
-        return json.get<std::int64_t>();
-    }
-    if (json.is_number_float()) {
-        const double value = json.get<double>();
-        constexpr double limit = 9223372036854775808.0;  // 2^63, exact in a double
-        if (!std::isfinite(value) || std::trunc(value) != value || value < -limit || value >= limit) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(value);
-    }
-    return std::nullopt;
-}
-
 }  // namespace orvanta::companion

@@ -19,14 +19,14 @@
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
 #include "platform/URL.h"
+#include "platform/WholeNumber.h"
 
 namespace orvanta::companion {
 
 // "a text", "a number", ... for failure descriptions.
 [[nodiscard]] std::string jsonKindName(const nlohmann::json& json);
 
-// The whole number a JSON number holds exactly, if it fits 64 signed bits.
-[[nodiscard]] std::optional<std::int64_t> exactInt64(const nlohmann::json& json);
+using platform::exactInt64;
 
 template <class T>
 [[nodiscard]] std::string expectedKindName() {

@@ -2,7 +2,8 @@
 // What the application delegate needs of the local service that the
 // companion application connects to: start it with the request handler,
 // hand its companion client to the endpoint, and follow its connection
-// count. The local service lives on the event loop.
+// count. The local service lives on the event loop: every member is called
+// there, except stopWatchingConnectionCounts(), which the main thread calls.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ public:
     // Calls `onCount` on the event loop with every connection count, the
     // latest one first, until stopWatchingConnectionCounts().
     virtual void watchConnectionCounts(std::function<void(std::int64_t)> onCount) = 0;
+    // Ends the watch, if there is one; from any thread, never waits.
     virtual void stopWatchingConnectionCounts() = 0;
 };
 

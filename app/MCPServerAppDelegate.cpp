@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "OrvantaMCPService/ServiceConstants.h"
 #include "app/MCPServerRequestHandler.h"
 
 namespace orvanta {
@@ -28,14 +27,7 @@ void MCPServerAppDelegate::applicationDidFinishLaunching() {
         return;
     }
     dependencies_.registerLaunchAgent();
-    if (!startServiceListener()) {
-        return;
-    }
-    // The local service already answers while this bind is under way.
-    auto start = [endpoint = endpoint_, client = dependencies_.link.appClient()]() -> asio::awaitable<void> {
-        co_await endpoint->start(client);
-    };
-    asio::co_spawn(dependencies_.loop, std::move(start), asio::detached);
+    startServiceListener();
 }
 
 bool MCPServerAppDelegate::ensureSingleInstance() {
@@ -57,27 +49,30 @@ bool MCPServerAppDelegate::isRunningAsLaunchAgent() {
     return name != nullptr && *name != '\0' && std::string_view(name) != "0";
 }
 
-bool MCPServerAppDelegate::startServiceListener() {
-    auto handler = std::make_shared<MCPServerRequestHandler>(endpoint_);
-    if (const auto listening = dependencies_.link.listen(std::move(handler)); !listening) {
-        dependencies_.writeError(listening.error());
-        dependencies_.terminate();
-        return false;
-    }
+void MCPServerAppDelegate::startServiceListener() {
+    auto launch = [this]() -> asio::awaitable<void> { co_await launchOnLoop(); };
+    asio::co_spawn(dependencies_.loop, std::move(launch), asio::detached);
+}
+
+asio::awaitable<void> MCPServerAppDelegate::launchOnLoop() {
     auto& mainThread = dependencies_.mainThread;
-    auto& model = dependencies_.model;
-    dependencies_.link.watchConnectionCounts([&mainThread, &model](std::int64_t count) {
+    auto& link = dependencies_.link;
+    if (auto listening = link.listen(std::make_shared<MCPServerRequestHandler>(endpoint_)); !listening) {
+        mainThread.post([this, error = std::move(listening).error()] {
+            dependencies_.writeError(error);
+            dependencies_.terminate();
+        });
+        co_return;
+    }
+    link.watchConnectionCounts([&mainThread, &model = dependencies_.model](std::int64_t count) {
         mainThread.post([&model, count] { model.setActiveConnections(count); });
     });
-    countsWatched_ = true;
-    return true;
+    // The local service already answers while this bind is under way.
+    co_await endpoint_->start(link.appClient());
 }
 
 platform::TerminateReply MCPServerAppDelegate::applicationShouldTerminate() {
-    if (countsWatched_) {
-        dependencies_.link.stopWatchingConnectionCounts();
-        countsWatched_ = false;
-    }
+    dependencies_.link.stopWatchingConnectionCounts();
     auto stop = [endpoint = endpoint_, &mainThread = dependencies_.mainThread,
                  reply = dependencies_.replyToApplicationShouldTerminate]() -> asio::awaitable<void> {
         co_await endpoint->stop();

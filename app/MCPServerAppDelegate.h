@@ -9,6 +9,7 @@
 // loop posts results back, so neither thread ever waits for the other.
 
 #include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <functional>
 #include <memory>
@@ -56,14 +57,18 @@ public:
     bool ensureSingleInstance();
     // XPC_SERVICE_NAME is set, not empty and not "0"; read each time.
     [[nodiscard]] static bool isRunningAsLaunchAgent();
-    // False when the local service could not start.
-    bool startServiceListener();
+    // Starts the local service on the event loop and, once it listens, the
+    // connection count and the endpoint; a service that cannot start ends
+    // the launch in order (the error on standard error, then terminate).
+    void startServiceListener();
 
     [[nodiscard]] const std::shared_ptr<MCPEndpointController>& endpoint() const { return endpoint_; }
 
 private:
+    // On the event loop: listen, follow the count, start the endpoint.
+    asio::awaitable<void> launchOnLoop();
+
     Dependencies dependencies_;
-    bool countsWatched_ = false;
     std::shared_ptr<MCPEndpointController> endpoint_;
 };
 

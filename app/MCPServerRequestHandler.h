@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "OrvantaMCPService/MachServiceListener/MCPServerRequestHandling.h"
 #include "OrvantaMCPService/ServiceError.h"
 #include "OrvantaMCPService/ServiceRequest.h"
 #include "OrvantaMCPService/ServiceResponse.h"
@@ -16,14 +17,14 @@
 
 namespace orvanta {
 
-class MCPServerRequestHandler {
+class MCPServerRequestHandler final : public MCPServerRequestHandling {
 public:
     explicit MCPServerRequestHandler(std::shared_ptr<MCPEndpointController> endpoint);
 
     // Runs on the event loop. A failure becomes the `failure` reply.
-    asio::awaitable<Expected<ServiceResponse, ServiceError>> handle(ServiceRequest request);
+    asio::awaitable<Expected<ServiceResponse, ServiceError>> handle(ServiceRequest request) override;
     // Nothing to do: the endpoint outlives any one companion connection.
-    asio::awaitable<void> peerDidDisconnect();
+    asio::awaitable<void> peerDidDisconnect() override;
 
 private:
     std::shared_ptr<MCPEndpointController> endpoint_;

@@ -3,13 +3,15 @@
 
 #include <string>
 
+#include "OrvantaDesign/DesignIcon.h"
+
 namespace orvanta {
 
 [[nodiscard]] inline std::string activeIconName() {
-    return "bolt.fill";
+    return std::string(design::DesignIcon::MCPServer::active.systemName);
 }
 [[nodiscard]] inline std::string inactiveIconName() {
-    return "bolt";
+    return std::string(design::DesignIcon::MCPServer::inactive.systemName);
 }
 
 }  // namespace orvanta

@@ -32,7 +32,7 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
                                              *model.endpoint()));
     }
     rows.push_back(StatusMenuRow::separator());
-    rows.push_back(StatusMenuRow::button("Quit OrvantaMCPServer", StatusMenuRow::Action::quit, "Ctrl+Q"));
+    rows.push_back(StatusMenuRow::button("Quit OrvantaMCPServer", StatusMenuRow::Action::quit, std::string(quitShortcut)));
     return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
 }
 

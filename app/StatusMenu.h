@@ -29,6 +29,9 @@ struct StatusMenuRow {
     friend bool operator==(const StatusMenuRow&, const StatusMenuRow&) = default;
 };
 
+// The key of the quit command, in Qt's portable key-sequence text.
+inline constexpr std::string_view quitShortcut = "Ctrl+Q";
+
 struct StatusMenu {
     std::string iconName;  // the bolt symbol the tray shows
     std::vector<StatusMenuRow> rows;

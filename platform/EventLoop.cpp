@@ -15,20 +15,6 @@ struct EventLoop::Context : asio::io_context {
     using asio::io_context::shutdown;
 };
 
-namespace {
-
-std::string describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
-}  // namespace
-
 EventLoop::EventLoop()
     : context_(std::make_unique<Context>()),
       keepRunning_(std::make_unique<asio::executor_work_guard<Executor>>(context_->get_executor())) {
@@ -40,7 +26,7 @@ EventLoop::EventLoop()
                 context.run();
                 return;
             } catch (...) {
-                log.error("Event loop handler failed: %{public}s", describe(std::current_exception()));
+                log.error("Event loop handler failed: %{public}s", describeException(std::current_exception()));
             }
         }
     });

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,8 @@ Sink& sink() {
     return instance;
 }
 
+std::atomic<int> liveCaptures{0};
+
 bool debugRecordsWanted() {
     static const bool wanted = [] {
         const char* value = std::getenv("ORVANTA_LOG_DEBUG");
@@ -157,6 +160,16 @@ std::string formatLogLine(const LogRecord& record, std::chrono::system_clock::ti
            escaped(record.category) + "] " + escaped(record.message);
 }
 
+std::string describeException(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
 Logger::Logger(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
@@ -181,13 +194,17 @@ LogCapture::LogCapture() : buffer_(std::make_shared<Buffer>()) {
     Sink& shared = sink();
     std::lock_guard lock(shared.mutex);
     shared.captures.push_back(buffer_);
+    ++liveCaptures;
 }
 
 LogCapture::~LogCapture() {
     Sink& shared = sink();
     std::lock_guard lock(shared.mutex);
     std::erase(shared.captures, buffer_);
+    --liveCaptures;
 }
+
+bool Logger::debugRecordsKept() { return liveCaptures.load(std::memory_order_relaxed) > 0 || debugRecordsWanted(); }
 
 std::vector<LogRecord> LogCapture::records() const {
     std::lock_guard lock(buffer_->mutex);

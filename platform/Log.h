@@ -7,6 +7,7 @@
 #include <chrono>
 #include <concepts>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ struct LogRecord {
 // One formatting argument: whole numbers and texts.
 using LogArgument = std::variant<std::int64_t, std::string>;
 
+// What a log record says about a caught exception: its what(), or
+// "unknown exception" for one that is no std::exception.
+[[nodiscard]] std::string describeException(const std::exception_ptr& failure);
+
 // Formats `format` with `arguments`; a conversion that does not match its
 // argument, or a missing argument, is written as "<?>" rather than failing.
 [[nodiscard]] std::string formatLogMessage(std::string_view format, const std::vector<LogArgument>& arguments);
@@ -37,14 +42,22 @@ class Logger {
 public:
     Logger(std::string subsystem, std::string category);
 
+    // Debug records cost nothing when nobody keeps them: the arguments are
+    // not even converted.
     template <class... Args>
-    void debug(std::string_view format, Args&&... args) const { log(LogLevel::debug, format, {argument(std::forward<Args>(args))...}); }
+    void debug(std::string_view format, Args&&... args) const {
+        if (debugRecordsKept()) {
+            log(LogLevel::debug, format, {argument(std::forward<Args>(args))...});
+        }
+    }
     template <class... Args>
     void info(std::string_view format, Args&&... args) const { log(LogLevel::info, format, {argument(std::forward<Args>(args))...}); }
     template <class... Args>
     void error(std::string_view format, Args&&... args) const { log(LogLevel::error, format, {argument(std::forward<Args>(args))...}); }
 
     void log(LogLevel level, std::string_view format, const std::vector<LogArgument>& arguments) const;
+    // ORVANTA_LOG_DEBUG=1, or a LogCapture is live.
+    [[nodiscard]] static bool debugRecordsKept();
 
 private:
     // Every integer type: int64_t is long here, so fixed overloads for int,

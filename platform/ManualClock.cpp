@@ -125,8 +125,8 @@ void startSleep(const std::shared_ptr<ManualClock::State>& state, Clock::Duratio
     state->waiters.push_back(std::move(waiter));
 }
 
-// A plain function rather than inline in the coroutine: g++ 12 mishandles
-// lambda temporaries inside co_await expressions.
+// A plain function rather than inline in the coroutine (the co_await trap,
+// see EventLoop.h).
 asio::awaitable<bool> waitFor(std::shared_ptr<ManualClock::State> state, Clock::Duration duration) {
     return asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(
         [state = std::move(state), duration](auto handler) { startSleep(state, duration, std::move(handler)); },

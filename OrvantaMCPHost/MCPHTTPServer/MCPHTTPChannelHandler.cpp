@@ -18,16 +18,6 @@ using platform::mcp::EventStream;
 using platform::mcp::ProtocolError;
 using platform::mcp::TransportAnswer;
 
-std::string describe(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& exception) {
-        return exception.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
 // The target up to its first "?"; a target made only of "?" stays as it is.
 std::string pathOfTarget(const std::string& target) {
     const auto start = target.find_first_not_of('?');
@@ -218,7 +208,7 @@ std::string MCPHTTPChannelHandler::streamFailure(std::string failure) const {
 }
 
 TransportAnswer MCPHTTPChannelHandler::reportFailedExchange(const std::exception_ptr& failure) {
-    serverLog().error("An MCP exchange failed: %{public}s", describe(failure));
+    serverLog().error("An MCP exchange failed: %{public}s", platform::describeException(failure));
     return TransportAnswer::error(500, ProtocolError{ProtocolError::Kind::internalError, std::nullopt});
 }
 

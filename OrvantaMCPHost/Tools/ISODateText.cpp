@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace orvanta {
 namespace {
@@ -47,6 +46,14 @@ std::int64_t unixSeconds(double secondsSinceReferenceDate) {
     return static_cast<std::int64_t>(std::floor(secondsSinceReferenceDate)) + referenceDateOffset;
 }
 
+// Writes `value` as `width` decimal digits ending at text[offset + width - 1].
+void putDigits(std::string& text, std::size_t offset, std::size_t width, std::int64_t value) {
+    for (std::size_t index = offset + width; index > offset; --index) {
+        text[index - 1] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 }  // namespace
 
 std::string isoDateText(Date date) {
@@ -54,10 +61,14 @@ std::string isoDateText(Date date) {
     const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
     const std::int64_t secondOfDay = seconds - days * 86400;
     const CivilDate civil = civilFromDays(days);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(civil.year),
-                  civil.month, civil.day, static_cast<long long>(secondOfDay / 3600),
-                  static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
+    // Years stay within 1-9999 (unixSeconds clamps), so every field has a fixed width.
+    std::string text = "0000-00-00T00:00:00Z";
+    putDigits(text, 0, 4, civil.year);
+    putDigits(text, 5, 2, civil.month);
+    putDigits(text, 8, 2, civil.day);
+    putDigits(text, 11, 2, secondOfDay / 3600);
+    putDigits(text, 14, 2, secondOfDay / 60 % 60);
+    putDigits(text, 17, 2, secondOfDay % 60);
     return text;
 }
 

@@ -5,6 +5,7 @@
 namespace orvanta {
 
 using platform::mcp::ProtocolError;
+using platform::mcp::WrittenJSON;
 
 namespace {
 
@@ -29,17 +30,17 @@ asio::awaitable<ToolResult> answer(MCPToolRegistry registry, std::string name, n
     co_return MCPToolRegistry::unknownToolResult(name);
 }
 
-asio::awaitable<Expected<nlohmann::json, ProtocolError>> resultJSON(MCPToolRegistry registry, std::string name,
-                                                                    nlohmann::json arguments) {
+asio::awaitable<Expected<WrittenJSON, ProtocolError>> resultJSON(MCPToolRegistry registry, std::string name,
+                                                                 nlohmann::json arguments) {
     ToolResult result = co_await registry.call(std::move(name), std::move(arguments));
-    co_return result.toJSON();
+    co_return WrittenJSON::fromText(result.toJSONText());
 }
 
-asio::awaitable<Expected<nlohmann::json, ProtocolError>> refuse(ProtocolError error) {
+asio::awaitable<Expected<WrittenJSON, ProtocolError>> refuse(ProtocolError error) {
     co_return unexpected(std::move(error));
 }
 
-asio::awaitable<Expected<nlohmann::json, ProtocolError>> listed(nlohmann::json result) {
+asio::awaitable<Expected<WrittenJSON, ProtocolError>> listed(WrittenJSON result) {
     co_return result;
 }
 
@@ -70,7 +71,9 @@ ToolResult MCPToolRegistry::unknownToolResult(std::string_view name) {
 }
 
 void MCPToolRegistry::registerOn(platform::mcp::Server& server) const {
-    server.setRequestHandler("tools/list", [registry = *this](nlohmann::json) { return listed(registry.listResult()); });
+    // The list never changes: written once.
+    static const WrittenJSON list(listResult());
+    server.setRequestHandler("tools/list", [](nlohmann::json) { return listed(list); });
     server.setRequestHandler("tools/call", [registry = *this](nlohmann::json params) {
         return registry.callResult(std::move(params));
     });
@@ -80,7 +83,7 @@ nlohmann::json MCPToolRegistry::listResult() const {
     return {{"tools", tools()}};
 }
 
-asio::awaitable<Expected<nlohmann::json, ProtocolError>> MCPToolRegistry::callResult(nlohmann::json params) const {
+asio::awaitable<Expected<WrittenJSON, ProtocolError>> MCPToolRegistry::callResult(nlohmann::json params) const {
     auto name = params.find("name");
     if (name == params.end() || !name->is_string()) {
         return refuse(ProtocolError{ProtocolError::Kind::invalidParams, "tools/call needs a string \"name\"."});

@@ -20,6 +20,7 @@
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 #include "platform/Expected.h"
 #include "platform/mcp/ProtocolError.h"
+#include "platform/mcp/WrittenJSON.h"
 
 namespace orvanta::platform::mcp {
 class Server;
@@ -58,7 +59,7 @@ public:
     // The result of tools/call for its params. A params object without a
     // string "name", or with "arguments" that are not an object, is refused
     // as invalid params; absent or null arguments read as an empty object.
-    [[nodiscard]] asio::awaitable<Expected<nlohmann::json, platform::mcp::ProtocolError>> callResult(
+    [[nodiscard]] asio::awaitable<Expected<platform::mcp::WrittenJSON, platform::mcp::ProtocolError>> callResult(
         nlohmann::json params) const;
 
     [[nodiscard]] const ListAppsTool& listApps() const { return listApps_; }

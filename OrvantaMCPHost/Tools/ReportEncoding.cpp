@@ -1,6 +1,7 @@
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
 
 #include <cmath>
+#include <functional>
 
 namespace orvanta {
 namespace {
@@ -18,36 +19,43 @@ std::string nonFiniteName(double number) {
     return number < 0 ? "-infinity" : "infinity";
 }
 
-Expected<nlohmann::json, std::string> normalised(const nlohmann::json& value, const std::string& path) {
+// Rewrites whole floating-point numbers in place; the path is built only
+// for the message of a number that is not finite.
+Expected<void, std::string> normalise(nlohmann::json& value, const std::function<std::string()>& path) {
     if (value.is_number_float()) {
-        double number = value.get<double>();
+        const double number = value.get<double>();
         if (!std::isfinite(number)) {
-            return unexpected("Unable to encode the number " + nonFiniteName(number) + " at " + pathText(path) +
+            return unexpected("Unable to encode the number " + nonFiniteName(number) + " at " + pathText(path()) +
                               ": JSON has no value for a number that is not finite.");
         }
-        return reportNumber(number);
+        value = reportNumber(number);
+        return {};
     }
     if (value.is_object()) {
-        nlohmann::json object = nlohmann::json::object();
-        for (const auto& [key, member] : value.items()) {
-            auto converted = normalised(member, path.empty() ? key : path + "." + key);
-            if (!converted) {
-                return converted;
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            const std::string& key = member.key();
+            const auto memberPath = [&path, &key] {
+                const auto parent = path();
+                return parent.empty() ? key : parent + "." + key;
+            };
+            if (auto done = normalise(member.value(), memberPath); !done) {
+                return done;
             }
-            object[key] = std::move(*converted);
         }
-        return object;
-    }
-    if (value.is_array()) {
-        nlohmann::json array = nlohmann::json::array();
+    } else if (value.is_array()) {
         for (std::size_t index = 0; index < value.size(); ++index) {
-            auto converted = normalised(value[index], path + "[" + std::to_string(index) + "]");
-            if (!converted) {
-                return converted;
+            const auto elementPath = [&path, index] { return path() + "[" + std::to_string(index) + "]"; };
+            if (auto done = normalise(value[index], elementPath); !done) {
+                return done;
             }
-            array.push_back(std::move(*converted));
         }
-        return array;
+    }
+    return {};
+}
+
+Expected<nlohmann::json, std::string> normalised(nlohmann::json value) {
+    if (auto done = normalise(value, [] { return std::string(); }); !done) {
+        return unexpected(std::move(done).error());
     }
     return value;
 }
@@ -75,20 +83,18 @@ nlohmann::json reportNumber(double number) {
     return number;
 }
 
-Expected<nlohmann::json, std::string> reportJSONValue(const nlohmann::json& report) {
-    return normalised(report, "");
-}
+Expected<nlohmann::json, std::string> reportJSONValue(const nlohmann::json& report) { return normalised(report); }
 
-Expected<std::string, ServiceError> reportJSONText(const nlohmann::json& report, std::string_view notTextSentence) {
-    auto value = reportJSONValue(report);
+Expected<std::string, ServiceError> reportJSONText(nlohmann::json report, std::string_view notTextSentence) {
+    auto value = normalised(std::move(report));
     if (!value) {
         return unexpected(ServiceError::message(std::move(value).error()));
     }
     return compactText(*value, notTextSentence);
 }
 
-Expected<ToolResult, ToolFailure> reportToolResult(const nlohmann::json& report, std::string_view notTextSentence) {
-    auto value = reportJSONValue(report);
+Expected<ToolResult, ToolFailure> reportToolResult(nlohmann::json report, std::string_view notTextSentence) {
+    auto value = normalised(std::move(report));
     if (!value) {
         return unexpected(ToolFailure::report(ServiceError::message(std::move(value).error())));
     }

@@ -28,12 +28,12 @@ namespace orvanta {
 // The report's JSON text. Fails with ServiceError::message carrying the
 // description text of an encoding failure, or `notTextSentence` when a text
 // in the report is not well-formed UTF-8.
-[[nodiscard]] Expected<std::string, ServiceError> reportJSONText(const nlohmann::json& report,
+[[nodiscard]] Expected<std::string, ServiceError> reportJSONText(nlohmann::json report,
                                                                  std::string_view notTextSentence);
 
 // The success result of a report: its JSON text and the same report as
 // structured content; a failure of either becomes ToolFailure::report.
-[[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(const nlohmann::json& report,
+[[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(nlohmann::json report,
                                                                  std::string_view notTextSentence);
 
 }  // namespace orvanta

@@ -26,6 +26,7 @@
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
 #include "OrvantaMCPService/FieldTable.h"
 #include "platform/Expected.h"
+#include "platform/WholeNumber.h"
 
 namespace orvanta {
 
@@ -151,7 +152,7 @@ template <class T>
         }
         return json.get<bool>();
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        auto whole = wholeNumber(json);
+        auto whole = platform::exactInt64(json);
         if (!whole) {
             return unexpected(wrongKind("a whole number that fits in 64 bits", json, path));
         }

@@ -1,5 +1,7 @@
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
 
+#include "platform/WholeNumber.h"
+
 #include <cmath>
 
 #include "OrvantaMCPHost/Tools/TextTrimming.h"
@@ -41,36 +43,13 @@ ArgumentResult<std::optional<std::string>> stringArgument(std::string_view name,
     return std::optional<std::string>{std::move(trimmed)};
 }
 
-std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            auto number = value.get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(INT64_MAX)) {
-                return std::nullopt;
-            }
-            return static_cast<std::int64_t>(number);
-        }
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        double number = value.get<double>();
-        // 2^63 is exact as a double; every double below it in range converts exactly.
-        constexpr double limit = 9223372036854775808.0;
-        if (!std::isfinite(number) || std::trunc(number) != number || number < -limit || number >= limit) {
-            return std::nullopt;
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
-}
-
 ArgumentResult<std::optional<std::int64_t>> positiveIntegerArgument(std::string_view name,
                                                                     const nlohmann::json& arguments) {
     const nlohmann::json* value = argumentValue(name, arguments);
     if (value == nullptr) {
         return std::optional<std::int64_t>{};
     }
-    std::optional<std::int64_t> number = wholeNumber(*value);
+    std::optional<std::int64_t> number = platform::exactInt64(*value);
     if (!number || *number < 1) {
         return unexpected(failure(name, " must be a whole number of 1 or more."));
     }

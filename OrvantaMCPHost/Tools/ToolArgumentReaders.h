@@ -24,11 +24,6 @@ using ArgumentResult = Expected<T, ToolArgumentError>;
 [[nodiscard]] ArgumentResult<std::optional<std::string>> stringArgument(std::string_view name,
                                                                         const nlohmann::json& arguments);
 
-// The 64-bit signed integer a JSON number stands for exactly: integers as
-// they are, floating-point numbers without fraction inside [-2^63, 2^63).
-// Absent for everything else.
-[[nodiscard]] std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
-
 // A whole number of at least 1; absent when missing or null.
 // Fails with "<name> must be a whole number of 1 or more." otherwise.
 [[nodiscard]] ArgumentResult<std::optional<std::int64_t>> positiveIntegerArgument(std::string_view name,

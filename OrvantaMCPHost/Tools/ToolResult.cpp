@@ -1,5 +1,7 @@
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 
+#include "platform/mcp/JSONRPCCodec.h"
+
 namespace orvanta {
 
 ToolResult ToolResult::success(std::string text, nlohmann::json structuredContent) {
@@ -20,6 +22,23 @@ nlohmann::json ToolResult::toJSON() const {
         result["isError"] = true;
     }
     return result;
+}
+
+std::string ToolResult::toJSONText() const {
+    std::string written;
+    written.reserve(2 * text.size() + 96);
+    written += R"({"content":[{"text":)";
+    platform::mcp::appendJSONString(written, text);
+    written += R"(,"type":"text"}])";
+    if (isError) {
+        written += R"(,"isError":true)";
+    }
+    if (structuredContent) {
+        written += R"(,"structuredContent":)";
+        written += text;
+    }
+    written += '}';
+    return written;
 }
 
 }  // namespace orvanta

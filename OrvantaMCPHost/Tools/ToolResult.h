@@ -15,12 +15,17 @@ struct ToolResult {
     std::optional<nlohmann::json> structuredContent;
     bool isError = false;
 
+    // `text` is `structuredContent` as the report writer writes it.
     [[nodiscard]] static ToolResult success(std::string text, nlohmann::json structuredContent);
     [[nodiscard]] static ToolResult failure(std::string sentence);
 
     // {"content":[{"type":"text","text":…}], then "structuredContent" when
     // there is one and "isError":true for a failure; false is never written.
     [[nodiscard]] nlohmann::json toJSON() const;
+    // toJSON() as it goes on the wire (compact, keys in byte order), written
+    // around the report text: the structured content is that text, so the
+    // report is written once.
+    [[nodiscard]] std::string toJSONText() const;
 
     friend bool operator==(const ToolResult&, const ToolResult&) = default;
 };

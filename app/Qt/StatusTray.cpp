@@ -4,10 +4,23 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QShortcut>
 
-#include "app/Qt/SymbolIcon.h"
+#include "OrvantaDesign/DesignSymbol.h"
 
 namespace orvanta {
+
+namespace {
+
+// Tray panels are drawn by the desktop, outside the application's palette;
+// most are dark, so the bolt is drawn light.
+const QColor trayInk(0xEE, 0xEE, 0xEE);
+
+}  // namespace
+
+QIcon StatusTray::icon(const std::string& name) {
+    return design::designSymbolIcon(name, trayInk);
+}
 
 StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
     : model_(model),
@@ -17,6 +30,14 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
       icon_(std::make_unique<QSystemTrayIcon>()) {
     icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
     icon_->setContextMenu(menu_.get());
+    // Qt matches an action's shortcut only where the menu is attached (a
+    // menu bar, a parent menu); a tray menu has no such place, so the quit
+    // key is a shortcut of the open menu window itself.
+    auto* quitKey = new QShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())), menu_.get());
+    QObject::connect(quitKey, &QShortcut::activated, [this] {
+        menu_->close();
+        quit_();
+    });
     rebuild();
     observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { rebuild(); });
 }
@@ -39,7 +60,7 @@ void StatusTray::copyToClipboard(const std::string& text) {
 void StatusTray::rebuild() {
     const StatusMenu layout = statusMenu(model_, versionText_);
     if (layout.iconName != layout_.iconName) {
-        icon_->setIcon(symbolIcon(layout.iconName));
+        icon_->setIcon(icon(layout.iconName));
     }
     if (layout.rows == layout_.rows) {
         layout_ = layout;

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
 
+    // The tray's drawing of a symbol.
+    [[nodiscard]] static QIcon icon(const std::string& name);
+
     // Clears the clipboard, then puts the text on it as plain text.
     static void copyToClipboard(const std::string& text);
 

@@ -19,25 +19,26 @@
 
 namespace orvanta::platform::http {
 
-// Writes one response. Every call may come from any thread or coroutine: the
-// work runs on the connection's event loop and the caller resumes on its own
-// executor. A failed write (peer gone, connection closed, invalid header)
-// returns the error; later writes of the same response fail too, and the
-// connection closes, since a broken response cannot be finished. Writing
-// out of turn (no request waiting, a body before the head) gives
-// operation_not_permitted. The writer stays safe to call after the
-// connection and its event loop are gone: it then returns not_connected.
+// Writes one response; called on the event loop. The parts written in one
+// turn of the loop leave together at its end; a call completes once its
+// bytes are queued, or waits while much is queued for a slow peer. A failed
+// write (peer gone, connection closed, invalid header) fails that call or the
+// next; later writes of the same response fail too, and the connection
+// closes, since a broken response cannot be finished. Writing out of turn (no
+// request waiting, a body before the head) gives operation_not_permitted. The
+// writer stays safe to keep after its connection is gone: it then returns
+// not_connected.
 class HTTPResponseWriter {
 public:
     virtual ~HTTPResponseWriter() = default;
     // Validates and writes the head with automatic framing: "Content-Length"
     // present drops "transfer-encoding"; absent gives chunked coding for an
     // HTTP/1.1 request and neither header for HTTP/1.0; a response that may
-    // not carry a body loses both. Flushed.
+    // not carry a body loses both.
     virtual asio::awaitable<std::error_code> writeHead(HTTPResponseHead head) = 0;
-    // One body part (one chunk in chunked coding), flushed.
+    // One body part (one chunk in chunked coding).
     virtual asio::awaitable<std::error_code> writeBody(std::string bytes) = 0;
-    // Ends the response, flushed; then the next request may be read, or the
+    // Ends the response; then the next request may be read, or the
     // connection closes when keep-alive does not hold.
     virtual asio::awaitable<std::error_code> writeEnd() = 0;
 };

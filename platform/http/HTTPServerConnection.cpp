@@ -23,6 +23,9 @@ constexpr std::size_t maxPendingBytes = 1024 * 1024;
 // connection closes whatever is left.
 constexpr auto maxDrainTime = std::chrono::seconds(2);
 constexpr std::uint64_t maxDrainBytes = 64 * 1024 * 1024;
+// A writer goes on at once while at most this much waits to be sent, and
+// waits for the socket beyond it.
+constexpr std::uint64_t maxBacklogBytes = 64 * 1024;
 // Buffers grown by a burst are given back once they are this large and empty.
 constexpr std::size_t keptBufferCapacity = 64 * 1024;
 
@@ -89,7 +92,7 @@ private:
 // Roll -------------------------------------------------------------------------
 
 void ConnectionRoll::enroll(const std::shared_ptr<HTTPServerConnection>& connection) {
-    members_.emplace(connection.get(), connection);
+    members_.insert_or_assign(connection.get(), connection);
 }
 
 void ConnectionRoll::leave(const HTTPServerConnection* connection, const asio::any_io_executor& loop) {
@@ -322,7 +325,8 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeHead(HTTPResponseHea
         beginClose({});  // the response is lost; closing is all that tells the client
         co_return bytes.error();
     }
-    co_return co_await flushed(enqueue(*bytes));
+    enqueue(*bytes);
+    co_return co_await backlogDrained();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string bytes) {
@@ -337,7 +341,8 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string byt
         beginClose({});
         co_return part.error();
     }
-    co_return co_await flushed(enqueue(*part));
+    enqueue(*part);
+    co_return co_await backlogDrained();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
@@ -348,27 +353,34 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
         co_return notPermitted();
     }
     const auto last = encoder_.end();
-    const std::uint64_t target = enqueue(last ? *last : std::string{});
+    enqueue(last ? *last : std::string{});
     responseEnded();
-    co_return co_await flushed(target);
+    co_return co_await backlogDrained();
 }
 
-std::uint64_t HTTPServerConnection::enqueue(std::string_view bytes) {
+void HTTPServerConnection::enqueue(std::string_view bytes) {
     outbox_.append(bytes);
     queued_ += bytes.size();
-    flush();
-    return queued_;
+    // Written at the end of this turn of the loop, so that the parts a
+    // response makes in one turn leave in one write.
+    if (!writing_ && !flushPosted_) {
+        flushPosted_ = true;
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->flushPosted_ = false;
+            self->flush();
+        });
+    }
 }
 
-asio::awaitable<std::error_code> HTTPServerConnection::flushed(std::uint64_t target) {
-    while (flushed_ < target) {
+asio::awaitable<std::error_code> HTTPServerConnection::backlogDrained() {
+    while (queued_ - flushed_ > maxBacklogBytes) {
         if (writeError_) {
             co_return writeError_;
         }
         std::error_code woken;
         co_await flushSignal_.async_wait(asio::redirect_error(asio::use_awaitable, woken));
     }
-    co_return std::error_code{};
+    co_return writeError_;
 }
 
 void HTTPServerConnection::flush() {

@@ -56,7 +56,9 @@ public:
     // Closes at once, as the server: the handler hears of it without a cause.
     void close() { closeNow({}); }
 
-    // The writer's work; each completes when its bytes are handed to the socket.
+    // The writer's work. Each completes once its bytes are queued, or, while
+    // more than a little is queued, once the socket has taken enough of it;
+    // a write that failed fails the calls after it.
     asio::awaitable<std::error_code> writeHead(HTTPResponseHead head);
     asio::awaitable<std::error_code> writeBody(std::string bytes);
     asio::awaitable<std::error_code> writeEnd();
@@ -92,8 +94,8 @@ private:
     template <class Step>
     bool guarded(Step&& step);
 
-    std::uint64_t enqueue(std::string_view bytes);
-    asio::awaitable<std::error_code> flushed(std::uint64_t target);
+    void enqueue(std::string_view bytes);
+    asio::awaitable<std::error_code> backlogDrained();
     void flush();
     void finishSending();
     void beginClose(std::string_view lastBytes);
@@ -125,10 +127,11 @@ private:
     bool requestEnded_ = false;
     HTTPResponseEncoder encoder_;
 
-    // Writing: one write in flight; writers wait until their bytes are out.
+    // Writing: one write in flight; what is queued meanwhile goes in the next.
     std::string outbox_;
     std::string inflight_;
     bool writing_ = false;
+    bool flushPosted_ = false;
     std::uint64_t queued_ = 0;
     std::uint64_t flushed_ = 0;
     std::error_code writeError_;

@@ -34,5 +34,8 @@ inline constexpr int maxMessageDepth = 512;
 // Compact JSON text: invalid UTF-8 replaced, non-ASCII raw, "/" unescaped.
 // Never throws a type error.
 [[nodiscard]] std::string writeJSON(const nlohmann::json& value);
+// Appends `text` as writeJSON writes it as a JSON string, without building a
+// value first.
+void appendJSONString(std::string& out, std::string_view text);
 
 }  // namespace orvanta::platform::mcp

@@ -16,17 +16,30 @@ namespace {
 
 using nlohmann::json;
 using Kind = ProtocolError::Kind;
-using Outcome = Expected<json, ProtocolError>;
+using Outcome = Expected<WrittenJSON, ProtocolError>;
 
-json responseFor(const json& id, const Outcome& outcome) {
-    json response = {{"jsonrpc", "2.0"}, {"id", canonicalRequestID(id)}};
-    if (outcome) {
-        response["result"] = *outcome;
-    } else {
-        response["error"] = outcome.error().toJSON();
+// The response to the request `id` as writeJSON would write it (keys in byte
+// order), around the result's text as it was written once.
+std::string responseText(const json& id, const Outcome& outcome) {
+    const std::string idText = writeJSON(canonicalRequestID(id));
+    if (!outcome) {
+        return "{\"error\":" + writeJSON(outcome.error().toJSON()) + ",\"id\":" + idText + ",\"jsonrpc\":\"2.0\"}";
     }
-    return response;
+    const std::string& result = outcome->text();
+    std::string text;
+    text.reserve(result.size() + idText.size() + 40);
+    text += "{\"id\":";
+    text += idText;
+    text += ",\"jsonrpc\":\"2.0\",\"result\":";
+    text += result;
+    text += '}';
+    return text;
 }
+
+struct WrittenResponse {
+    json id;
+    std::string text;
+};
 
 bool isSupportedVersion(const json& version) {
     const auto& versions = supportedProtocolVersions();
@@ -79,7 +92,6 @@ struct Server::State : std::enable_shared_from_this<State> {
         if (method == "ping") {
             co_return json::object();
         }
-        // A copy: the handler may be replaced while this call is suspended.
         const auto* installed = handlerFor(method);
         if (installed == nullptr) {
             co_return unexpected(ProtocolError{Kind::methodNotFound, "Unknown method: " + method});
@@ -87,7 +99,7 @@ struct Server::State : std::enable_shared_from_this<State> {
         // A handler that throws must still leave its request answered.
         std::optional<std::string> failure;
         try {
-            const RequestHandler handler = *installed;
+            const RequestHandler handler = *installed;  // it may be replaced while this call waits
             co_return co_await handler(std::move(params));
         } catch (const std::exception& error) {
             failure = error.what();
@@ -98,7 +110,7 @@ struct Server::State : std::enable_shared_from_this<State> {
     }
 
     // The response of a request; nothing for a notification or a response.
-    asio::awaitable<std::optional<json>> respond(json message) {
+    asio::awaitable<std::optional<WrittenResponse>> respond(json message) {
         if (classifyMessage(message) != MessageKind::request) {
             co_return std::nullopt;
         }
@@ -108,7 +120,8 @@ struct Server::State : std::enable_shared_from_this<State> {
             params = std::move(*it);
         }
         const auto outcome = co_await outcomeFor(method, std::move(params));
-        co_return responseFor(message["id"], outcome);
+        auto text = responseText(message["id"], outcome);
+        co_return WrittenResponse{std::move(message["id"]), std::move(text)};
     }
 
     // One coroutine per message, so a slow handler holds up no other request.
@@ -126,7 +139,7 @@ struct Server::State : std::enable_shared_from_this<State> {
             co_return;
         }
         // A closed transport refuses; its client is gone, so nothing is lost.
-        (void)self->transport->send(*response);
+        (void)self->transport->sendResponse(response->id, std::move(response->text));
     }
 
     Expected<void, ProtocolError> notify(std::string method, json params) const {
@@ -178,7 +191,11 @@ void Server::setRequestHandler(std::string method, RequestHandler handler) {
 
 asio::awaitable<std::optional<nlohmann::json>> Server::handleMessage(nlohmann::json message) {
     const auto state = state_;  // the frame holds it while a handler runs
-    co_return co_await state->respond(std::move(message));
+    auto response = co_await state->respond(std::move(message));
+    if (!response) {
+        co_return std::nullopt;
+    }
+    co_return nlohmann::json::parse(response->text);
 }
 
 Expected<void, ProtocolError> Server::notify(std::string method, nlohmann::json params) {

@@ -14,6 +14,7 @@
 
 #include "platform/Expected.h"
 #include "platform/mcp/ProtocolError.h"
+#include "platform/mcp/WrittenJSON.h"
 
 namespace orvanta::platform::mcp {
 
@@ -29,8 +30,9 @@ public:
     // The method's "params" as sent (an empty object when absent or null) to its
     // result. Checking their shape, e.g. that tools/call names a tool, is the
     // handler's job. A handler that throws is answered with an internal error.
+    // A result already written as text goes into the response as it is.
     using RequestHandler =
-        std::function<asio::awaitable<Expected<nlohmann::json, ProtocolError>>(nlohmann::json params)>;
+        std::function<asio::awaitable<Expected<WrittenJSON, ProtocolError>>(nlohmann::json params)>;
 
     // `capabilities` is the "capabilities" object of the initialize result;
     // `executor` is the event loop, where requests are answered.

@@ -198,12 +198,20 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
     }
 
     Expected<void, ProtocolError> send(const json& message) {
+        if (classifyMessage(message) == MessageKind::response) {
+            return sendResponse(message["id"], writeJSON(message));
+        }
+        return sendText(standaloneStreamID, writeJSON(message), false);
+    }
+
+    Expected<void, ProtocolError> sendResponse(const json& id, std::string text) {
+        return sendText(*requestIDText(id), std::move(text), true);
+    }
+
+    Expected<void, ProtocolError> sendText(const std::string& streamID, std::string text, bool isResponse) {
         if (terminated) {
             return unexpected(ProtocolError{Kind::connectionClosed, std::nullopt});
         }
-        const bool isResponse = classifyMessage(message) == MessageKind::response;
-        const auto streamID = isResponse ? *requestIDText(message["id"]) : standaloneStreamID;
-        auto text = writeJSON(message);
         const auto eventID = nextEventID(streamID);
         auto frame = formatEvent(eventID, std::nullopt, text);
         events.append({streamID, eventID, std::move(text), isResponse});
@@ -304,5 +312,9 @@ void SessionTransport::attach(MessageSink sink) {
 }
 
 Expected<void, ProtocolError> SessionTransport::send(const nlohmann::json& message) { return state_->send(message); }
+
+Expected<void, ProtocolError> SessionTransport::sendResponse(const nlohmann::json& id, std::string text) {
+    return state_->sendResponse(id, std::move(text));
+}
 
 }  // namespace orvanta::platform::mcp

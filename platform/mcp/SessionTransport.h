@@ -40,6 +40,8 @@ private:
     // server's own messages reach the client.
     void attach(MessageSink sink);
     Expected<void, ProtocolError> send(const nlohmann::json& message);
+    // The response to request `id`, already written.
+    Expected<void, ProtocolError> sendResponse(const nlohmann::json& id, std::string text);
 
     struct State;
     SessionTransport() = default;

@@ -7,6 +7,7 @@
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "app/EndpointConfiguration.h"
 #include "app/MCPEndpointController.h"
+#include "platform/EventLoop.h"
 #include "platform/QueuedMainThread.h"
 
 #include "tests/support/ScopedEnvironment.h"
@@ -14,8 +15,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
 
 namespace orvanta::testing_support {
 
@@ -79,7 +77,7 @@ protected:
     // taken port would.
     std::shared_ptr<MCPEndpointController> makeController() {
         auto provider = provider_;
-        auto executor = loop_.get_executor();
+        auto executor = loop_.executor();
         auto factory = [this, provider, executor](const std::shared_ptr<AppServiceClient>&, std::optional<int> port) {
             auto configuration = endpointConfiguration(port);
             configuration.fallbackPort = port && !serverFallsBack_ ? *port : fallbackPort_;
@@ -105,7 +103,7 @@ protected:
         auto wrapped = [operation = std::move(operation)]() mutable -> asio::awaitable<std::optional<T>> {
             co_return co_await std::move(operation);
         };
-        asio::co_spawn(loop_, std::move(wrapped), [this, &result](std::exception_ptr failure, std::optional<T> value) {
+        asio::co_spawn(loop_.executor(), std::move(wrapped), [this, &result](std::exception_ptr failure, std::optional<T> value) {
             EXPECT_FALSE(failure);
             mainThread_.post([&result, value = std::move(value)] { result = value; });
         });
@@ -114,7 +112,7 @@ protected:
     }
     void await(asio::awaitable<void> operation) {
         bool done = false;
-        asio::co_spawn(loop_, std::move(operation), [this, &done](std::exception_ptr failure) {
+        asio::co_spawn(loop_.executor(), std::move(operation), [this, &done](std::exception_ptr failure) {
             EXPECT_FALSE(failure);
             mainThread_.post([&done] { done = true; });
         });
@@ -134,10 +132,7 @@ protected:
     }
     [[nodiscard]] static std::string urlFor(int port) { return "http://127.0.0.1:" + std::to_string(port) + "/mcp"; }
 
-    void TearDown() override {
-        work_.reset();
-        loopThread_.join();
-    }
+    void TearDown() override { loop_.stop(); }
 
     TemporaryFolder config_{"endpoint-controller"};
     ScopedEnvironment configHome_{"XDG_CONFIG_HOME", config_.path().string()};
@@ -150,9 +145,7 @@ protected:
         std::make_shared<FixtureAppProvider>(FixtureRules::load(ORVANTA_FIXTURES_DIR "/sample.json").value());
     platform::QueuedMainThread mainThread_;
     MCPServerStatusModel model_;
-    asio::io_context loop_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(loop_);
-    std::thread loopThread_{[this] { loop_.run(); }};
+    platform::EventLoop loop_;
 };
 
 }  // namespace orvanta::testing_support

@@ -158,9 +158,9 @@ TEST_F(EndpointControllerTest, OverlappingMovesLeaveOnlyTheLastServerListening) 
         };
         auto firstTask = [&]() -> asio::awaitable<void> { firstMove = co_await controller->rebind(first); };
         auto secondTask = [&]() -> asio::awaitable<void> { secondMove = co_await controller->rebind(second); };
-        asio::co_spawn(loop_, std::move(startTask), asio::detached);
-        asio::co_spawn(loop_, std::move(firstTask), asio::detached);
-        asio::co_spawn(loop_, std::move(secondTask), asio::detached);
+        asio::co_spawn(loop_.executor(), std::move(startTask), asio::detached);
+        asio::co_spawn(loop_.executor(), std::move(firstTask), asio::detached);
+        asio::co_spawn(loop_.executor(), std::move(secondTask), asio::detached);
         co_return;
     };
     await(all());

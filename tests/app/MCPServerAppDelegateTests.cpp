@@ -11,6 +11,8 @@ using testing_support::ScopedEnvironment;
 using testing_support::isFree;
 
 // The local service, recorded: what the delegate asked of it, in order.
+// listen() and watchConnectionCounts() run on the loop; the test reads the
+// events after the main thread has heard of them.
 class RecordingLink final : public CompanionLink {
 public:
     explicit RecordingLink(std::vector<std::string>& events) : events_(events) {}
@@ -45,7 +47,7 @@ class AppDelegateTest : public EndpointControllerTest {
 protected:
     std::unique_ptr<MCPServerAppDelegate> makeDelegate() {
         auto provider = provider_;
-        auto executor = loop_.get_executor();
+        auto executor = loop_.executor();
         auto factory = [this, provider, executor](const std::shared_ptr<AppServiceClient>&, std::optional<int> port) {
             auto configuration = endpointConfiguration(port);
             configuration.fallbackPort = fallbackPort_;
@@ -134,14 +136,15 @@ TEST_F(AppDelegateTest, AListenerThatCannotStartStopsTheLaunchInOrder) {
     link_.failure = "Failed to set the peer code-signing requirement (status -67050)";
     auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
-    mainThread_.runPending();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("terminate"); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"register launch agent", "listen",
                                                  "stderr: Failed to set the peer code-signing requirement (status -67050)",
                                                  "terminate"}));
     events_.clear();
     (void)delegate->applicationShouldTerminate();
     EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
-    EXPECT_EQ(events_, (std::vector<std::string>{"may terminate"})) << "no count task to cancel";
+    EXPECT_EQ(events_, (std::vector<std::string>{"stop watching counts", "may terminate"}));
+    EXPECT_FALSE(link_.onCount_) << "counts were never watched";
 }
 
 TEST_F(AppDelegateTest, QuittingWhileTheEndpointStartsLeavesNothingListening) {

@@ -2,6 +2,11 @@
 
 #include "tests/app/EndpointTestSupport.h"
 
+#include <asio/use_future.hpp>
+
+#include <future>
+#include <thread>
+
 namespace orvanta {
 namespace {
 
@@ -51,23 +56,28 @@ TEST_F(RequestHandlerTest, TheEndpointProbeReportsWhereTheEndpointListens) {
     EXPECT_EQ(ask(ServiceRequest::setHTTPPort(testing_support::freePort())), notListening);
 }
 
-TEST_F(RequestHandlerTest, AProbeDuringAMoveIsAnsweredAtOnce) {
-    await(controller_->start(nullptr));
+TEST_F(RequestHandlerTest, ProbesAreNeverQueuedBehindMoves) {
+    // The start holds its turn until the main thread has shown its URL, and
+    // this thread (the main thread) does not run yet: the move waits.
+    asio::co_spawn(loop_.executor(), controller_->start(nullptr), asio::detached);
     std::optional<Answer> moved;
-    std::optional<Answer> probed;
     const int target = testing_support::freePort();
-    // The probe starts while the move stops the old server: it must not wait
-    // for the move, and there is no binding in between.
-    auto both = [&]() -> asio::awaitable<void> {
-        auto move = [&]() -> asio::awaitable<void> { moved = co_await handler_.handle(ServiceRequest::setHTTPPort(target)); };
-        asio::co_spawn(loop_, std::move(move), asio::detached);
-        probed = co_await handler_.handle(ServiceRequest::httpEndpoint());
+    auto move = [&]() -> asio::awaitable<void> { moved = co_await handler_.handle(ServiceRequest::setHTTPPort(target)); };
+    asio::co_spawn(loop_.executor(), std::move(move), asio::detached);
+    for (int wait = 0; wait < 1000 && testing_support::isFree(configuredPort_); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    auto probe = [this]() -> asio::awaitable<std::optional<Answer>> {
+        co_return co_await handler_.handle(ServiceRequest::httpEndpoint());
     };
-    await(both());
+    auto probed = asio::co_spawn(loop_.executor(), std::move(probe), asio::use_future);
+    ASSERT_EQ(probed.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the probe waited for the move";
+    EXPECT_EQ(probed.get(), Answer(ServiceResponse::httpEndpoint(configuredPort_, false)));
+
     EXPECT_TRUE(mainThread_.runUntil([&] { return moved.has_value(); }));
-    ASSERT_TRUE(probed);
-    EXPECT_EQ(*probed, Answer(unexpected(ServiceError::message("The MCP endpoint isn't listening."))));
     EXPECT_EQ(*moved, Answer(ServiceResponse::httpEndpoint(target, false)));
+    EXPECT_EQ(model_.endpoint(), urlFor(target));
     await(controller_->stop());
 }
 

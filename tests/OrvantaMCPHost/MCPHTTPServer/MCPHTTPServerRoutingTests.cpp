@@ -4,11 +4,13 @@
 #include <functional>
 #include <thread>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "EndpointHarness.h"
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
+#include "platform/BuildInfo.h"
 #include "platform/InfoDictionary.h"
 #include "platform/Log.h"
 #include "platform/UUID.h"
@@ -501,6 +503,29 @@ TEST(EndpointSessions, FailingToMakeTheServerAnswers500AndLogs) {
                                               record.message == "Could not open an MCP session: no tools today";
                                    }),
               records.end());
+}
+
+// An exchange that throws is reported in one place: logged, and answered.
+TEST(EndpointSessions, AnExchangeThatThrowsIsLoggedAndAnswered) {
+    platform::LogCapture log;
+    Endpoint endpoint([](std::string) -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+        throw std::runtime_error("factory broke");
+        co_return unexpected(std::string("unreachable"));
+    });
+    ASSERT_TRUE(endpoint.start());
+    RawHTTPClient client(endpoint.port());
+
+    const auto response = client.exchange(endpoint.post(testing::initializeBody()));
+
+    EXPECT_EQ(response.head.status, 500);
+    EXPECT_EQ(json::parse(response.body)["error"], (json{{"code", -32603}, {"message", "Internal error"}}));
+    EXPECT_EQ(std::ranges::count(log.records(),
+                                 platform::LogRecord{platform::LogLevel::error,
+                                                     std::string(platform::build::bundleIdentifier) + ".MCPServer",
+                                                     "MCPHTTPServer", "An MCP exchange failed: factory broke"}),
+              1);
+    // The connection goes on serving.
+    EXPECT_EQ(client.exchange(endpoint.post(testing::initializeBody())).head.status, 500);
 }
 
 TEST(EndpointSessions, TheSweepEndsSessionsIdleForLongerThanTheTimeout) {

@@ -17,7 +17,14 @@ protected:
     ToolResult call(std::string name, json arguments = json::object()) {
         return runToCompletion(registry.call(std::move(name), std::move(arguments)));
     }
-    Expected<json, ProtocolError> callResult(json params) { return runToCompletion(registry.callResult(std::move(params))); }
+    // The result as its client reads it.
+    Expected<json, ProtocolError> callResult(json params) {
+        auto written = runToCompletion(registry.callResult(std::move(params)));
+        if (!written) {
+            return unexpected(std::move(written).error());
+        }
+        return json::parse(written->text());
+    }
 
     std::shared_ptr<FakeProviders> provider = std::make_shared<FakeProviders>();
     MCPToolRegistry registry = MCPToolRegistry::make(provider);

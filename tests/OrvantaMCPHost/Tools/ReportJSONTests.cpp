@@ -12,6 +12,7 @@
 #include "OrvantaMCPHost/Tools/ListWorkflowsReport.h"
 #include "OrvantaMCPHost/Tools/RunDetailsReport.h"
 #include "tests/OrvantaMCPHost/Tools/SampleRecords.h"
+#include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta {
 namespace {
@@ -181,6 +182,19 @@ TEST(ReportJSON, EveryReportReadsBackFromItsFormKeyByKey) {
         }
         EXPECT_EQ(refused, c.requiredFields);
     }
+}
+
+// The wire form is written around the report text; it must equal writing the
+// whole result tree, byte for byte.
+TEST(ReportJSON, EveryToolResultIsWrittenAsItsTreeWouldBe) {
+    for (const RoundTripCase& c : roundTripCases()) {
+        SCOPED_TRACE(c.label);
+        const auto result = std::visit([](const auto& report) { return report.toolResult(); }, c.report);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->toJSONText(), platform::mcp::writeJSON(result->toJSON()));
+    }
+    const auto failure = ToolResult::failure("Orvanta has no tool named \"caf\u00e9 \\ \n\".");
+    EXPECT_EQ(failure.toJSONText(), platform::mcp::writeJSON(failure.toJSON()));
 }
 
 TEST(ReportJSON, ReadsEachKindStrictlyAndNamesTheKeyThatFails) {

@@ -1,5 +1,4 @@
 #include "app/Qt/StatusTray.h"
-#include "app/Qt/SymbolIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,8 +102,8 @@ TEST_F(StatusTrayTest, RendersTheMenuAndBothIcons) {
     EXPECT_GT(menu.height(), 100);
     EXPECT_TRUE(menu.save(renders() + "menu.png"));
 
-    const QImage inactive = symbolIcon("bolt").pixmap(64, 64).toImage();
-    const QImage active = symbolIcon("bolt.fill").pixmap(64, 64).toImage();
+    const QImage inactive = StatusTray::icon("bolt").pixmap(64, 64).toImage();
+    const QImage active = StatusTray::icon("bolt.fill").pixmap(64, 64).toImage();
     EXPECT_NE(inactive, active) << "the filled bolt must look different";
     EXPECT_TRUE(inactive.save(renders() + "bolt.png"));
     EXPECT_TRUE(active.save(renders() + "bolt.fill.png"));

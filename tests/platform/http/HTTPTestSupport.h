@@ -248,8 +248,7 @@ public:
                             std::vector<std::string> parts = {}) {
         return run([](std::shared_ptr<HTTPResponseWriter> w, HTTPResponseHead h,
                       std::vector<std::string> ps) -> asio::awaitable<std::error_code> {
-            // Each awaitable is made outside the co_await (GCC 12 mishandles
-            // such temporaries).
+            // Each awaitable is made outside the co_await (see EventLoop.h).
             auto headWrite = w->writeHead(std::move(h));
             if (auto error = co_await std::move(headWrite)) {
                 co_return error;

@@ -71,6 +71,10 @@ TEST(JSONRPCCodecTest, ParsingRefusesBrokenAndOverlyDeepJSON) {
     EXPECT_FALSE(parseJSON("{\"a\":\"\xff\"}"));  // not UTF-8
     EXPECT_TRUE(parseJSON(std::string(maxMessageDepth, '[') + std::string(maxMessageDepth, ']')));
     EXPECT_FALSE(parseJSON(std::string(maxMessageDepth + 1, '[') + std::string(maxMessageDepth + 1, ']')));
+    // Brackets inside strings, escaped quotes included, are text, not nesting.
+    const std::string brackets(2 * maxMessageDepth, '[');
+    EXPECT_TRUE(parseJSON("{\"a\":\"" + brackets + "\"}"));
+    EXPECT_TRUE(parseJSON("{\"a\":\"\\\"" + brackets + "\\\\\",\"b\":[1]}"));
     // Far deeper than any stack could copy or write recursively.
     const std::string deep = "{\"id\":1,\"method\":\"m\",\"params\":" + std::string(200000, '[') +
                              std::string(200000, ']') + "}";
@@ -105,6 +109,34 @@ TEST(EventFrameTest, FormatsEventLines) {
         EXPECT_EQ(formatEvent(c.id, c.retry, c.data), c.text);
     }
     EXPECT_EQ(formatEvent(std::string_view("a\0b", 3), std::nullopt, "x"), "data: x\n\n");
+}
+
+TEST(JSONRPCCodecTest, AppendsStringsExactlyAsTheWriterWritesThem) {
+    std::string everyControl;
+    for (char c = 0; c < 0x20; ++c) {
+        everyControl += c;
+    }
+    const std::string cases[] = {
+        "",
+        "plain text",
+        "quote \" backslash \\ slash / del \x7f",
+        everyControl,
+        "Caf\xc3\xa9 Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x98\x80 \xef\xbf\xbf \xf4\x8f\xbf\xbf",
+        // Not UTF-8: each goes through the writer's replacement.
+        "stray \x80 continuation",
+        "overlong \xc0\xaf",
+        "overlong \xe0\x80\xaf",
+        "surrogate \xed\xa0\x80",
+        "beyond U+10FFFF \xf4\x90\x80\x80",
+        "cut short \xe2\x82",
+        "lead at the end \xf0",
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text);
+        std::string written = "prefix:";
+        appendJSONString(written, text);
+        EXPECT_EQ(written, "prefix:" + writeJSON(nlohmann::json(text)));
+    }
 }
 
 }  // namespace

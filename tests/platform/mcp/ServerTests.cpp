@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 using testing::TestLoop;
-using Outcome = Expected<json, ProtocolError>;
+using Outcome = Expected<WrittenJSON, ProtocolError>;
 
 class ServerTest : public ::testing::Test {
 protected:

@@ -32,7 +32,7 @@ class GatedSessionTest : public SessionFixture {
 protected:
     void installHandlers() override {
         gate = EventStream::make();
-        server->setRequestHandler("slow", [gate = gate](json params) -> asio::awaitable<Expected<json, ProtocolError>> {
+        server->setRequestHandler("slow", [gate = gate](json params) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
             (void)co_await gate->next();
             co_return json{{"echo", params}};
         });

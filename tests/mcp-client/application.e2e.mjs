@@ -1,0 +1,247 @@
+// The whole road with real processes: orvanta-mcp-server (no display), the
+// companion fixture on the sample data and the official MCP client. Each
+// test gets private runtime and configuration folders and free ports.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdtemp, readdir, lstat, readFile, rm } from 'node:fs/promises';
+import { createInterface } from 'node:readline';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { StreamableHTTPClientTransport } from '@modelcontextprotocol/sdk/client/streamableHttp.js';
+
+const appPath = process.env.ORVANTA_MCP_SERVER;
+const companionPath = process.env.ORVANTA_COMPANION_FIXTURE;
+const fixturesDir = process.env.ORVANTA_FIXTURES_DIR;
+const samplePath = fixturesDir && path.join(fixturesDir, 'sample.json');
+const serviceName = 'app.orvanta.Orvanta.MCPService';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function freePort() {
+  const server = net.createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  await once(server, 'close');
+  return port;
+}
+
+function canConnect(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ port, host: '127.0.0.1' });
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+async function waitUntil(condition, what, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await condition()) return;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// Private folders for one test (mkdtemp makes them 0700, as a runtime folder must be).
+async function privateFolders() {
+  const root = await mkdtemp(path.join(os.tmpdir(), 'orvanta-e2e-'));
+  return { root, runtime: await mkdtemp(path.join(root, 'run-')), config: path.join(root, 'config') };
+}
+
+function environment(folders, port, extra = {}) {
+  const env = { ...process.env, XDG_RUNTIME_DIR: folders.runtime, XDG_CONFIG_HOME: folders.config,
+    ORVANTA_MCP_PORT: String(port), ...extra };
+  for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'QT_QPA_PLATFORM', 'XPC_SERVICE_NAME']) {
+    if (!(name in extra)) delete env[name];
+  }
+  return env;
+}
+
+// A process whose output lines can be awaited.
+function launch(program, args, env) {
+  const child = spawn(program, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const lines = [];
+  const waiters = [];
+  const onLine = (line) => {
+    lines.push(line);
+    for (const waiter of [...waiters]) {
+      if (waiter.pattern.test(line)) { waiters.splice(waiters.indexOf(waiter), 1); waiter.resolve(line); }
+    }
+  };
+  createInterface({ input: child.stdout }).on('line', onLine);
+  createInterface({ input: child.stderr }).on('line', onLine);
+  const exit = once(child, 'exit');
+  return {
+    child, lines, exit,
+    waitForLine(pattern, timeoutMs = 20_000) {
+      const found = lines.find((line) => pattern.test(line));
+      if (found) return Promise.resolve(found);
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no line matching ${pattern} in:\n${lines.join('\n')}`)), timeoutMs);
+        waiters.push({ pattern, resolve: (line) => { clearTimeout(timer); resolve(line); } });
+      });
+    },
+    send(line) { child.stdin.write(`${line}\n`); },
+  };
+}
+
+async function sockets(folder) {
+  const found = [];
+  for (const entry of await readdir(folder, { recursive: true })) {
+    if ((await lstat(path.join(folder, entry))).isSocket()) found.push(entry);
+  }
+  return found;
+}
+
+async function connect(port) {
+  const client = new Client({ name: 'orvanta-e2e', version: '1.0.0' });
+  const transport = new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${port}/mcp`));
+  await client.connect(transport);
+  return client;
+}
+
+function structured(result) {
+  assert.notEqual(result.isError, true, JSON.stringify(result));
+  assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent);
+  return result.structuredContent;
+}
+
+function unreachable(result) {
+  assert.equal(result.isError, true, JSON.stringify(result));
+  assert.deepEqual(result.content, [{ type: 'text', text: "Orvanta isn't reachable: Orvanta isn't running" }]);
+}
+
+// Ends the application with SIGTERM and checks that it stopped cleanly.
+async function terminate(app, port, runtime) {
+  app.child.kill('SIGTERM');
+  const [code, signal] = await app.exit;
+  assert.equal(signal, null, app.lines.join('\n'));
+  assert.equal(code, 0, app.lines.join('\n'));
+  assert.equal(await canConnect(port), false, 'the endpoint port is free again');
+  assert.deepEqual(await sockets(runtime), [], 'no socket file is left');
+}
+
+const skipAll = !appPath || !samplePath;
+
+test('the tools answer through the companion, fail without it, and follow a port move', { skip: skipAll || !companionPath, timeout: 120_000 }, async () => {
+  const rules = JSON.parse(await readFile(samplePath, 'utf8')).rules;
+  const folders = await privateFolders();
+  const port = await freePort();
+  const env = environment(folders, port);
+  const app = launch(appPath, [], env);
+  let companion = launch(companionPath, ['--data', samplePath], env);
+  try {
+    await waitUntil(() => canConnect(port), 'the endpoint');
+    await companion.waitForLine(/^registered$/);
+    companion.send('endpoint');
+    await companion.waitForLine(new RegExp(`^endpoint ${port} didFallBack false$`));
+
+    const client = await connect(port);
+    const { tools } = await client.listTools();
+    assert.deepEqual(tools.map((tool) => tool.name),
+      ['connection_status', 'list_apps', 'list_workflows', 'list_runs', 'run_details']);
+
+    const apps = rules.find((rule) => 'apps' in rule.request).response.apps._0;
+    const appList = structured(await client.callTool({ name: 'list_apps', arguments: {} }));
+    assert.deepEqual(appList.apps.map((item) => item.id), apps.map((item) => item.id));
+
+    const status = rules.find((rule) => rule.request.connectionStatus?.verify === false).response.connectionStatus._0;
+    assert.equal(structured(await client.callTool({ name: 'connection_status', arguments: {} })).session, status.session);
+
+    const appID = apps[0].id;
+    const workflows = rules.find((rule) => rule.request.workflows?.appID === appID).response.workflows._0.workflows;
+    const workflowList = structured(await client.callTool({ name: 'list_workflows', arguments: { appID } }));
+    assert.deepEqual(workflowList.workflows.map((item) => item.id), workflows.map((item) => item.id));
+
+    const runsRule = rules.find((rule) => rule.request.runs?.appID && rule.request.runs?.workflowID);
+    const { appID: runsApp, workflowID, dateRange } = runsRule.request.runs;
+    const runList = structured(await client.callTool({ name: 'list_runs', arguments: { appID: runsApp, workflowID, dateRange } }));
+    assert.deepEqual(new Set(runList.runs.map((run) => run.id)), new Set(runsRule.response.runs._0.runs.map((run) => run.id)));
+
+    const detailsRule = rules.find((rule) => rule.request.runDetails && rule.response.runDetails);
+    const details = structured(await client.callTool({ name: 'run_details', arguments: detailsRule.request.runDetails }));
+    assert.equal(details.run.runID, detailsRule.request.runDetails.runID);
+
+    // Without the companion every tool says so.
+    companion.child.kill('SIGTERM');
+    await companion.exit;
+    await waitUntil(async () => {
+      const result = await client.callTool({ name: 'list_apps', arguments: {} });
+      return result.isError === true;
+    }, 'the companion to be gone');
+    unreachable(await client.callTool({ name: 'connection_status', arguments: {} }));
+    await client.close();
+
+    // The companion moves the endpoint; the old port is free, the new one answers.
+    companion = launch(companionPath, ['--data', samplePath], env);
+    await companion.waitForLine(/^registered$/);
+    const moved = await freePort();
+    companion.send(`port ${moved}`);
+    await companion.waitForLine(new RegExp(`^port ${moved} didFallBack false$`));
+    await waitUntil(async () => !(await canConnect(port)), 'the old port to be free');
+    const movedClient = await connect(moved);
+    structured(await movedClient.callTool({ name: 'list_apps', arguments: {} }));
+    await movedClient.close();
+
+    companion.child.kill('SIGTERM');
+    await companion.exit;
+    await terminate(app, moved, folders.runtime);
+  } finally {
+    companion.child.kill('SIGKILL');
+    app.child.kill('SIGKILL');
+    await rm(folders.root, { recursive: true, force: true });
+  }
+});
+
+test('alone, the application serves and says the companion is not running', { skip: skipAll, timeout: 60_000 }, async () => {
+  const folders = await privateFolders();
+  const port = await freePort();
+  const app = launch(appPath, [], environment(folders, port));
+  try {
+    await waitUntil(() => canConnect(port), 'the endpoint');
+    await app.waitForLine(/No display: serving without a tray icon\./);
+    const client = await connect(port);
+    unreachable(await client.callTool({ name: 'list_apps', arguments: {} }));
+    await client.close();
+    await terminate(app, port, folders.runtime);
+  } finally {
+    app.child.kill('SIGKILL');
+    await rm(folders.root, { recursive: true, force: true });
+  }
+});
+
+test('a copy started by hand quits at once; a launch-agent copy takes over', { skip: skipAll, timeout: 60_000 }, async () => {
+  const folders = await privateFolders();
+  const port = await freePort();
+  const first = launch(appPath, [], environment(folders, port));
+  let agent;
+  try {
+    await waitUntil(() => canConnect(port), 'the first copy');
+
+    const byHand = launch(appPath, [], environment(folders, await freePort()));
+    const [code, signal] = await byHand.exit;
+    assert.deepEqual([code, signal], [0, null], byHand.lines.join('\n'));
+    assert.equal(await canConnect(port), true, 'the first copy is untouched');
+
+    // Its own port: the takeover does not wait for the first copy, whose
+    // port may still be bound for a moment.
+    const agentPort = await freePort();
+    agent = launch(appPath, [], environment(folders, agentPort, { XPC_SERVICE_NAME: serviceName }));
+    const [firstCode, firstSignal] = await first.exit;
+    assert.deepEqual([firstCode, firstSignal], [0, null], first.lines.join('\n'));
+    await waitUntil(() => canConnect(agentPort), 'the launch-agent copy');
+    await terminate(agent, agentPort, folders.runtime);
+  } finally {
+    first.child.kill('SIGKILL');
+    agent?.child.kill('SIGKILL');
+    await rm(folders.root, { recursive: true, force: true });
+  }
+});

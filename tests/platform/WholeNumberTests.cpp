@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/WholeNumber.h"
+
+namespace orvanta::platform {
+namespace {
+
+using nlohmann::json;
+
+TEST(ExactInt64, ReadsIntegersAndFractionlessFloatsInTheSignedRangeOnly) {
+    struct Case {
+        const char* label;
+        json value;
+        std::optional<std::int64_t> expected;
+    };
+    const double twoTo63 = 9223372036854775808.0;
+    const Case cases[] = {
+        {"integer", 5, 5},
+        {"negative integer", -3, -3},
+        {"largest integer", INT64_MAX, INT64_MAX},
+        {"smallest integer", INT64_MIN, INT64_MIN},
+        {"unsigned within range", static_cast<std::uint64_t>(INT64_MAX), INT64_MAX},
+        {"unsigned beyond range", static_cast<std::uint64_t>(INT64_MAX) + 1, std::nullopt},
+        {"float without fraction", 2.0, 2},
+        {"negative zero", -0.0, 0},
+        {"float with fraction", 2.5, std::nullopt},
+        {"minus two to the 63rd", -twoTo63, INT64_MIN},
+        {"two to the 63rd", twoTo63, std::nullopt},
+        {"1e19", 1e19, std::nullopt},
+        {"-1e19", -1e19, std::nullopt},
+        {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+        {"nan", std::nan(""), std::nullopt},
+        {"text of a number", "5", std::nullopt},
+        {"boolean", true, std::nullopt},
+        {"null", nullptr, std::nullopt},
+        {"array", json::array({1}), std::nullopt},
+        {"object", json::object(), std::nullopt},
+        {"binary", json::binary({1, 2}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(exactInt64(c.value), c.expected);
+    }
+}
+
+TEST(ExactInt64, ReadsParsedNumbersLikeConstructedOnes) {
+    EXPECT_EQ(exactInt64(json::parse("9223372036854775807")), INT64_MAX);
+    EXPECT_EQ(exactInt64(json::parse("9223372036854775808")), std::nullopt);
+    EXPECT_EQ(exactInt64(json::parse("1e19")), std::nullopt);
+    EXPECT_EQ(exactInt64(json::parse("3.0")), 3);
+}
+
+}  // namespace
+}  // namespace orvanta::platform
