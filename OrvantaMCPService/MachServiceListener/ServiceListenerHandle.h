@@ -21,7 +21,13 @@ public:
     ServiceListenerHandle(std::shared_ptr<platform::ServiceListener> listener, std::shared_ptr<ConnectedAppPeers> peers,
                           std::shared_ptr<AppServiceClient> appClient)
         : listener_(std::move(listener)), peers_(std::move(peers)), appClient_(std::move(appClient)) {}
-    ~ServiceListenerHandle() { listener_->cancel(); }
+    // Forgets the registered companions too: their connections' handlers can
+    // reach this table through the application, and a record kept here would
+    // close that loop, so a connection open at exit would never be freed.
+    ~ServiceListenerHandle() {
+        listener_->cancel();
+        peers_->removeAll();
+    }
     ServiceListenerHandle(const ServiceListenerHandle&) = delete;
     ServiceListenerHandle& operator=(const ServiceListenerHandle&) = delete;
 
