@@ -2,8 +2,9 @@
 // What ServiceHost::listen hands back: the running listener, its count of
 // live peer connections (with a replaying stream of counts), the table of
 // registered companion connections and the AppServiceClient over that table.
-// Releasing the handle stops the listener (on the event loop); connections
-// accepted before keep being answered but are no longer counted or recorded.
+// Releasing the handle stops the listener (on the event loop) and forgets the
+// registered companions; connections accepted before keep being answered but
+// are no longer counted or recorded.
 
 #include <filesystem>
 #include <memory>
