@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "OrvantaMCPHost/Tools/ConnectionStatusProviding.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/ConnectionStatusProviding.h"
 
 namespace orvanta {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "OrvantaMCPHost/Tools/AppListProviding.h"
 #include "OrvantaMCPHost/Tools/ListAppsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/AppListProviding.h"
 
 namespace orvanta {
 

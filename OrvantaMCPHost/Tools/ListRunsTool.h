@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "OrvantaMCPHost/Tools/BuildRunListProviding.h"
 #include "OrvantaMCPHost/Tools/ListRunsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/BuildRunListProviding.h"
 
 namespace orvanta {
 

@@ -11,7 +11,7 @@
 
 #include "OrvantaMCPHost/Tools/ListWorkflowsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPHost/Tools/WorkflowListProviding.h"
+#include "OrvantaMCPService/WorkflowListProviding.h"
 
 namespace orvanta {
 

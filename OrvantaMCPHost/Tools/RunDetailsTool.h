@@ -8,8 +8,8 @@
 #include <memory>
 #include <string_view>
 
-#include "OrvantaMCPHost/Tools/BuildRunDetailsProviding.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "OrvantaMCPService/BuildRunDetailsProviding.h"
 
 namespace orvanta {
 

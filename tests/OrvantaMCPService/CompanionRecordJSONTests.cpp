@@ -170,6 +170,9 @@ TEST(CompanionRecordJSON, AbsentDiffersFromEmpty) {
     EXPECT_EQ(decodeMessage<ServiceBuildRunDetails>(detailsJSON + "}")->sourceCommit, std::nullopt);
 }
 
+// g++ 12 false positive (GCC bug 80635) on destroying this table's optional strings.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(CompanionRecordJSON, ConnectionStatusExamples) {
     expectWireRoundTrips<ServiceConnectionStatus>({
         {"signed out", {Session::signedOut, std::nullopt, Verification::notRequested, std::nullopt},
@@ -186,6 +189,7 @@ TEST(CompanionRecordJSON, ConnectionStatusExamples) {
                   R"({"session":"ready","verification":"failed","newerField":{"a":1},"credentials":null})"),
               (ServiceConnectionStatus{Session::ready, std::nullopt, Verification::failed, std::nullopt}));
 }
+#pragma GCC diagnostic pop
 
 // An optional field reads absent when missing or null; a present value of
 // the wrong kind fails rather than reading as absent.

@@ -22,6 +22,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+
 
 namespace orvanta::testing_support {
 
@@ -72,22 +74,30 @@ inline bool isFree(int port) {
 
 class EndpointControllerTest : public testing::Test {
 protected:
-    // Explicit ports fall back to `fallbackPort_`; `serverFallsBack_` false
-    // makes a taken port fail outright, as a bind failure other than a
-    // taken port would.
-    std::shared_ptr<MCPEndpointController> makeController() {
+    // Servers over the fixture provider. Explicit ports fall back to
+    // `fallbackPort_`; `serverFallsBack_` false makes a taken port fail
+    // outright, as a bind failure other than a taken port would. `onMake`
+    // runs as each server is made.
+    MCPEndpointController::ServerFactory serverFactory(std::function<void()> onMake = {}) {
         auto provider = provider_;
         auto executor = loop_.executor();
-        auto factory = [this, provider, executor](const std::shared_ptr<AppServiceClient>&, std::optional<int> port) {
+        return [this, provider, executor, onMake = std::move(onMake)](const std::shared_ptr<AppServiceClient>&,
+                                                                      std::optional<int> port) {
             auto configuration = endpointConfiguration(port);
             configuration.fallbackPort = port && !serverFallsBack_ ? *port : fallbackPort_;
             configuration.stopGracePeriod = std::chrono::milliseconds(100);
+            if (onMake) {
+                onMake();
+            }
             return MCPHTTPServer::make(executor, configuration,
                                        sessionServerFactory(MCPToolRegistry::make(provider), executor));
         };
+    }
+
+    std::shared_ptr<MCPEndpointController> makeController() {
         return std::make_shared<MCPEndpointController>(MCPEndpointController::Dependencies{
-            .loop = executor,
-            .serverFactory = std::move(factory),
+            .loop = loop_.executor(),
+            .serverFactory = serverFactory(),
             .mainThread = mainThread_,
             .model = model_,
             .defaults = &platform::UserDefaults::standard,

@@ -46,22 +46,12 @@ private:
 class AppDelegateTest : public EndpointControllerTest {
 protected:
     std::unique_ptr<MCPServerAppDelegate> makeDelegate() {
-        auto provider = provider_;
-        auto executor = loop_.executor();
-        auto factory = [this, provider, executor](const std::shared_ptr<AppServiceClient>&, std::optional<int> port) {
-            auto configuration = endpointConfiguration(port);
-            configuration.fallbackPort = fallbackPort_;
-            configuration.stopGracePeriod = std::chrono::milliseconds(100);
-            events_.push_back("bind");
-            return MCPHTTPServer::make(executor, configuration,
-                                       sessionServerFactory(MCPToolRegistry::make(provider), executor));
-        };
         return std::make_unique<MCPServerAppDelegate>(MCPServerAppDelegate::Dependencies{
-            .loop = executor,
+            .loop = loop_.executor(),
             .mainThread = mainThread_,
             .model = model_,
             .link = link_,
-            .serverFactory = std::move(factory),
+            .serverFactory = serverFactory([this] { events_.push_back("bind"); }),
             .otherCopies = [this] { return others_; },
             .askToQuit = [this](pid_t pid) { events_.push_back("ask " + std::to_string(pid) + " to quit"); },
             .registerLaunchAgent = [this] { events_.push_back("register launch agent"); },

@@ -1,13 +1,16 @@
 #pragma once
 // What the fuzz targets share: a property check that stops the run with a
-// crash the fuzzer records, and a reader for the leading bytes that steer a
-// target (split points, a type to decode) before the input proper.
+// crash the fuzzer records, a reader for the leading bytes that steer a
+// target (split points, a type to decode) before the input proper, and a
+// stream cut into pieces as a socket would deliver it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace orvanta::fuzz {
 
@@ -46,5 +49,34 @@ public:
 private:
     std::string_view bytes_;
 };
+
+// A connection's byte stream, whole and cut into pieces at points the input
+// picks, so a decoder's result can be shown not to depend on the cuts.
+struct CutStream {
+    std::string_view whole;
+    std::vector<std::string_view> pieces;
+};
+
+// Reads one byte n, then n two-byte cut offsets (n taken mod 16); the rest of
+// the input is the stream.
+inline CutStream takeCutStream(FuzzInput& input) {
+    const std::size_t cutCount = input.takeByte() % 16;
+    std::vector<std::size_t> cuts;
+    for (std::size_t index = 0; index < cutCount; ++index) {
+        cuts.push_back(input.takeShort());
+    }
+    CutStream stream{input.rest(), {}};
+    for (auto& cut : cuts) {
+        cut %= stream.whole.size() + 1;
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::size_t start = 0;
+    for (const auto cut : cuts) {
+        stream.pieces.push_back(stream.whole.substr(start, cut - start));
+        start = cut;
+    }
+    stream.pieces.push_back(stream.whole.substr(start));
+    return stream;
+}
 
 }  // namespace orvanta::fuzz

@@ -6,7 +6,6 @@
 // Input: one byte n, then n two-byte cut offsets (n taken mod 16), then the
 // byte stream of one connection.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -116,27 +115,9 @@ bool sameRequests(const Outcome& a, const Outcome& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orvanta::fuzz::FuzzInput input(data, size);
-    const std::size_t cutCount = input.takeByte() % 16;
-    std::vector<std::size_t> cuts;
-    for (std::size_t index = 0; index < cutCount; ++index) {
-        cuts.push_back(input.takeShort());
-    }
-    const std::string_view stream = input.rest();
-    for (auto& cut : cuts) {
-        cut %= stream.size() + 1;
-    }
-    std::sort(cuts.begin(), cuts.end());
-
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (const auto cut : cuts) {
-        pieces.push_back(stream.substr(start, cut - start));
-        start = cut;
-    }
-    pieces.push_back(stream.substr(start));
-
-    const Outcome whole = decode({stream});
-    const Outcome cut = decode(pieces);
+    const auto stream = orvanta::fuzz::takeCutStream(input);
+    const Outcome whole = decode({stream.whole});
+    const Outcome cut = decode(stream.pieces);
     require(sameRequests(whole, cut), "the requests do not depend on the cuts");
     require(whole.error == cut.error, "the verdict does not depend on the cuts");
     require(whole.closed == cut.closed, "keep-alive does not depend on the cuts");

@@ -58,7 +58,8 @@ public:
     [[nodiscard]] std::uint16_t port() const { return state_->acceptor.local_endpoint().port(); }
     [[nodiscard]] std::string url(std::string_view path) const {
         const auto address = state_->acceptor.local_endpoint().address();
-        const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+        const std::string text = address.to_string();
+        const std::string host = address.is_v6() ? "[" + text + "]" : text;
         return "http://" + host + ":" + std::to_string(port()) + std::string(path);
     }
     [[nodiscard]] const std::vector<std::string>& requestedPaths() const { return state_->requested; }

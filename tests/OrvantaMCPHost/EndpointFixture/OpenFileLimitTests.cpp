@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,26 +117,6 @@ private:
     int port_ = 0;
 };
 
-// A connection that is opened and then left idle; -1 when connecting failed
-// or took longer than a few seconds (the server stopped accepting).
-int connectIdle(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    timeval timeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::string initializeRequest(int port) {
     const std::string body =
         R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
@@ -176,7 +152,7 @@ TEST(EndpointFixtureOpenFiles, ServesANewClientWhileFiveThousandIdleConnectionsA
     held.reserve(heldConnections);
     while (held.size() < heldConnections) {
         for (int index = 0; index < batchSize && held.size() < heldConnections; ++index) {
-            const int fd = connectIdle(fixture.port());
+            const int fd = testing::connectToLoopback(fixture.port());  // then left idle
             ASSERT_GE(fd, 0) << "connection " << held.size() + 1 << " was not accepted";
             held.push_back(fd);
         }

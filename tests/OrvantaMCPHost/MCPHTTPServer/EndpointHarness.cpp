@@ -2,12 +2,12 @@
 
 #include <thread>
 
-#include "OrvantaMCPHost/Tools/AppListProviding.h"
-#include "OrvantaMCPHost/Tools/BuildRunDetailsProviding.h"
-#include "OrvantaMCPHost/Tools/BuildRunListProviding.h"
-#include "OrvantaMCPHost/Tools/ConnectionStatusProviding.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
-#include "OrvantaMCPHost/Tools/WorkflowListProviding.h"
+#include "OrvantaMCPService/AppListProviding.h"
+#include "OrvantaMCPService/BuildRunDetailsProviding.h"
+#include "OrvantaMCPService/BuildRunListProviding.h"
+#include "OrvantaMCPService/ConnectionStatusProviding.h"
+#include "OrvantaMCPService/WorkflowListProviding.h"
 
 namespace orvanta::testing {
 
@@ -132,6 +132,8 @@ std::string initializeBody(int id, const std::string& protocolVersion) {
 std::string requestBody(int id, const std::string& method, const nlohmann::json& params) {
     return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
 }
+
+std::string batchOf(const std::string& message) { return "[" + message + "]"; }
 
 nlohmann::json eventData(const std::string& chunk) {
     const auto start = chunk.find("data: ");

@@ -94,6 +94,8 @@ private:
 [[nodiscard]] std::string initializeBody(int id = 1, const std::string& protocolVersion = "2025-06-18");
 [[nodiscard]] std::string requestBody(int id, const std::string& method,
                                       const nlohmann::json& params = nlohmann::json::object());
+// `message` wrapped as a one-element JSON-RPC batch.
+[[nodiscard]] std::string batchOf(const std::string& message);
 // The JSON of an SSE "data:" line of one event chunk.
 [[nodiscard]] nlohmann::json eventData(const std::string& chunk);
 

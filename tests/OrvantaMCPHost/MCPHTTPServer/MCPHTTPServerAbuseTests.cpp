@@ -71,8 +71,8 @@ TEST_F(EndpointAbuseTest, CrushinglyDeepBodiesAreRefusedOnEveryRoad) {
         {"notification", message(R"("method":"notifications/initialized","params":)", arrays), true, 400},
         {"notification without session", message(R"("method":"notifications/initialized","params":)", arrays), false, 400},
         {"response from the client", message(R"("id":3,"result":)", objects), true, 400},
-        {"batch in a session", "[" + message(R"("id":4,"method":"ping","params":)", arrays) + "]", true, 400},
-        {"batch without session", "[" + message(R"("id":4,"method":"initialize","params":)", objects) + "]", false, 400},
+        {"batch in a session", testing::batchOf(message(R"("id":4,"method":"ping","params":)", arrays)), true, 400},
+        {"batch without session", testing::batchOf(message(R"("id":4,"method":"initialize","params":)", objects)), false, 400},
         {"bare nesting", arrays, true, 400},
     };
     for (const auto& c : cases) {

@@ -77,7 +77,7 @@ std::vector<Refusal> refusals(const Endpoint& e, const std::string& session) {
         {"HEAD without session", requestText("HEAD", "/mcp", e.headers()), 400, 0, "", false, false},
         {"empty body", e.post("", session), 400, -32700,
          "Parse error: Invalid JSON: Empty request body", true},
-        {"batch", e.post("[" + testing::initializeBody() + "]", session), 400, -32700,
+        {"batch", e.post(testing::batchOf(testing::initializeBody()), session), 400, -32700,
          "Parse error: Invalid JSON: Invalid JSON-RPC message", true},
         {"PUT", requestText("PUT", "/mcp", e.headers(session), list), 405, -32600,
          "Invalid Request: Method Not Allowed", true, true, "GET, POST, DELETE"},

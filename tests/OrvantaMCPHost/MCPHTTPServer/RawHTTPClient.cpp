@@ -21,7 +21,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-int connectTo(int port, std::optional<int> receiveBufferBytes = std::nullopt) {
+}  // namespace
+
+int connectToLoopback(int port, std::optional<int> receiveBufferBytes) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
         throw std::runtime_error("socket() failed");
@@ -32,6 +34,10 @@ int connectTo(int port, std::optional<int> receiveBufferBytes = std::nullopt) {
         // Before connecting, so the window offered to the server is small from the start.
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &*receiveBufferBytes, sizeof *receiveBufferBytes);
     }
+    // A server that stopped accepting leaves the handshake waiting: give up
+    // after a few seconds, then let writes block as long as they need.
+    timeval connectTimeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connectTimeout, sizeof connectTimeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -40,10 +46,10 @@ int connectTo(int port, std::optional<int> receiveBufferBytes = std::nullopt) {
         ::close(fd);
         return -1;
     }
+    timeval noTimeout{0, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &noTimeout, sizeof noTimeout);
     return fd;
 }
-
-}  // namespace
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
@@ -76,7 +82,7 @@ std::string requestText(std::string_view method, std::string_view target, const 
 }
 
 RawHTTPClient::RawHTTPClient(int port, std::optional<int> receiveBufferBytes)
-    : socket_(connectTo(port, receiveBufferBytes)) {
+    : socket_(connectToLoopback(port, receiveBufferBytes)) {
     if (socket_ < 0) {
         throw std::runtime_error("could not connect to port " + std::to_string(port));
     }
@@ -85,7 +91,7 @@ RawHTTPClient::RawHTTPClient(int port, std::optional<int> receiveBufferBytes)
 RawHTTPClient::~RawHTTPClient() { close(); }
 
 bool RawHTTPClient::canConnect(int port) {
-    const int fd = connectTo(port);
+    const int fd = connectToLoopback(port);
     if (fd < 0) {
         return false;
     }

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "OrvantaMCPHost/Tools/AppListProviding.h"
-#include "OrvantaMCPHost/Tools/BuildRunDetailsProviding.h"
-#include "OrvantaMCPHost/Tools/BuildRunListProviding.h"
-#include "OrvantaMCPHost/Tools/ConnectionStatusProviding.h"
-#include "OrvantaMCPHost/Tools/WorkflowListProviding.h"
+#include "OrvantaMCPService/AppListProviding.h"
+#include "OrvantaMCPService/BuildRunDetailsProviding.h"
+#include "OrvantaMCPService/BuildRunListProviding.h"
+#include "OrvantaMCPService/ConnectionStatusProviding.h"
+#include "OrvantaMCPService/WorkflowListProviding.h"
 
 namespace orvanta::testing {
 

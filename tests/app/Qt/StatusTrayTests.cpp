@@ -35,7 +35,8 @@ protected:
                 line += " (disabled)";
             }
             if (!action->shortcut().isEmpty()) {
-                line += "\t" + action->shortcut().toString(QKeySequence::PortableText).toStdString();
+                line += '\t';
+                line += action->shortcut().toString(QKeySequence::PortableText).toStdString();
             }
             lines.push_back(line);
         }

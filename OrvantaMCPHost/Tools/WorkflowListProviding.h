@@ -1,3 +1,0 @@
-#pragma once
-// The provider interfaces live with the companion link that serves them.
-#include "OrvantaMCPService/WorkflowListProviding.h"
