@@ -29,6 +29,8 @@ public:
         std::erase_if(peers_, [&](const Peer& peer) { return peer.id == id; });
     }
 
+    void removeAll() { peers_.clear(); }
+
     [[nodiscard]] std::shared_ptr<platform::ServiceConnection> latestConnection() const {
         return peers_.empty() ? nullptr : peers_.back().connection;
     }

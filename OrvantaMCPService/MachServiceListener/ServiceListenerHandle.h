@@ -2,8 +2,9 @@
 // What ServiceHost::listen hands back: the running listener, its count of
 // live peer connections (with a replaying stream of counts), the table of
 // registered companion connections and the AppServiceClient over that table.
-// Releasing the handle stops the listener (on the event loop); connections
-// accepted before keep being answered but are no longer counted or recorded.
+// Releasing the handle stops the listener (on the event loop) and forgets the
+// registered companions; connections accepted before keep being answered but
+// are no longer counted or recorded.
 
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,13 @@ public:
     ServiceListenerHandle(std::shared_ptr<platform::ServiceListener> listener, std::shared_ptr<ConnectedAppPeers> peers,
                           std::shared_ptr<AppServiceClient> appClient)
         : listener_(std::move(listener)), peers_(std::move(peers)), appClient_(std::move(appClient)) {}
-    ~ServiceListenerHandle() { listener_->cancel(); }
+    // Forgets the registered companions too: their connections' handlers can
+    // reach this table through the application, and a record kept here would
+    // close that loop, so a connection open at exit would never be freed.
+    ~ServiceListenerHandle() {
+        listener_->cancel();
+        peers_->removeAll();
+    }
     ServiceListenerHandle(const ServiceListenerHandle&) = delete;
     ServiceListenerHandle& operator=(const ServiceListenerHandle&) = delete;
 

@@ -84,16 +84,41 @@ TEST_F(CompanionFixtureTests, ADisconnectRuleFailsTheWaitingCallAtOnceAndTheComp
     EXPECT_TRUE(await(handle_->appClient()->apps()).has_value());
 }
 
-TEST_F(CompanionFixtureTests, AHangingRuleLeavesTheServerToItsTimeOut) {
+TEST_F(CompanionFixtureTests, AHangingRuleLeavesTheServerToItsTimeOutWhileOtherCallsGoOn) {
     auto fixture = start();
     ASSERT_EQ(fixture->nextLine(io_), "registered");
     auto hanging = testing::spawn(io_, handle_->appClient()->runDetails("A1", "W1", "R1"));
     EXPECT_EQ(fixture->nextLine(io_), R"(request {"runDetails":{"appID":"A1","workflowID":"W1","runID":"R1"}})");
-    advance(60s);
+    advance(59s);
+    auto apps = await(handle_->appClient()->apps());  // answered while the other call hangs
+    ASSERT_TRUE(apps.has_value()) << apps.error().errorDescription();
+    EXPECT_FALSE(hanging->done());
+    advance(1s);
     ASSERT_TRUE(runUntil(io_, [&] { return hanging->done(); }));
     EXPECT_EQ(hanging->value->error().errorDescription(), "The app request timed out after 60s");
+    EXPECT_EQ(handle_->appClient()->pendingCount(), 0u);
+    EXPECT_TRUE(await(handle_->appClient()->apps()).has_value());
     fixture->signal(SIGINT);  // with the hanging answer still pending
     EXPECT_EQ(fixture->wait(io_), 0);
+}
+
+TEST_F(CompanionFixtureTests, ACompanionKilledMidRequestFailsTheCallAtOnceAndTheNextOneIsUsed) {
+    auto killed = start();
+    ASSERT_EQ(killed->nextLine(io_), "registered");
+    auto waiting = testing::spawn(io_, handle_->appClient()->runDetails("A1", "W1", "R1"));
+    EXPECT_EQ(killed->nextLine(io_), R"(request {"runDetails":{"appID":"A1","workflowID":"W1","runID":"R1"}})");
+    killed->signal(SIGKILL);
+    ASSERT_TRUE(runUntil(io_, [&] { return waiting->done(); }));  // the clock never moves
+    EXPECT_EQ(waiting->value->error().errorDescription(), "XPC Mach connection error: Connection invalid");
+    EXPECT_EQ(handle_->appClient()->pendingCount(), 0u);
+    EXPECT_EQ(killed->wait(io_), -1);
+    ASSERT_TRUE(runUntil(io_, [&] { return !handle_->appClient()->isConnected(); }));
+
+    auto next = start();
+    ASSERT_EQ(next->nextLine(io_), "registered");
+    auto apps = await(handle_->appClient()->apps());
+    ASSERT_TRUE(apps.has_value()) << apps.error().errorDescription();
+    EXPECT_EQ(next->nextLine(io_), R"(request {"apps":{}})");
 }
 
 TEST_F(CompanionFixtureTests, RetriesUntilTheServiceIsThereAndAfterItIsLost) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -100,6 +102,42 @@ TEST_F(ConfigurationTest, ResolvedPortIsAbsentWithoutAnyUsableSource) {
     EXPECT_EQ(MCPHTTPServerConfiguration::resolvedPort({{"ORVANTA_MCP_PORT", "abc"}}, defaults()), std::nullopt);
     // Another variable's value is no port.
     EXPECT_EQ(MCPHTTPServerConfiguration::resolvedPort({{"ORVANTA_MCP_PORTS", "9000"}}, defaults()), std::nullopt);
+}
+
+// A damaged settings file gives the default port and stays as it was: only a
+// later write keeps it aside (see the user defaults' own tests).
+TEST_F(ConfigurationTest, ADamagedSettingsFileGivesTheDefaultPortAndIsLeftAlone) {
+    const std::string stored = R"({"MCPHTTPServerPort": 9100})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents;  // nothing: a folder where the file should be
+    };
+    const Case cases[] = {
+        {"truncated", stored.substr(0, stored.size() / 2)},
+        {"corrupted", "\x01\xff{not json at all"},
+        {"empty", ""},
+        {"not an object", "[9100]"},
+        {"unreadable", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = defaults().file();
+        std::filesystem::remove_all(file);
+        if (c.contents) {
+            std::ofstream(file, std::ios::binary) << *c.contents;
+        } else {
+            std::filesystem::create_directory(file);
+        }
+
+        EXPECT_EQ(MCPHTTPServerConfiguration::fromEnvironment({}, defaults()).port, 8723);
+
+        if (c.contents) {
+            std::ifstream read(file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(read), {}), *c.contents);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+        }
+    }
 }
 
 TEST_F(ConfigurationTest, StorePortKeepsOnlyMovedPorts) {

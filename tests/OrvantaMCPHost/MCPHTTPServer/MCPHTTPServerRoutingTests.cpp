@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -33,63 +35,60 @@ class EndpointTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(endpoint_.start()); }
 
-    Headers without(Headers headers, const std::string& name) {
-        std::erase_if(headers, [&](const auto& header) { return header.first == name; });
-        return headers;
-    }
-
     Endpoint endpoint_;
 };
 
-// Every refusal reaches the client as an HTTP error whose body is one
-// JSON-RPC error with "id" null.
-TEST_F(EndpointTest, RefusalsReachTheClientAsJSONRPCErrors) {
-    RawHTTPClient opener(endpoint_.port());
-    const std::string session = endpoint_.openSession(opener);
-    const std::string unknown = platform::makeUUIDString();
-    const auto& e = endpoint_;
-    const std::string list = testing::requestBody(2, "tools/list");
+Headers without(Headers headers, const std::string& name) {
+    std::erase_if(headers, [&](const auto& header) { return header.first == name; });
+    return headers;
+}
 
-    struct Case {
-        const char* name;
-        std::function<std::string()> request;
-        int status;
-        int code;
-        std::string message;
-        bool carriesSession;
-        bool hasBody = true;
-        std::optional<std::string> allow = std::nullopt;
-    };
-    const Case cases[] = {
-        {"trailing slash", [&] { return e.post(testing::initializeBody(), std::nullopt, "/mcp/"); }, 404, -32600,
+// A request the endpoint refuses, and the answer it must get.
+struct Refusal {
+    const char* name;
+    std::string request;
+    int status;
+    int code;
+    std::string message;
+    bool carriesSession;
+    bool hasBody = true;
+    std::optional<std::string> allow = std::nullopt;
+};
+
+// Every refusal of the endpoint's tables, against an open `session`.
+std::vector<Refusal> refusals(const Endpoint& e, const std::string& session) {
+    const std::string unknown = platform::makeUUIDString();
+    const std::string list = testing::requestBody(2, "tools/list");
+    return {
+        {"trailing slash", e.post(testing::initializeBody(), std::nullopt, "/mcp/"), 404, -32600,
          "Invalid Request: Not Found", false},
-        {"other path", [&] { return e.post(testing::initializeBody(), std::nullopt, "/other?x=/mcp"); }, 404, -32600,
+        {"other path", e.post(testing::initializeBody(), std::nullopt, "/other?x=/mcp"), 404, -32600,
          "Invalid Request: Not Found", false},
-        {"no session header", [&] { return e.post(list); }, 400, -32600,
+        {"no session header", e.post(list), 400, -32600,
          "Invalid Request: Bad Request: Missing MCP-Session-Id header", false},
-        {"unknown session", [&] { return e.post(list, unknown); }, 404, -32600,
+        {"unknown session", e.post(list, unknown), 404, -32600,
          "Invalid Request: Not Found: Session not found or expired", false},
-        {"DELETE without session", [&] { return requestText("DELETE", "/mcp", e.headers()); }, 400, -32600,
+        {"DELETE without session", requestText("DELETE", "/mcp", e.headers()), 400, -32600,
          "Invalid Request: Bad Request: Missing MCP-Session-Id header", false},
-        {"DELETE with unknown session", [&] { return requestText("DELETE", "/mcp", e.headers(unknown)); }, 404,
+        {"DELETE with unknown session", requestText("DELETE", "/mcp", e.headers(unknown)), 404,
          -32600, "Invalid Request: Not Found: Session not found or expired", false},
-        {"OPTIONS without session", [&] { return requestText("OPTIONS", "/mcp", e.headers()); }, 400, -32600,
+        {"OPTIONS without session", requestText("OPTIONS", "/mcp", e.headers()), 400, -32600,
          "Invalid Request: Bad Request: Missing MCP-Session-Id header", false},
-        {"HEAD without session", [&] { return requestText("HEAD", "/mcp", e.headers()); }, 400, 0, "", false, false},
-        {"empty body", [&] { return e.post("", session); }, 400, -32700,
+        {"HEAD without session", requestText("HEAD", "/mcp", e.headers()), 400, 0, "", false, false},
+        {"empty body", e.post("", session), 400, -32700,
          "Parse error: Invalid JSON: Empty request body", true},
-        {"batch", [&] { return e.post(testing::batchOf(testing::initializeBody()), session); }, 400, -32700,
+        {"batch", e.post(testing::batchOf(testing::initializeBody()), session), 400, -32700,
          "Parse error: Invalid JSON: Invalid JSON-RPC message", true},
-        {"PUT", [&] { return requestText("PUT", "/mcp", e.headers(session), list); }, 405, -32600,
+        {"PUT", requestText("PUT", "/mcp", e.headers(session), list), 405, -32600,
          "Invalid Request: Method Not Allowed", true, true, "GET, POST, DELETE"},
-        {"second initialize", [&] { return e.post(testing::initializeBody(), session); }, 400, -32600,
+        {"second initialize", e.post(testing::initializeBody(), session), 400, -32600,
          "Invalid Request: Bad Request: Session already initialized", true},
         {"unsupported protocol version",
          [&] {
              auto headers = e.headers(session);
              headers.emplace_back("MCP-Protocol-Version", "1999-01-01");
              return requestText("POST", "/mcp", headers, list);
-         },
+         }(),
          400, -32600,
          "Invalid Request: Bad Request: Unsupported protocol version: 1999-01-01. Supported: 2024-11-05, "
          "2025-03-26, 2025-06-18, 2025-11-25",
@@ -99,54 +98,98 @@ TEST_F(EndpointTest, RefusalsReachTheClientAsJSONRPCErrors) {
              auto headers = without(e.headers(session), "Host");
              headers.emplace_back("Host", "example.com:" + std::to_string(e.port()));
              return requestText("POST", "/mcp", headers, list);
-         },
+         }(),
          421, -32600, "Invalid Request: Misdirected Request: Host header not allowed", true},
         {"foreign origin",
          [&] {
              auto headers = e.headers(session);
              headers.emplace_back("Origin", "http://example.com");
              return requestText("POST", "/mcp", headers, list);
-         },
+         }(),
          403, -32600, "Invalid Request: Forbidden: Origin not allowed", true},
         {"GET without event streams",
          [&] {
              auto headers = without(e.headers(session), "Accept");
              headers.emplace_back("Accept", "application/json");
              return requestText("GET", "/mcp", headers);
-         },
+         }(),
          406, -32600, "Invalid Request: Not Acceptable: Client must accept text/event-stream", true},
         {"text body",
          [&] {
              auto headers = without(e.headers(session), "Content-Type");
              headers.emplace_back("Content-Type", "text/plain");
              return requestText("POST", "/mcp", headers, list);
-         },
+         }(),
          415, -32600, "Invalid Request: Unsupported Media Type: Content-Type must be application/json", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RawHTTPClient client(endpoint_.port());
-        const auto response = client.exchange(c.request());
+}
 
-        EXPECT_EQ(response.head.status, c.status);
-        EXPECT_EQ(response.head.count("Access-Control-Allow-Origin"), 0);
-        EXPECT_EQ(response.head.header("MCP-Session-Id"),
-                  c.carriesSession ? std::optional<std::string>(session) : std::nullopt);
-        EXPECT_EQ(response.head.header("Allow"), c.allow);
-        if (!c.hasBody) {
-            EXPECT_TRUE(response.body.empty());
-            continue;
-        }
-        EXPECT_EQ(response.head.header("Content-Type"), "application/json");
-        EXPECT_EQ(response.head.header("Content-Length"), std::to_string(response.body.size()));
-        EXPECT_EQ(response.head.count("Transfer-Encoding"), 0);
-        const json body = json::parse(response.body, nullptr, false);
-        ASSERT_TRUE(body.is_object()) << response.body;
-        EXPECT_EQ(body["jsonrpc"], "2.0");
-        EXPECT_TRUE(body.contains("id") && body["id"].is_null());
-        EXPECT_EQ(body["error"]["code"], c.code);
-        EXPECT_EQ(body["error"]["message"], c.message);
+// Every refusal reaches the client as an HTTP error whose body is one
+// JSON-RPC error with "id" null.
+void expectRefused(const Refusal& c, const testing::Response& response, const std::string& session) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(response.head.status, c.status);
+    EXPECT_EQ(response.head.count("Access-Control-Allow-Origin"), 0);
+    EXPECT_EQ(response.head.header("MCP-Session-Id"),
+              c.carriesSession ? std::optional<std::string>(session) : std::nullopt);
+    EXPECT_EQ(response.head.header("Allow"), c.allow);
+    if (!c.hasBody) {
+        EXPECT_TRUE(response.body.empty());
+        return;
     }
+    EXPECT_EQ(response.head.header("Content-Type"), "application/json");
+    EXPECT_EQ(response.head.header("Content-Length"), std::to_string(response.body.size()));
+    EXPECT_EQ(response.head.count("Transfer-Encoding"), 0);
+    const json body = json::parse(response.body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << response.body;
+    EXPECT_EQ(body["jsonrpc"], "2.0");
+    EXPECT_TRUE(body.contains("id") && body["id"].is_null());
+    EXPECT_EQ(body["error"]["code"], c.code);
+    EXPECT_EQ(body["error"]["message"], c.message);
+}
+
+TEST_F(EndpointTest, RefusalsReachTheClientAsJSONRPCErrors) {
+    RawHTTPClient opener(endpoint_.port());
+    const std::string session = endpoint_.openSession(opener);
+    for (const auto& refusal : refusals(endpoint_, session)) {
+        RawHTTPClient client(endpoint_.port());
+        expectRefused(refusal, client.exchange(refusal.request), session);
+    }
+    EXPECT_EQ(endpoint_.sessionIDs(), std::vector<std::string>{session});
+}
+
+// Many clients at once, each sending every refusal over and over while the
+// open session keeps working: each gets its own answer, nothing else changes.
+TEST_F(EndpointTest, RefusalsUnderConcurrentLoadChangeNothing) {
+    RawHTTPClient opener(endpoint_.port());
+    const std::string session = endpoint_.openSession(opener);
+    const auto cases = refusals(endpoint_, session);
+    constexpr int clientCount = 8;
+    constexpr int passes = 5;
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> clients;
+    for (int index = 0; index < clientCount; ++index) {
+        clients.emplace_back([&, index] {
+            for (int pass = 0; pass < passes; ++pass) {
+                for (std::size_t next = 0; next < cases.size(); ++next) {
+                    const auto& refusal = cases[(next + index) % cases.size()];  // a different order each
+                    RawHTTPClient client(endpoint_.port());
+                    expectRefused(refusal, client.exchange(refusal.request), session);
+                    ++answered;
+                }
+            }
+        });
+    }
+    int listed = 0;
+    for (; answered < clientCount * passes * static_cast<int>(cases.size()); ++listed) {
+        const auto response = opener.exchange(endpoint_.post(testing::requestBody(100 + listed, "tools/list"), session));
+        ASSERT_EQ(response.head.status, 200);
+        EXPECT_EQ(testing::eventData(response.body.substr(response.body.rfind("id: ")))["id"], 100 + listed);
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_GT(listed, 0);
     EXPECT_EQ(endpoint_.sessionIDs(), std::vector<std::string>{session});
 }
 

@@ -144,8 +144,11 @@ TEST_F(ServiceHostTests, ARequirementThisPlatformCannotEnforceFailsTheStart) {
 
 TEST_F(ServiceHostTests, ReleasingTheHandleRemovesTheSocketButKeepsAnsweringAcceptedConnections) {
     auto client = companion();
-    ASSERT_TRUE(await(client->ping()).has_value());
+    registerCompanion(client);
+    const auto peers = handle_->peers();
+    ASSERT_EQ(peers->peers().size(), 1u);
     handle_.reset();
+    EXPECT_TRUE(peers->peers().empty());  // no record left to keep the connection alive at exit
     EXPECT_FALSE(std::filesystem::exists(runtime_.path() / ServiceConstants::machServiceName));
     EXPECT_TRUE(await(client->ping()).has_value());
 }

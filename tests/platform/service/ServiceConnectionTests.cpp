@@ -170,20 +170,60 @@ TEST_F(ServiceConnectionTests, CancelAnswersWaitersAfterTheCallAndTheServerSeesT
     EXPECT_EQ(serverErrors_[0], ServiceConnectionError::invalid);
 }
 
-TEST_F(ServiceConnectionTests, BrokenFramingEndsTheConnectionWithoutHandingAnythingOn) {
+// A plain socket to the listener, outside the connection's framing.
+int connectRaw(const std::filesystem::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof(address.sun_path) - 1);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    const char garbage[] = "\x00\x00\x00\x05hello";
-    ASSERT_EQ(::write(fd, garbage, 9), 9);
-    ASSERT_TRUE(runUntil(io_, [&] { return serverErrors_.size() == 1; }));
-    EXPECT_EQ(serverErrors_[0], ServiceConnectionError::invalid);
-    EXPECT_TRUE(received_.empty());
-    char byte = 0;
-    EXPECT_EQ(::read(fd, &byte, 1), 0);  // closed by the server
-    ::close(fd);
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(ServiceConnectionTests, BrokenFramingEndsItsConnectionAloneAndTheListenerKeepsServing) {
+    onMessage_ = answerWithEcho;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool peerStays;  // the peer waits to see the server close
+    };
+    const std::vector<Case> cases = {
+        {"malformed body", std::string("\x00\x00\x00\x05hello", 9), true},
+        {"length one past the 16 MiB cap", std::string("\x01\x00\x00\x01xyz", 7), true},
+        {"length of 4 GiB", std::string("\xff\xff\xff\xff", 4), true},
+        {"half a frame, then gone", std::string("\x00\x00\x00\x40\x00\x00", 6), false},
+    };
+    auto good = client();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto& testCase = cases[index];
+        SCOPED_TRACE(testCase.name);
+        const int fd = connectRaw(socketPath_);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, testCase.bytes.data(), testCase.bytes.size()),
+                  static_cast<ssize_t>(testCase.bytes.size()));
+        if (!testCase.peerStays) {
+            ::close(fd);
+        }
+        ASSERT_TRUE(runUntil(io_, [&] { return serverErrors_.size() == index + 1; }));
+        EXPECT_EQ(serverErrors_.back(), ServiceConnectionError::invalid);
+        if (testCase.peerStays) {
+            char byte = 0;
+            EXPECT_EQ(::read(fd, &byte, 1), 0);  // closed by the server
+            ::close(fd);
+        }
+
+        // Connections old and new are still served.
+        for (const auto& connection : {good, client()}) {
+            std::optional<std::string> answer;
+            connection->send(withText(testCase.name), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
+            ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
+            EXPECT_EQ(*answer, std::string("re: ") + testCase.name);
+        }
+    }
+    EXPECT_EQ(received_.size(), 2 * cases.size());  // nothing of the broken frames was handed on
 }
 
 TEST_F(ServiceConnectionTests, TheNewestListenerTakesOverAndOnlyTheOwnerRemovesTheFile) {
@@ -265,6 +305,13 @@ TEST_F(ServiceConnectionTests, APeerOfAnotherUserIsClosedAtOnceAndNeverHandedOn)
     loop.join();
     EXPECT_EQ(status, 0) << "2: could not connect, 3: not closed, 4: got data";
     EXPECT_TRUE(accepted_.empty());
+
+    onMessage_ = answerWithEcho;  // the listener still serves its own user
+    auto connection = client();
+    std::optional<std::string> answer;
+    connection->send(withText("still here"), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
+    ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, "re: still here");
 }
 
 TEST_F(ServiceConnectionTests, AServiceOfAnotherUserIsRefusedByTheClient) {
