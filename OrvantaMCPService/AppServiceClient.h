@@ -16,24 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "OrvantaMCPService/AppListProviding.h"
-#include "OrvantaMCPService/AppRequest.h"
-#include "OrvantaMCPService/AppResponse.h"
-#include "OrvantaMCPService/BuildRunDetailsProviding.h"
-#include "OrvantaMCPService/BuildRunListProviding.h"
+#include "OrvantaMCPService/AppRequestProviders.h"
 #include "OrvantaMCPService/ConnectedAppPeers.h"
-#include "OrvantaMCPService/ConnectionStatusProviding.h"
 #include "OrvantaMCPService/RequestSender.h"
-#include "OrvantaMCPService/WorkflowListProviding.h"
 #include "platform/Clock.h"
 
 namespace orvanta {
 
-class AppServiceClient final : public AppListProviding,
-                               public WorkflowListProviding,
-                               public BuildRunListProviding,
-                               public BuildRunDetailsProviding,
-                               public ConnectionStatusProviding {
+class AppServiceClient final : public AppRequestProviders {
 public:
     // `clock` times the 60-second wait (the continuous clock in production).
     AppServiceClient(asio::any_io_executor executor, std::shared_ptr<const ConnectedAppPeers> peers,
@@ -44,17 +34,7 @@ public:
 
     // The companion's reply as received. Fails with appUnavailable("Orvanta
     // isn't running") when no companion is registered (nothing is sent).
-    [[nodiscard]] asio::awaitable<Expected<AppResponse, ServiceClientError>> send(AppRequest request);
-
-    asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> apps() override;
-    asio::awaitable<Expected<ServiceWorkflowList, ServiceClientError>> workflows(
-        std::optional<std::string> appID) override;
-    asio::awaitable<Expected<ServiceBuildRunList, ServiceClientError>> runs(
-        std::optional<std::string> appID, std::optional<std::string> workflowID,
-        ServiceBuildRunDateRange dateRange) override;
-    asio::awaitable<Expected<ServiceBuildRunDetails, ServiceClientError>> runDetails(
-        std::string appID, std::string workflowID, std::string runID) override;
-    asio::awaitable<Expected<ServiceConnectionStatus, ServiceClientError>> connectionStatus(bool verify) override;
+    [[nodiscard]] asio::awaitable<Expected<AppResponse, ServiceClientError>> send(AppRequest request) override;
 
     // Hands a reply (or the connection's failure) to the request waiting
     // under `id`; without one the reply is dropped.

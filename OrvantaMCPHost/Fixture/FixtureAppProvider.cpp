@@ -5,8 +5,6 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
-#include "OrvantaMCPService/ReplyUnwrapping.h"
-
 namespace orvanta {
 namespace {
 
@@ -38,42 +36,8 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr
 
 }  // namespace
 
-asio::awaitable<Expected<AppResponse, ServiceClientError>> FixtureAppProvider::send(AppRequest request) const {
+asio::awaitable<Expected<AppResponse, ServiceClientError>> FixtureAppProvider::send(AppRequest request) {
     return reply(rules_, std::move(request));
-}
-
-asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> FixtureAppProvider::apps() {
-    auto request = AppRequest::apps();  // named: see the co_await trap in platform/EventLoop.h
-    auto reply = co_await send(std::move(request));
-    co_return unwrapReply(std::move(reply), &AppResponse::expectApps);
-}
-
-asio::awaitable<Expected<ServiceWorkflowList, ServiceClientError>> FixtureAppProvider::workflows(
-    std::optional<std::string> appID) {
-    auto request = AppRequest::workflows(std::move(appID));
-    auto reply = co_await send(std::move(request));
-    co_return unwrapReply(std::move(reply), &AppResponse::expectWorkflows);
-}
-
-asio::awaitable<Expected<ServiceBuildRunList, ServiceClientError>> FixtureAppProvider::runs(
-    std::optional<std::string> appID, std::optional<std::string> workflowID, ServiceBuildRunDateRange dateRange) {
-    auto request = AppRequest::runs(std::move(appID), std::move(workflowID), dateRange);
-    auto reply = co_await send(std::move(request));
-    co_return unwrapReply(std::move(reply), &AppResponse::expectRuns);
-}
-
-asio::awaitable<Expected<ServiceBuildRunDetails, ServiceClientError>> FixtureAppProvider::runDetails(
-    std::string appID, std::string workflowID, std::string runID) {
-    auto request = AppRequest::runDetails(std::move(appID), std::move(workflowID), std::move(runID));
-    auto reply = co_await send(std::move(request));
-    co_return unwrapReply(std::move(reply), &AppResponse::expectRunDetails);
-}
-
-asio::awaitable<Expected<ServiceConnectionStatus, ServiceClientError>> FixtureAppProvider::connectionStatus(
-    bool verify) {
-    auto request = AppRequest::connectionStatus(verify);
-    auto reply = co_await send(std::move(request));
-    co_return unwrapReply(std::move(reply), &AppResponse::expectConnectionStatus);
 }
 
 }  // namespace orvanta
