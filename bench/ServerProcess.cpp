@@ -32,6 +32,45 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// The fields of /proc/PID/stat after the command name, which may hold spaces
+// and parentheses; field 3 first.
+std::vector<std::string> statFields(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream text(stat.substr(stat.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string field; text >> field;) {
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+// The process and every descendant alive now: a server may be a launcher
+// script over several processes (the whole road), and all of them count.
+std::vector<pid_t> processTree(pid_t root) {
+    std::vector<pid_t> tree{root};
+    std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent) of every process
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        try {
+            const auto fields = statFields(static_cast<pid_t>(std::stol(name)));
+            parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(std::stol(fields.at(1))));
+        } catch (const std::exception&) {
+            // Ended while we looked.
+        }
+    }
+    for (std::size_t index = 0; index < tree.size(); ++index) {
+        for (const auto& [pid, parent] : parents) {
+            if (parent == tree[index]) {
+                tree.push_back(pid);
+            }
+        }
+    }
+    return tree;
+}
+
 }  // namespace
 
 std::vector<std::string> splitCommand(std::string_view command) {
@@ -117,33 +156,49 @@ ServerProcess::ServerProcess(std::vector<std::string> command, const std::filesy
 
 ServerProcess::~ServerProcess() { stop(); }
 
-double ServerProcess::cpuSeconds() const { return processCPUSeconds(pid_); }
-
-double processCPUSeconds(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-    // The fields after the command name, which may hold spaces and parentheses.
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long userTicks = 0;
-    unsigned long long systemTicks = 0;
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) {
-            userTicks = std::stoull(field);
-        } else if (index == 15) {
-            systemTicks = std::stoull(field);
+double ServerProcess::cpuSeconds() const {
+    double seconds = 0;
+    for (const pid_t pid : processTree(pid_)) {
+        try {
+            seconds += processCPUSeconds(pid);
+        } catch (const std::exception&) {
+            if (pid == pid_) {
+                throw;
+            }
         }
     }
-    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return seconds;
+}
+
+double processCPUSeconds(pid_t pid) {
+    const auto fields = statFields(pid);
+    // utime and stime are fields 14 and 15.
+    const unsigned long long ticks = std::stoull(fields.at(11)) + std::stoull(fields.at(12));
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 double ServerProcess::statusBytes(std::string_view key) const {
-    std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
+    double bytes = 0;
+    for (const pid_t pid : processTree(pid_)) {
+        try {
+            bytes += processStatusBytes(pid, key);
+        } catch (const std::exception&) {
+            if (pid == pid_) {
+                throw;
+            }
+        }
+    }
+    return bytes;
+}
+
+double processStatusBytes(pid_t pid, std::string_view key) {
+    std::istringstream status(readFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':') {
             return std::stod(line.substr(key.size() + 1)) * 1024.0;  // "VmRSS:   1234 kB"
         }
     }
-    throw std::runtime_error("/proc/" + std::to_string(pid_) + "/status has no " + std::string(key));
+    throw std::runtime_error("/proc/" + std::to_string(pid) + "/status has no " + std::string(key));
 }
 
 double ServerProcess::residentBytes() const { return statusBytes("VmRSS"); }

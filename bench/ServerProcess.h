@@ -1,12 +1,14 @@
 #pragma once
 // A server under measurement: a command line whose process prints its
 // endpoint URL as the first line of its standard output and stops on
-// SIGTERM. Its CPU time and memory are read from /proc while it runs.
+// SIGTERM. Its CPU time and memory are read from /proc while it runs, summed
+// over the process and its descendants (a launcher and what it started).
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,7 +30,8 @@ public:
 
     // User plus system CPU time of every thread so far, in seconds.
     [[nodiscard]] double cpuSeconds() const;
-    // Resident memory now, and its peak so far, in bytes.
+    // Resident memory now, and its peak so far, in bytes (the peak sums each
+    // process's own peak: an upper bound when there are several).
     [[nodiscard]] double residentBytes() const;
     [[nodiscard]] double peakResidentBytes() const;
 
@@ -49,5 +52,7 @@ std::vector<std::string> splitCommand(std::string_view command);
 // User plus system CPU time of every thread of a process (not of its
 // children), in seconds, from /proc/PID/stat.
 double processCPUSeconds(pid_t pid);
+// A "Key:   N kB" line of /proc/PID/status, in bytes.
+double processStatusBytes(pid_t pid, std::string_view key);
 
 }  // namespace orvanta::bench
