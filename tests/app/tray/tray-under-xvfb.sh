@@ -64,11 +64,20 @@ headless_cases=(
   "xcb-without-display|QT_QPA_PLATFORM=xcb"
 )
 declare -A headless_pid headless_port
+# One of them finds only the settings of an earlier version, kept in the
+# companion's folder: it carries the stored port over and listens there.
+earlier="$work/earlier-config"
+mkdir -p "$earlier/app.orvanta.Orvanta"
 for entry in "${headless_cases[@]}"; do
   name=${entry%%|*} setting=${entry#*|}
   mkdir -m 700 "$work/runtime-$name"
   headless_port[$name]=$(free_port)
-  env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime-$name" ORVANTA_MCP_PORT="${headless_port[$name]}" "$setting" \
+  port_setting=(ORVANTA_MCP_PORT="${headless_port[$name]}")
+  if [ "$name" = xcb-without-display ]; then
+    echo "{\"MCPHTTPServerPort\": ${headless_port[$name]}}" >"$earlier/app.orvanta.Orvanta/defaults.json"
+    port_setting=(-u ORVANTA_MCP_PORT XDG_CONFIG_HOME="$earlier")
+  fi
+  env -u DISPLAY "${port_setting[@]}" XDG_RUNTIME_DIR="$work/runtime-$name" "$setting" \
     "$app" >"$work/$name.log" 2>&1 &
   headless_pid[$name]=$!
   pids+=($!)
@@ -83,6 +92,8 @@ done
 grep -q "the X display $nobody cannot be opened" "$work/display-at-nothing.log" || fail "display-at-nothing: no reason"
 grep -q "nobody answers at the Wayland socket" "$work/missing-wayland-socket.log" || fail "missing-wayland-socket: no reason"
 grep -q "DISPLAY is not set" "$work/xcb-without-display.log" || fail "xcb-without-display: no reason"
+grep -q "\"MCPHTTPServerPort\": ${headless_port[xcb-without-display]}" \
+  "$earlier/app.orvanta.Orvanta.MCPServer/defaults.json" || fail "the stored port was not carried over"
 # SIGHUP (the terminal closed) and SIGTERM take the quit road: status 0, socket removed.
 kill -HUP "${headless_pid[display-at-nothing]}"
 kill -TERM "${headless_pid[missing-wayland-socket]}" "${headless_pid[xcb-without-display]}"
