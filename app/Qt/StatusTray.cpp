@@ -6,20 +6,12 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-#include "OrvantaDesign/DesignSymbol.h"
+#include "app/Qt/TrayIcon.h"
 
 namespace orvanta {
 
-namespace {
-
-// Tray panels are drawn by the desktop, outside the application's palette;
-// most are dark, so the bolt is drawn light.
-const QColor trayInk(0xEE, 0xEE, 0xEE);
-
-}  // namespace
-
 QIcon StatusTray::icon(const std::string& name) {
-    return design::designSymbolIcon(name, trayInk);
+    return trayIcon(name);
 }
 
 QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
