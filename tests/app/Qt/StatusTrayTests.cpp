@@ -10,8 +10,8 @@
 #include <QStyleFactory>
 
 #include <algorithm>
-#include <cmath>
 
+#include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
 #include "OrvantaDesign/DesignColor.h"
 
@@ -159,20 +159,6 @@ TEST_F(StatusTrayTest, CopyTakesTheURLShownAtTheMomentOfTheClick) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9200/mcp"));
 }
 
-// WCAG 2 relative luminance and contrast ratio.
-double luminance(QColor color) {
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(QColor first, QColor second) {
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
 // The strongest contrast any pixel of the action's row has with the row's
 // background (taken at its left edge, where no text is drawn): the colour
 // of the glyphs' full strokes.
@@ -182,7 +168,7 @@ double rowContrast(QMenu& menu, QAction* action, const QImage& image) {
     double strongest = 1.0;
     for (int y = row.top(); y <= row.bottom(); ++y) {
         for (int x = row.left(); x <= row.right(); ++x) {
-            strongest = std::max(strongest, contrast(image.pixelColor(x, y), background));
+            strongest = std::max(strongest, design::contrastRatio(image.pixelColor(x, y), background));
         }
     }
     return strongest;

@@ -7,21 +7,22 @@
 // transparent, none where it is opaque. A pixel is opaque where they agree,
 // and shows the panel where more than half of the panel comes through.
 // Checks, and prints what it measured:
-//   - every opaque pixel bordering one that shows the panel has at least
+//   - every opaque pixel next to one the panel shows through has at least
 //     3:1 contrast (WCAG relative luminance) with #F0F0F0 and with #303030;
 //   - KIND "outline" ("bolt"): most of the bolt's interior shows the panel;
 //     KIND "filled" ("bolt.fill"): none of it does.
 // The interior is what the panel outside cannot reach without crossing a
-// pixel that hides it, less the pixels that touch the outside (the outline's
-// stroke). Exit status 0 when every check holds. The icon's window from
+// pixel that hides it, less a band two pixels wide along the outside (the
+// outline's line, two pixels wide at 1x). Exit status 0 when every check holds. The icon's window from
 // each screenshot is also saved beside it, 8 times enlarged (NAME.icon.png),
 // for a person to look at.
 
 #include <QColor>
 #include <QImage>
 
+#include "OrvantaDesign/ColorContrast.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -30,19 +31,6 @@
 #include <vector>
 
 namespace {
-
-double luminance(QColor color) {
-    const auto channel = [](double value) {
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
-
-double contrast(QColor first, QColor second) {
-    const double a = luminance(first);
-    const double b = luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 constexpr std::pair<int, int> neighbours[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
@@ -111,7 +99,7 @@ int main(int argc, char** argv) {
             }
             // Opaque: the same colour on both panels.
             const QColor color = light.pixelColor(left + x, top + y);
-            const double least = std::min(contrast(color, lightPanel), contrast(color, darkPanel));
+            const double least = std::min(orvanta::design::contrastRatio(color, lightPanel), orvanta::design::contrastRatio(color, darkPanel));
             ++border;
             weakest = std::min(weakest, least);
             if (least < 3.0) {
@@ -149,8 +137,8 @@ int main(int argc, char** argv) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             bool deep = true;
-            for (int dy = -1; dy <= 1 && deep; ++dy) {
-                for (int dx = -1; dx <= 1 && deep; ++dx) {
+            for (int dy = -2; dy <= 2 && deep; ++dy) {
+                for (int dx = -2; dx <= 2 && deep; ++dx) {
                     const int nx = x + dx;
                     const int ny = y + dy;
                     deep = nx >= 0 && ny >= 0 && nx < width && ny < height && !outside[at(nx, ny)];
