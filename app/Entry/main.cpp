@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
     const auto windowSystemProblem = orvanta::windowSystemProblem();
     if (windowSystemProblem) {
-        const platform::Logger log(platform::build::serverBundleIdentifier, "MCPServerAppDelegate");
+        const platform::Logger log(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
         log.info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
     }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);

@@ -19,8 +19,7 @@ namespace orvanta {
 namespace {
 
 const platform::Logger& logger() {
-    static const platform::Logger instance(std::string(platform::build::serverBundleIdentifier),
-                                           "MCPServerAppDelegate");
+    static const platform::Logger instance(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
     return instance;
 }
 
@@ -72,11 +71,9 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
 int OrvantaMCPServerApp::run() {
     carryOverEarlierSettings();
     appDelegate_.applicationDidFinishLaunching();
-    if (quitRequested_) {
-        // Another copy runs: the quit is on its way, the scene stays unmade.
-    } else if (!dependencies_.windowSystem) {
-        // windowSystemProblem() said why, once.
-    } else {
+    // No scene for a copy that is quitting already (another one runs), nor
+    // without a window system (main() said why).
+    if (!quitRequested_ && dependencies_.windowSystem) {
         QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
                          [this](bool available) { trayAvailabilityChanged(available); });
         dependencies_.events.watchTray();
