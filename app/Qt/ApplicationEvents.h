@@ -33,8 +33,10 @@ public:
     [[nodiscard]] std::vector<pid_t> otherCopies() const;
 
     // From now on, follows whether the desktop offers a tray: reports it
-    // at once and at every change. A tray host that starts after us, or is
-    // restarted, is noticed within `interval`: Qt announces neither.
+    // at once and at every change. A tray host that starts after us is
+    // noticed within `interval`: Qt tells of none. (Qt 6.4 asks once, at
+    // the first look, whether a D-Bus status-notifier host is there, so only
+    // an X11 tray host that comes later is seen.)
     void watchTray(std::chrono::milliseconds interval = std::chrono::seconds(1));
 
 signals:

@@ -91,13 +91,13 @@ void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
         }
         return;
     }
+    // Qt itself puts a shown icon back into a tray host that is restarted,
+    // on X11 and over D-Bus alike: the scene is made once.
     if (!scene_) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
         scene_->show();
-    } else {
-        scene_->reinstall();
+        logger().info("The tray icon is shown.");
     }
-    logger().info("The tray icon is shown.");
 }
 
 }  // namespace orvanta

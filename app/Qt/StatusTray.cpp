@@ -22,7 +22,11 @@ QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
 }
 
 StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
-    : model_(model), versionText_(std::move(versionText)), quit_(std::move(quit)), menu_(std::make_unique<QMenu>()) {
+    : model_(model),
+      versionText_(std::move(versionText)),
+      quit_(std::move(quit)),
+      menu_(std::make_unique<QMenu>()),
+      icon_(std::make_unique<QSystemTrayIcon>()) {
     menu_->setPalette(withLegibleInformationRows(menu_->palette()));
     // Qt matches an action's shortcut only where the menu is attached (a
     // menu bar, a parent menu); a tray menu has no such place, so the quit
@@ -40,7 +44,8 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     addSlot(Kind::button, Action::copyEndpoint);
     addSlot(Kind::separator);
     addSlot(Kind::button, Action::quit);
-    makeIcon();
+    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
+    icon_->setContextMenu(menu_.get());
     update();
     observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
 }
@@ -52,24 +57,6 @@ StatusTray::~StatusTray() {
 
 void StatusTray::show() {
     icon_->show();
-}
-
-void StatusTray::reinstall() {
-    const bool shown = icon_->isVisible();
-    icon_->hide();
-    makeIcon();
-    if (shown) {
-        icon_->show();
-    }
-}
-
-void StatusTray::makeIcon() {
-    icon_ = std::make_unique<QSystemTrayIcon>();
-    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
-    icon_->setContextMenu(menu_.get());
-    if (!layout_.iconName.empty()) {
-        icon_->setIcon(icon(layout_.iconName));
-    }
 }
 
 void StatusTray::copyToClipboard(const std::string& text) {

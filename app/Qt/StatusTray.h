@@ -27,11 +27,6 @@ public:
     StatusTray& operator=(const StatusTray&) = delete;
 
     void show();
-    // Makes the tray icon afresh for a tray host that appeared or was
-    // restarted: Qt chooses between the desktop's notifier and the X11 tray
-    // when an icon is made, and a host that came later is told of no icon
-    // made before it. The menu, and whatever of it is open, is kept.
-    void reinstall();
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
 
@@ -54,7 +49,6 @@ private:
         QAction* item;
     };
 
-    void makeIcon();
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
     void update();
     void copyShownEndpoint() const;
