@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION DATA SCREENSHOTS: the tray
-# application as a desktop user meets it, on a private X server.
+# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION WATCHER DATA SCREENSHOTS:
+# the tray application as a desktop user meets it, on a private X server.
 #   - The tray host starts 3 s after the application, and is later restarted
 #     with another panel colour: each time the icon appears within 5 s.
 #   - The icon on a light and on a dark panel, measured from screenshots.
@@ -12,8 +12,10 @@
 #     either way finds the server.
 #   - Each unusable window system serves headless and says why once; SIGHUP
 #     takes the quit road.
+#   - On a private session bus with a status-notifier watcher, the icon
+#     registers there, and again within 5 s when the watcher restarts.
 set -euo pipefail
-app=$1 grab=$2 measure=$3 companion=$4 data=$5 shots=$6
+app=$1 grab=$2 measure=$3 companion=$4 watcher=$5 data=$6 shots=$7
 mkdir -p "$shots"
 work=$(mktemp -d)
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -113,21 +115,20 @@ pids+=("$app_pid")
 wait_for "the endpoint" listens "$port"
 wait_for "the note that there is no tray" grep -q "offers no tray" "$work/app.log"
 
+within_5s() {  # within_5s WHAT COMMAND...
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what did not happen within 5 s"
+}
 tray_pid=
 start_tray() {  # start_tray TINT: a tray host whose panel has that colour; the icon within 5 s
   trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
     --transparent true --alpha 0 --tint "$1" &
   tray_pid=$!
   pids+=("$tray_pid")
-  local started=$SECONDS
   wait_for "the tray host" xdotool search --class trayer
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --class OrvantaMCPServer >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdotool search --onlyvisible --class OrvantaMCPServer >/dev/null 2>&1 ||
-    fail "no tray icon 5 s after the tray host started"
-  echo "tray test: icon on the tray host with panel $1 after $((SECONDS - started)) s"
+  within_5s "the tray icon on the panel $1" xdotool search --onlyvisible --class OrvantaMCPServer
+  echo "tray test: icon on the tray host with panel $1"
 }
 stop_tray() { kill "$tray_pid"; wait "$tray_pid" 2>/dev/null || true; }
 icon_window() { xdotool search --onlyvisible --class OrvantaMCPServer | head -1; }
@@ -217,3 +218,28 @@ listens "$moved" && fail "the endpoint still listens after quit"
 stop_companion
 [ "${#icon_failures[@]}" -eq 0 ] || fail "${icon_failures[*]}"
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
+
+# --- A desktop whose tray is a D-Bus status-notifier host. -----------------
+stop_tray
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
+pids+=($!)
+wait_for "the session bus" test -s "$work/bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+start_watcher() {  # start_watcher LOG
+  "$watcher" >"$1" 2>&1 &
+  watcher_pid=$!
+  pids+=("$watcher_pid")
+  wait_for "the notifier watcher" grep -qx watching "$1"
+}
+start_watcher "$work/watcher.log"
+ORVANTA_MCP_PORT=$(free_port) "$app" >"$work/notifier-app.log" 2>&1 &
+notifier_app=$!
+pids+=("$notifier_app")
+wait_for "the icon registered with the watcher" grep -q "^item " "$work/watcher.log"
+kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true
+sleep 1
+start_watcher "$work/watcher-again.log"
+within_5s "the icon registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
+kill -TERM "$notifier_app"
+ends_with_status "$notifier_app" "SIGTERM with a notifier tray"
+echo "tray test: the icon registers with a D-Bus notifier watcher, and again when it restarts"
