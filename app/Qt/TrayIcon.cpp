@@ -4,10 +4,8 @@
 #include "OrvantaDesign/SymbolPaths.h"
 #include "app/StatusIcons.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -42,58 +40,34 @@ TrayBolt trayBolt(double side)
     return {shape, stroker.createStroke(shape)};
 }
 
-class TrayBoltEngine final : public QIconEngine {
-public:
-    explicit TrayBoltEngine(bool filled) : filled_(filled) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        const double side = std::min(rect.width(), rect.height());
-        if (side <= 0) {
-            return;
-        }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(QRectF(rect).center() - QPointF(side / 2, side / 2));
-        // The filled bolt is the line with its inside filled too, so both
-        // share one silhouette, edge pixels and all.
-        const TrayBolt bolt = trayBolt(side);
-        painter->fillPath(bolt.line, trayInk);
-        if (filled_) {
-            painter->fillPath(bolt.shape, trayInk);
-        }
-        painter->restore();
+void paintTrayBolt(QPainter& painter, const QRectF& rect, bool filled)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (side <= 0) {
+        return;
     }
-
-    // `size` is in device pixels; QIcon sets the pixel ratio of the result.
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center() - QPointF(side / 2, side / 2));
+    // The filled bolt is the line with its inside filled too, so both share
+    // one silhouette, edge pixels and all.
+    const TrayBolt bolt = trayBolt(side);
+    painter.fillPath(bolt.line, trayInk);
+    if (filled) {
+        painter.fillPath(bolt.shape, trayInk);
     }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
-        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
-    }
-    QIconEngine* clone() const override { return new TrayBoltEngine(filled_); }
-    QString key() const override { return QStringLiteral("OrvantaTrayBolt"); }
-    bool isNull() override { return false; }
-
-private:
-    bool filled_;
-};
+    painter.restore();
+}
 
 }  // namespace
 
 QIcon trayIcon(const std::string& name)
 {
     if (name == activeIconName() || name == inactiveIconName()) {
-        return QIcon(new TrayBoltEngine(name == activeIconName()));
+        const bool filled = name == activeIconName();
+        return design::drawnIcon([filled](QPainter& painter, const QRectF& rect,
+                                          QIcon::Mode) { paintTrayBolt(painter, rect, filled); },
+                                 QString::fromStdString(name));
     }
     return design::designSymbolIcon(name, trayInk);
 }
