@@ -329,21 +329,15 @@ struct RecordDescription<AppRequest::Workflows> {
 template <>
 struct RecordDescription<AppRequest::Runs> {
     using T = AppRequest::Runs;
-    static constexpr std::tuple fields{
-        Field{"appID", &T::appID},
-        Field{"workflowID", &T::workflowID},
-        Field{"dateRange", &T::dateRange},
-    };
+    static constexpr std::tuple fields{Field{"appID", &T::appID}, Field{"workflowID", &T::workflowID},
+                                       Field{"dateRange", &T::dateRange}};
 };
 
 template <>
 struct RecordDescription<AppRequest::RunDetails> {
     using T = AppRequest::RunDetails;
-    static constexpr std::tuple fields{
-        Field{"appID", &T::appID},
-        Field{"workflowID", &T::workflowID},
-        Field{"runID", &T::runID},
-    };
+    static constexpr std::tuple fields{Field{"appID", &T::appID}, Field{"workflowID", &T::workflowID},
+                                       Field{"runID", &T::runID}};
 };
 
 template <>
