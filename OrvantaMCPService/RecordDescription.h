@@ -9,8 +9,8 @@
 // - the description text (DescriptionText): the type name qualified by its
 //   module, then every field labelled;
 // - report JSON, written and read back (OrvantaMCPHost/Tools/ReportJSON.h):
-//   keys sorted, "/" as it is, dates held as ISO 8601 text, so a record with
-//   every field absent is written {};
+//   keys sorted, "/" as it is, no dates held (reports carry ISO 8601 text), a
+//   record whose fields are all absent written {};
 // - the tools' output JSON Schemas (OrvantaMCPHost/Tools/OutputSchema.h).
 //
 // A field's kind follows from its member's type: std::optional is a field
