@@ -48,17 +48,20 @@ TransportAnswer refuseSessionWhileStopping() {
 std::shared_ptr<MCPHTTPServer> MCPHTTPServer::make(asio::any_io_executor loop,
                                                    MCPHTTPServerConfiguration configuration,
                                                    SessionServerFactory serverFactory,
-                                                   std::shared_ptr<platform::Clock> clock) {
-    return std::shared_ptr<MCPHTTPServer>(
-        new MCPHTTPServer(std::move(loop), std::move(configuration), std::move(serverFactory), std::move(clock)));
+                                                   std::shared_ptr<platform::Clock> clock,
+                                                   platform::http::HTTPServerSettings http) {
+    return std::shared_ptr<MCPHTTPServer>(new MCPHTTPServer(std::move(loop), std::move(configuration),
+                                                            std::move(serverFactory), std::move(clock), http));
 }
 
 MCPHTTPServer::MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
-                             SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock)
+                             SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock,
+                             platform::http::HTTPServerSettings http)
     : loop_(std::move(loop)),
       clock_(std::move(clock)),
       configuration_(std::move(configuration)),
-      serverFactory_(std::move(serverFactory)) {}
+      serverFactory_(std::move(serverFactory)),
+      http_(http) {}
 
 // MARK: - Public operations
 
@@ -97,7 +100,7 @@ asio::awaitable<void> MCPHTTPServer::stop() {
     if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
         signal->emit(asio::cancellation_type::terminal);
     }
-    endSessions(sessions_.removeAll());
+    co_await endSessions(sessions_.removeAll());
     if (auto binding = std::move(binding_)) {
         boundPort_.reset();
         // The ended sessions have finished their streams, but the request
@@ -145,7 +148,7 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
         return unexpected(MCPHTTPServerError::bindFailed(outOfRange.message()));
     }
     auto binding = MCPHTTPBinding::bind(
-        loop_, configuration_.host, static_cast<std::uint16_t>(port),
+        loop_, configuration_.host, static_cast<std::uint16_t>(port), http_, clock_,
         [self = shared_from_this()](std::shared_ptr<platform::http::HTTPResponseWriter> writer,
                                     std::shared_ptr<ExchangeTracker> exchanges) {
             return MCPHTTPChannelHandler::make(self, std::move(exchanges), std::move(writer));
@@ -216,14 +219,19 @@ TransportAnswer MCPHTTPServer::refuseSession(const std::string& reason) const {
 }
 
 void MCPHTTPServer::closeSession(const std::string& sessionID) {
+    // Out of the table at once, so later requests with its id are refused;
+    // its requests still waiting are answered as it ends.
     if (auto session = sessions_.remove(sessionID)) {
-        endSessions({*session});
+        auto end = [self = shared_from_this(), session = std::move(*session)]() mutable {
+            return self->endSessions({std::move(session)});
+        };
+        asio::co_spawn(loop_, std::move(end), asio::detached);
     }
 }
 
-void MCPHTTPServer::endSessions(const std::vector<SessionTable::Session>& sessions) {
-    for (const auto& session : sessions) {
-        session.end();
+asio::awaitable<void> MCPHTTPServer::endSessions(std::vector<SessionTable::Session> sessions) {
+    for (auto& session : sessions) {
+        co_await SessionTable::end(std::move(session));
     }
     if (!sessions.empty()) {
         platform::trimMemorySoon(loop_);
@@ -241,7 +249,8 @@ asio::awaitable<void> MCPHTTPServer::runSessionExpiry() {
         if (cancelled()) {
             co_return;
         }
-        endSessions(sessions_.removeIdle(clock_->now(), std::chrono::duration<double>(configuration_.sessionTimeout)));
+        co_await endSessions(
+            sessions_.removeIdle(clock_->now(), std::chrono::duration<double>(configuration_.sessionTimeout)));
     }
 }
 

@@ -24,6 +24,7 @@
 #include "OrvantaMCPHost/MCPHTTPServer/SessionTable.h"
 #include "platform/Clock.h"
 #include "platform/Expected.h"
+#include "platform/http/HTTPServerSettings.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -33,10 +34,12 @@ namespace orvanta {
 class MCPHTTPServer : public std::enable_shared_from_this<MCPHTTPServer> {
 public:
     // `loop` is the event loop's executor: the listener, its connections, the
-    // sessions and one task per request run there. The clock drives the sweep.
+    // sessions and one task per request run there. The clock drives the sweep
+    // and the connections' read deadlines, which `http` sets with the codec's limits.
     [[nodiscard]] static std::shared_ptr<MCPHTTPServer> make(
         asio::any_io_executor loop, MCPHTTPServerConfiguration configuration, SessionServerFactory serverFactory,
-        std::shared_ptr<platform::Clock> clock = platform::continuousClock());
+        std::shared_ptr<platform::Clock> clock = platform::continuousClock(),
+        platform::http::HTTPServerSettings http = {});
 
     MCPHTTPServer(const MCPHTTPServer&) = delete;
     MCPHTTPServer& operator=(const MCPHTTPServer&) = delete;
@@ -64,7 +67,8 @@ public:
 
 private:
     MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
-                  SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock);
+                  SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock,
+                  platform::http::HTTPServerSettings http);
 
     [[nodiscard]] Expected<MCPHTTPEndpoint, MCPHTTPServerError> bindChannel();
     [[nodiscard]] platform::mcp::TransportAnswer handleSessionRequest(platform::mcp::TransportRequest request,
@@ -72,7 +76,7 @@ private:
     asio::awaitable<platform::mcp::TransportAnswer> openSession(platform::mcp::TransportRequest request);
     void closeSession(const std::string& sessionID);
     asio::awaitable<void> runSessionExpiry();
-    void endSessions(const std::vector<SessionTable::Session>& sessions);
+    asio::awaitable<void> endSessions(std::vector<SessionTable::Session> sessions);
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
     // A session whose server could not be made or started: logged as an error.
     [[nodiscard]] platform::mcp::TransportAnswer refuseSession(const std::string& reason) const;
@@ -81,6 +85,7 @@ private:
     const std::shared_ptr<platform::Clock> clock_;
     MCPHTTPServerConfiguration configuration_;
     const SessionServerFactory serverFactory_;
+    const platform::http::HTTPServerSettings http_;
 
     std::unique_ptr<MCPHTTPBinding> binding_;
     std::optional<int> boundPort_;

@@ -1,11 +1,15 @@
 #include "platform/http/HTTPServerConnection.h"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -112,8 +116,9 @@ void ConnectionRoll::closeAll() {
 // Connection -------------------------------------------------------------------
 
 void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
-                                 const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler) {
-    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings);
+                                 const HTTPServerSettings& settings, const std::shared_ptr<Clock>& clock,
+                                 const HTTPHandlerFactory& makeHandler) {
+    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings, clock);
     roll->enroll(connection);
     if (makeHandler) {
         connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(connection));
@@ -124,14 +129,17 @@ void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, as
         connection->closeNow({});
         return;
     }
+    connection->setDeadline(settings.idleTimeout);
+    connection->startWatch();
     connection->startReading();
 }
 
 HTTPServerConnection::HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
-                                           const HTTPServerSettings& settings)
+                                           const HTTPServerSettings& settings, std::shared_ptr<Clock> clock)
     : roll_(std::move(roll)),
       socket_(std::move(socket)),
       settings_(settings),
+      clock_(std::move(clock)),
       decoder_(settings),
       flushSignal_(socket_.get_executor(), asio::steady_timer::time_point::max()),
       drainDeadline_(socket_.get_executor()) {}
@@ -147,12 +155,69 @@ bool HTTPServerConnection::guarded(Step&& step) {
     }
 }
 
+// Deadlines ---------------------------------------------------------------------
+
+void HTTPServerConnection::startWatch() {
+    // Between deadlines the watch wakes at least this often to look again.
+    const auto longestSleep = std::min({settings_.idleTimeout, settings_.headTimeout, settings_.bodyTimeout});
+    stopWatch_ = std::make_shared<asio::cancellation_signal>();
+    // The signal rides on the completion, which runs once the watch is done with it.
+    asio::co_spawn(socket_.get_executor(), watch(weak_from_this(), clock_, longestSleep),
+                   asio::bind_cancellation_slot(stopWatch_->slot(), [stop = stopWatch_](const std::exception_ptr&) {}));
+}
+
+asio::awaitable<void> HTTPServerConnection::watch(std::weak_ptr<HTTPServerConnection> weak,
+                                                  std::shared_ptr<Clock> clock, Clock::Duration longestSleep) {
+    while (true) {
+        auto sleep = longestSleep;
+        {
+            const auto self = weak.lock();
+            if (!self || self->phase_ == Phase::closed) {
+                co_return;
+            }
+            if (self->isPastDeadline()) {
+                // Nothing is said: there is no request to answer.
+                self->closeNow(asio::error::timed_out);
+                co_return;
+            }
+            // While bytes are leaving, the end of the write looks at the deadline.
+            if (self->deadline_ && !self->isWriting()) {
+                sleep = std::min(sleep, *self->deadline_ - clock->now());
+            }
+        }
+        if (!co_await clock->sleep(sleep)) {
+            co_return;  // the connection closed
+        }
+    }
+}
+
+bool HTTPServerConnection::isPastDeadline() const {
+    // An answer still leaving is no idleness.
+    return deadline_ && !isWriting() && clock_->now() >= *deadline_;
+}
+
+// Bytes of a request arrived: a new head starts its deadline, a body's
+// deadline moves on. Bytes of a request behind one the handler holds wait
+// with it, under no deadline.
+void HTTPServerConnection::noteRequestBytes() {
+    if (!awaitingResponse_) {
+        if (!headStarted_) {
+            headStarted_ = true;
+            setDeadline(settings_.headTimeout);
+        }
+    } else if (!requestEnded_) {
+        setDeadline(settings_.bodyTimeout);
+    }
+}
+
 // Request parts ---------------------------------------------------------------
 
 void HTTPServerConnection::DecoderSink::onHead(HTTPRequestHead head) {
     connection_.request_ = {head.version, head.method == "HEAD"};
     connection_.awaitingResponse_ = true;
     connection_.requestEnded_ = false;
+    connection_.headStarted_ = false;
+    connection_.setDeadline(connection_.settings_.bodyTimeout);
     connection_.handler_->onHead(std::move(head));
 }
 
@@ -160,6 +225,11 @@ void HTTPServerConnection::DecoderSink::onBody(std::string_view bytes) { connect
 
 void HTTPServerConnection::DecoderSink::onEnd() {
     connection_.requestEnded_ = true;
+    if (connection_.awaitingResponse_) {
+        connection_.deadline_.reset();  // the handler holds it now
+    } else {
+        connection_.setDeadline(connection_.settings_.idleTimeout);  // it was answered before its end came
+    }
     connection_.handler_->onEnd();
 }
 
@@ -217,6 +287,7 @@ void HTTPServerConnection::onRead(std::string_view bytes) {
     if (heldError_) {
         return;  // the connection closes after the current response
     }
+    noteRequestBytes();
     if (parsingPaused_ || !pending_.empty()) {
         pending_.append(bytes);
         parsePending();
@@ -281,13 +352,21 @@ void HTTPServerConnection::responseEnded() {
         beginClose({});
         return;
     }
-    if (!requestEnded_ || !finishExchange()) {
+    if (!requestEnded_) {
+        setDeadline(settings_.bodyTimeout);  // answered early; the rest of its body still comes
         return;  // a request still arriving finishes the exchange at its end
+    }
+    if (!finishExchange()) {
+        return;
     }
     parsingPaused_ = false;
     if (pending_.empty()) {
+        setDeadline(settings_.idleTimeout);
         return;
     }
+    // Bytes of the next request came while this one was answered.
+    headStarted_ = true;
+    setDeadline(settings_.headTimeout);
     // The next request goes to the handler after this writer's turn, not inside it.
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
         if (self->guarded([&] { self->parsePending(); })) {
@@ -390,6 +469,8 @@ void HTTPServerConnection::flush() {
     if (outbox_.empty()) {
         if (phase_ == Phase::closing) {
             finishSending();
+        } else if (isPastDeadline()) {
+            closeNow(asio::error::timed_out);  // idle since before its last bytes left
         }
         return;
     }
@@ -444,6 +525,18 @@ void HTTPServerConnection::finishSending() {
     startReading();
 }
 
+void HTTPServerConnection::close() {
+    // Bytes queued in this turn have not reached the socket yet (they leave
+    // at its end): one non-blocking write gives them their chance, so that
+    // the last answers of a stopping server are not dropped. What a peer
+    // that stopped reading leaves queued is lost.
+    if (phase_ != Phase::closed && !writing_ && !outbox_.empty()) {
+        std::error_code ignored;
+        (void)socket_.write_some(asio::buffer(outbox_), ignored);
+    }
+    closeNow({});
+}
+
 void HTTPServerConnection::closeNow(std::error_code cause) {
     if (phase_ == Phase::closed) {
         return;
@@ -457,6 +550,10 @@ void HTTPServerConnection::closeNow(std::error_code cause) {
     socket_.close(ignored);
     flushSignal_.cancel();
     drainDeadline_.cancel();
+    deadline_.reset();
+    if (const auto stopWatch = std::move(stopWatch_)) {
+        stopWatch->emit(asio::cancellation_type::terminal);
+    }
     std::string().swap(pending_);
     std::string().swap(outbox_);
     if (!writing_) {

@@ -144,3 +144,73 @@ test('a companion killed mid-request: the tool answers at once and the next comp
     await rm(folders.root, { recursive: true, force: true });
   }
 });
+
+// A call hanging in the companion, made through the official client, for
+// the stop tests below.
+async function hangingCall(folders, port) {
+  const env = environment(folders, port);
+  const rulesPath = path.join(folders.root, 'rules.json');
+  const { rules } = JSON.parse(await readFile(samplePath, 'utf8'));
+  const hanging = { appID: 'A1', workflowID: 'W1', runID: 'never-answered' };
+  rules.unshift({ request: { runDetails: hanging }, response: { ok: {} }, hang: true });
+  await writeFile(rulesPath, JSON.stringify({ rules }));
+  const app = launch(appPath, [], env);
+  const companion = launch(companionPath, ['--data', rulesPath], env);
+  await companion.waitForLine(/^registered$/);
+  const client = await connect(port);
+  const call = client.callTool({ name: 'run_details', arguments: hanging });
+  await companion.waitForLine(/^request \{"runDetails":.*never-answered/);
+  return { app, companion, client, call };
+}
+
+const cancelled = [{ type: 'text', text: 'The request was cancelled.' }];
+
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  test(`${signal} answers a call hanging in the companion, then the application exits`, { skip, timeout: 60_000 }, async () => {
+    const folders = await privateFolders();
+    let road;
+    try {
+      road = await hangingCall(folders, await freePort());
+      const signalledAt = Date.now();
+      road.app.child.kill(signal);
+      const result = await road.call;
+      const answeredAfter = Date.now() - signalledAt;
+      assert.equal(result.isError, true, JSON.stringify(result));
+      assert.deepEqual(result.content, cancelled);
+      assert.ok(answeredAfter < 1_000, `answered ${answeredAfter} ms after ${signal}`);
+      const [code, exitSignal] = await road.app.exit;
+      const exitedAfter = Date.now() - signalledAt;
+      assert.deepEqual([code, exitSignal], [0, null], road.app.lines.join('\n'));
+      assert.ok(exitedAfter < 1_000, `exited ${exitedAfter} ms after ${signal}`);
+    } finally {
+      await road?.client.close().catch(() => {});
+      kill(road?.companion);
+      kill(road?.app);
+      await rm(folders.root, { recursive: true, force: true });
+    }
+  });
+}
+
+test('a port move answers a call hanging in the companion before the old endpoint goes', { skip, timeout: 60_000 }, async () => {
+  const folders = await privateFolders();
+  let road;
+  try {
+    road = await hangingCall(folders, await freePort());
+    const moved = await freePort();
+    road.companion.send(`port ${moved}`);
+    const result = await road.call;
+    assert.equal(result.isError, true, JSON.stringify(result));
+    assert.deepEqual(result.content, cancelled);
+    await road.companion.waitForLine(new RegExp(`^port ${moved} didFallBack false$`));
+    const again = await connect(moved);
+    const apps = await again.callTool({ name: 'list_apps', arguments: {} });
+    assert.notEqual(apps.isError, true, JSON.stringify(apps));
+    await again.close();
+    await stopCleanly(road.app);
+  } finally {
+    await road?.client.close().catch(() => {});
+    kill(road?.companion);
+    kill(road?.app);
+    await rm(folders.root, { recursive: true, force: true });
+  }
+});

@@ -67,6 +67,12 @@ Endpoint::Endpoint(SessionServerFactory factory, MCPHTTPServerConfiguration conf
     server_ = MCPHTTPServer::make(loop_.executor(), std::move(configuration), std::move(factory), clock_);
 }
 
+Endpoint::Endpoint(std::shared_ptr<AppRequestProviders> providers) {
+    server_ = MCPHTTPServer::make(loop_.executor(), localConfiguration(),
+                                  sessionServerFactory(MCPToolRegistry::make(std::move(providers)), loop_.executor()),
+                                  clock_);
+}
+
 Endpoint::~Endpoint() {
     if (started_) {
         stop();

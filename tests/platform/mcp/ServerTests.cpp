@@ -139,11 +139,11 @@ TEST_F(ServerTest, StartsOnceOnOneTransport) {
     EXPECT_FALSE(io.call([&] { return server->start(nullptr); }));
     EXPECT_TRUE(io.call([&] { return server->start(transport); }));
     EXPECT_FALSE(io.call([&] { return server->start(transport); }));
-    io.call([&] { return server->stop(); });
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
+    io.run(server->stop());
 
     const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
-    io.call([&] { return stopped->stop(); });
+    io.run(stopped->stop());
     EXPECT_FALSE(io.call([&] { return stopped->start(transport); }));
     EXPECT_FALSE(io.call([&] { return stopped->notify("notifications/message", json::object()); }));
 }

@@ -36,8 +36,15 @@ protected:
             (void)co_await gate->next();
             co_return json{{"echo", params}};
         });
+        // A tool call gives its own answer when it is cancelled.
+        toolGate = EventStream::make();
+        server->setRequestHandler("tools/call", [gate = toolGate](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
+            const auto item = co_await gate->next();
+            co_return json{{"cancelled", std::holds_alternative<EventStream::Failed>(item)}};
+        });
     }
     std::shared_ptr<EventStream> gate;
+    std::shared_ptr<EventStream> toolGate;
 };
 
 using SessionTransportTest = GatedSessionTest;
@@ -248,18 +255,39 @@ TEST_F(SessionTransportTest, DeleteTerminatesTheSessionForGood) {
     EXPECT_EQ(refused.error(), (ProtocolError{ProtocolError::Kind::connectionClosed, std::nullopt}));
     // The pending handler finishes into a closed transport without harm.
     gate->finish();
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
 }
 
 TEST_F(SessionTransportTest, StoppingTheServerDisconnectsItsTransport) {
     initialize();
     const auto standalone = send(get(sessionID));
     EXPECT_EQ(chunk(standalone.stream), priming("_GET_stream_3"));
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
     EXPECT_EQ(chunk(standalone.stream), "<finished>");
     EXPECT_EQ(send(sessionPost(requestBody(2, "ping"))).status, 404);
     io.call([&] { return transport->disconnect(); });  // a second disconnect changes nothing
     EXPECT_EQ(send(get(sessionID)).status, 404);
+}
+
+TEST_F(SessionTransportTest, StoppingAnswersTheRequestsStillWaitingBeforeItDisconnects) {
+    initialize();
+    const auto slow = send(sessionPost(requestBody(2, "slow")));
+    const auto tool = send(sessionPost(requestBody(3, "tools/call", {{"name", "t"}})));
+    EXPECT_EQ(chunk(slow.stream), priming("2_3"));
+    EXPECT_EQ(chunk(tool.stream), priming("3_4"));
+
+    io.run(server->stop());
+    const auto stopping = dataOf(chunk(slow.stream), "2_5");
+    EXPECT_EQ(stopping, json::parse(R"({"jsonrpc":"2.0","id":2,"error":{"code":-32603,)"
+                                    R"("message":"Internal error: The MCP HTTP server is stopping.",)"
+                                    R"("data":{"detail":"The MCP HTTP server is stopping."}}})"));
+    EXPECT_EQ(chunk(slow.stream), "<finished>");
+    EXPECT_EQ(dataOf(chunk(tool.stream), "3_6"), json::parse(R"({"jsonrpc":"2.0","id":3,"result":{"cancelled":true}})"));
+    EXPECT_EQ(chunk(tool.stream), "<finished>");
+    EXPECT_EQ(send(sessionPost(requestBody(4, "ping"))).status, 404);  // disconnected after the answers
+
+    gate->finish();  // the cancelled handler's late answer goes nowhere
+    io.run(server->stop());
 }
 
 TEST_F(SessionTransportTest, StoredEventsAreBounded) {
