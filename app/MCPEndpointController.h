@@ -81,6 +81,8 @@ private:
 
     asio::awaitable<Expected<Binding, BindFailure>> bind(std::optional<int> port);
     asio::awaitable<void> stopServer();
+    // Stores a moved port, or forgets it without one.
+    asio::awaitable<void> storePort(std::optional<int> port);
     asio::awaitable<void> showFailure(std::string text);
 
     Dependencies dependencies_;
