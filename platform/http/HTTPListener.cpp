@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/http/HTTPServerConnection.h"
+#include "platform/http/HTTPServerLog.h"
 
 namespace orvanta::platform::http {
 
@@ -50,6 +51,7 @@ private:
             }
             if (error) {
                 if (!isTransient(error)) {
+                    log_.acceptFailed(error);
                     // Out of descriptors or memory: wait a little rather than spin or give up.
                     retry_.expires_after(std::chrono::milliseconds(100));
                     co_await retry_.async_wait(asio::redirect_error(asio::use_awaitable, error));
@@ -62,6 +64,7 @@ private:
                 HTTPServerConnection::start(connections_, std::move(socket), settings_, clock_, makeHandler_);
             } catch (...) {
                 // A throwing handler factory loses that connection, not the listener.
+                HTTPServerLog::connectionFailed("making its handler", std::current_exception());
             }
         }
     }
@@ -78,6 +81,7 @@ private:
     HTTPServerSettings settings_;
     std::shared_ptr<Clock> clock_;
     HTTPHandlerFactory makeHandler_;
+    HTTPServerLog log_;
     std::shared_ptr<ConnectionRoll> connections_ = std::make_shared<ConnectionRoll>();
 };
 

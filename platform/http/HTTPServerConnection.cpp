@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/MemoryTrim.h"
+#include "platform/http/HTTPServerLog.h"
 
 namespace orvanta::platform::http {
 
@@ -150,6 +151,7 @@ bool HTTPServerConnection::guarded(Step&& step) {
         step();
         return true;
     } catch (...) {
+        HTTPServerLog::connectionFailed("its request handler", std::current_exception());
         closeNow({});  // a throwing handler loses its connection, not the loop
         return false;
     }
@@ -176,8 +178,7 @@ asio::awaitable<void> HTTPServerConnection::watch(std::weak_ptr<HTTPServerConnec
                 co_return;
             }
             if (self->isPastDeadline()) {
-                // Nothing is said: there is no request to answer.
-                self->closeNow(asio::error::timed_out);
+                self->closeForDeadline();
                 co_return;
             }
             // While bytes are leaving, the end of the write looks at the deadline.
@@ -194,6 +195,12 @@ asio::awaitable<void> HTTPServerConnection::watch(std::weak_ptr<HTTPServerConnec
 bool HTTPServerConnection::isPastDeadline() const {
     // An answer still leaving is no idleness.
     return deadline_ && !isWriting() && clock_->now() >= *deadline_;
+}
+
+void HTTPServerConnection::closeForDeadline() {
+    // Nothing is said: there is no request to answer.
+    HTTPServerLog::deadlinePassed(headStarted_ ? "head" : awaitingResponse_ ? "body" : "idle");
+    closeNow(asio::error::timed_out);
 }
 
 // Bytes of a request arrived: a new head starts its deadline, a body's
@@ -470,7 +477,7 @@ void HTTPServerConnection::flush() {
         if (phase_ == Phase::closing) {
             finishSending();
         } else if (isPastDeadline()) {
-            closeNow(asio::error::timed_out);  // idle since before its last bytes left
+            closeForDeadline();  // idle since before its last bytes left
         }
         return;
     }

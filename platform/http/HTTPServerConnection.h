@@ -97,6 +97,7 @@ private:
     [[nodiscard]] bool isPastDeadline() const;
     [[nodiscard]] bool isWriting() const { return writing_ || queued_ != flushed_; }
     void setDeadline(Clock::Duration timeout) { deadline_ = clock_->now() + timeout; }
+    void closeForDeadline();
     void noteRequestBytes();
 
     void startReading();

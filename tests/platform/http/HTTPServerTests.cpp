@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -377,12 +378,23 @@ TEST_F(HTTPServerTest, AnIdleConnectionClosesSilently75SecondsAfterItsLastRespon
 TEST_F(HTTPServerTest, AStalledHeadOrBodyClosesTheConnection) {
     const struct {
         const char* name;
-        const char* first;      // sent at once
-        const char* trickle;    // sent after 59 s, moving only a body's deadline
-        Clock::Duration open;   // still open after this much more
+        const char* first;    // sent at once
+        const char* trickle;  // sent after 59 s, moving only a body's deadline
+        Clock::Duration open;  // still open after this much more
+        // The body the server has read after each send; none for a head.
+        std::optional<std::string> bodyFirst;
+        std::optional<std::string> bodyAfterTrickle;
     } cases[] = {
-        {"head", "GET / HTTP/1.1\r\nHost: x", "\r\nAccept: y", 0s},
-        {"body", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", "6", 59s},
+        {"head", "GET / HTTP/1.1\r\nHost: x", "\r\nAccept: y", 0s, std::nullopt, std::nullopt},
+        {"body", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", "6", 59s, "12345", "123456"},
+    };
+    // The server must have read what was sent before the clock moves on.
+    const auto read = [this](const std::optional<std::string>& body) {
+        if (body) {
+            return log_->waitForBody(*body);
+        }
+        std::this_thread::sleep_for(100ms);  // a part of a head leaves no trace to wait for
+        return true;
     };
     std::size_t closed = 0;
     for (const auto& c : cases) {
@@ -390,13 +402,10 @@ TEST_F(HTTPServerTest, AStalledHeadOrBodyClosesTheConnection) {
         RawClient client(port());
         ASSERT_TRUE(client.send(c.first));
         ASSERT_TRUE(log_->waitForConnections(closed + 1));
-        if (c.open == 0s) {
-            std::this_thread::sleep_for(100ms);  // a part of a head leaves no trace to wait for
-        } else {
-            ASSERT_TRUE(log_->waitForBody("12345"));
-        }
+        ASSERT_TRUE(read(c.bodyFirst));
         EXPECT_EQ(openAfter(59s), 1U);
         ASSERT_TRUE(client.send(c.trickle));
+        ASSERT_TRUE(read(c.bodyAfterTrickle));
         EXPECT_EQ(openAfter(c.open), 1U);
         EXPECT_EQ(openAfter(1s), 0U);
         EXPECT_EQ(client.readToEnd(), "");
