@@ -64,13 +64,7 @@ protected:
     ProcessFigures figures() const { return ProcessFigures::of(server_->pid()); }
 
     Headers headers(const std::optional<std::string>& session = std::nullopt) const {
-        Headers headers{{"Host", "127.0.0.1:" + std::to_string(port_)},
-                        {"Accept", "application/json, text/event-stream"},
-                        {"Content-Type", "application/json"}};
-        if (session) {
-            headers.emplace_back("MCP-Session-Id", *session);
-        }
-        return headers;
+        return testing::mcpHeaders(port_, session);
     }
 
     std::string post(const std::string& body, const std::optional<std::string>& session = std::nullopt) const {

@@ -103,15 +103,7 @@ void Endpoint::stop() {
 
 std::vector<std::string> Endpoint::sessionIDs() { return run(server_->sessionIDs()); }
 
-Headers Endpoint::headers(std::optional<std::string> sessionID) const {
-    Headers headers{{"Host", "127.0.0.1:" + std::to_string(port_)},
-                    {"Accept", "application/json, text/event-stream"},
-                    {"Content-Type", "application/json"}};
-    if (sessionID) {
-        headers.emplace_back("MCP-Session-Id", *sessionID);
-    }
-    return headers;
-}
+Headers Endpoint::headers(std::optional<std::string> sessionID) const { return mcpHeaders(port_, sessionID); }
 
 std::string Endpoint::post(const std::string& body, std::optional<std::string> sessionID,
                            const std::string& target) const {
