@@ -116,6 +116,21 @@ TEST_F(EndpointDeadlineTest, AConnectionClosedForIdlenessLeavesItsSessionOpen) {
     EXPECT_EQ(head.header("MCP-Session-Id"), session);
 }
 
+TEST_F(EndpointDeadlineTest, AnOpenEventStreamIdleTenMinutesStaysOpen) {
+    RawHTTPClient stream(endpoint_.port());
+    const auto session = endpoint_.openSession(stream);
+    auto headers = endpoint_.headers(session);
+    headers[1].second = "text/event-stream";  // Accept
+    stream.send(testing::requestText("GET", "/mcp", headers));
+    EXPECT_EQ(stream.readHead().status, 200);
+    EXPECT_TRUE(stream.readChunk());  // the priming event
+    advance(10min);
+    // Ending the session finishes the stream: its end still reaches the client.
+    RawHTTPClient other(endpoint_.port());
+    EXPECT_EQ(other.exchange(testing::requestText("DELETE", "/mcp", endpoint_.headers(session))).head.status, 200);
+    EXPECT_FALSE(stream.readChunk());
+}
+
 TEST_F(EndpointDeadlineTest, AStopAnswersAToolCallWaitingForTheCompanion) {
     RawHTTPClient client(endpoint_.port());
     const auto session = endpoint_.openSession(client);
