@@ -165,7 +165,7 @@ test('a companion killed mid-request: the tool answers at once and the next comp
 
 const cancelled = [{ type: 'text', text: 'The request was cancelled.' }];
 
-for (const signal of ['SIGTERM', 'SIGINT']) {
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
   test(`${signal} answers a call hanging in the companion, then the application exits`, { skip, timeout: 60_000 }, async () => {
     const folders = await privateFolders();
     let road;
