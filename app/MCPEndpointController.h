@@ -24,10 +24,10 @@
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
 #include "OrvantaMCPService/ServiceError.h"
 #include "app/MCPServerStatusModel.h"
-#include "app/TurnQueue.h"
 #include "platform/Expected.h"
 #include "platform/Log.h"
 #include "platform/MainThreadExecutor.h"
+#include "platform/TurnQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace orvanta {
@@ -89,7 +89,7 @@ private:
     std::shared_ptr<MCPHTTPServer> server_;
     std::optional<std::shared_ptr<AppServiceClient>> appClient_;
     std::optional<Binding> binding_;
-    TurnQueue turns_;
+    platform::TurnQueue turns_;
     bool quitting_ = false;
 };
 

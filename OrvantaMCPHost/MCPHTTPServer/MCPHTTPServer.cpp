@@ -3,7 +3,6 @@
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
@@ -61,7 +60,8 @@ MCPHTTPServer::MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfigurat
       clock_(std::move(clock)),
       configuration_(std::move(configuration)),
       serverFactory_(std::move(serverFactory)),
-      http_(http) {}
+      http_(http),
+      stopTurns_(loop_) {}
 
 // MARK: - Public operations
 
@@ -85,15 +85,9 @@ asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer
 
 asio::awaitable<void> MCPHTTPServer::stop() {
     const auto self = shared_from_this();
-    if (stopping_) {
-        // Racing the running stop would let this one return while that
-        // one still drains; both return once everything is released.
-        auto waiter = std::make_shared<asio::steady_timer>(loop_, asio::steady_timer::time_point::max());
-        stopWaiters_.push_back(waiter);
-        std::error_code woken;
-        co_await waiter->async_wait(asio::redirect_error(asio::use_awaitable, woken));
-        co_return;
-    }
+    // Racing a running stop would let this one return while that one still
+    // drains; after its turn there is nothing left for this one to do.
+    const auto turn = co_await stopTurns_.take();
     stopping_ = true;
     ++stopCount_;
 
@@ -109,9 +103,6 @@ asio::awaitable<void> MCPHTTPServer::stop() {
         co_await binding->close(configuration_.stopGracePeriod);
     }
     stopping_ = false;
-    for (const auto& waiter : std::exchange(stopWaiters_, {})) {
-        waiter->cancel();
-    }
 }
 
 asio::awaitable<TransportAnswer> MCPHTTPServer::handle(TransportRequest request) {

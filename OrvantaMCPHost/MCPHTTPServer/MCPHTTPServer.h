@@ -8,7 +8,6 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/cancellation_signal.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "OrvantaMCPHost/MCPHTTPServer/SessionTable.h"
 #include "platform/Clock.h"
 #include "platform/Expected.h"
+#include "platform/TurnQueue.h"
 #include "platform/http/HTTPServerSettings.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
@@ -93,9 +93,9 @@ private:
     std::shared_ptr<asio::cancellation_signal> expirySignal_;  // present while the sweep runs
     bool expirySleeping_ = false;
     bool stopping_ = false;
-    // Stops that arrived while another ran; woken (cancelled) when it ends.
-    std::vector<std::shared_ptr<asio::steady_timer>> stopWaiters_;
     std::uint64_t stopCount_ = 0;  // a session opening abandons itself when a stop began meanwhile
+    // Stops take turns: one that overlaps a running stop returns once that has ended.
+    platform::TurnQueue stopTurns_;
 };
 
 }  // namespace orvanta
