@@ -219,25 +219,25 @@ void HTTPServerConnection::noteRequestBytes() {
 
 // Request parts ---------------------------------------------------------------
 
-void HTTPServerConnection::DecoderSink::onHead(HTTPRequestHead head) {
-    connection_.request_ = {head.version, head.method == "HEAD"};
-    connection_.awaitingResponse_ = true;
-    connection_.requestEnded_ = false;
-    connection_.headStarted_ = false;
-    connection_.setDeadline(connection_.settings_.bodyTimeout);
-    connection_.handler_->onHead(std::move(head));
+void HTTPServerConnection::onHead(HTTPRequestHead head) {
+    request_ = {head.version, head.method == "HEAD"};
+    awaitingResponse_ = true;
+    requestEnded_ = false;
+    headStarted_ = false;
+    setDeadline(settings_.bodyTimeout);
+    handler_->onHead(std::move(head));
 }
 
-void HTTPServerConnection::DecoderSink::onBody(std::string_view bytes) { connection_.handler_->onBody(bytes); }
+void HTTPServerConnection::onBody(std::string_view bytes) { handler_->onBody(bytes); }
 
-void HTTPServerConnection::DecoderSink::onEnd() {
-    connection_.requestEnded_ = true;
-    if (connection_.awaitingResponse_) {
-        connection_.deadline_.reset();  // the handler holds it now
+void HTTPServerConnection::onEnd() {
+    requestEnded_ = true;
+    if (awaitingResponse_) {
+        deadline_.reset();  // the handler holds it now
     } else {
-        connection_.setDeadline(connection_.settings_.idleTimeout);  // it was answered before its end came
+        setDeadline(settings_.idleTimeout);  // it was answered before its end came
     }
-    connection_.handler_->onEnd();
+    handler_->onEnd();
 }
 
 // Reading ---------------------------------------------------------------------
@@ -317,7 +317,7 @@ void HTTPServerConnection::onReadFailed(std::error_code error) {
 std::size_t HTTPServerConnection::parse(std::string_view bytes) {
     std::size_t offset = 0;
     while (phase_ == Phase::open && !heldError_ && !parsingPaused_ && offset < bytes.size()) {
-        const auto progress = decoder_.decode(bytes.substr(offset), sink_);
+        const auto progress = decoder_.decode(bytes.substr(offset), *this);
         if (!progress) {
             refuse(progress.error());
             return bytes.size();

@@ -50,7 +50,9 @@ private:
     std::unordered_map<const HTTPServerConnection*, std::weak_ptr<HTTPServerConnection>> members_;
 };
 
-class HTTPServerConnection final : public std::enable_shared_from_this<HTTPServerConnection> {
+// It is its decoder's sink: the request parts pass through it to the handler.
+class HTTPServerConnection final : public std::enable_shared_from_this<HTTPServerConnection>,
+                                   private HTTPRequestHandler {
 public:
     // Serves `socket`; enrolled in `roll` until it closes.
     static void start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
@@ -78,16 +80,10 @@ private:
     // destroyed by a reset. closed: socket gone.
     enum class Phase { open, closing, draining, closed };
 
-    class DecoderSink final : public HTTPRequestHandler {
-    public:
-        explicit DecoderSink(HTTPServerConnection& connection) : connection_(connection) {}
-        void onHead(HTTPRequestHead head) override;
-        void onBody(std::string_view bytes) override;
-        void onEnd() override;
-
-    private:
-        HTTPServerConnection& connection_;
-    };
+    // The decoder's sink.
+    void onHead(HTTPRequestHead head) override;
+    void onBody(std::string_view bytes) override;
+    void onEnd() override;
 
     // Deadlines.
     void startWatch();
@@ -138,7 +134,6 @@ private:
 
     // Reading and parsing.
     HTTPRequestDecoder decoder_;
-    DecoderSink sink_{*this};
     std::string pending_;  // received, not parsed yet
     bool reading_ = false;
     bool parsingPaused_ = false;
