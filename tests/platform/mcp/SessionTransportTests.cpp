@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <chrono>
+
 #include "SessionFixture.h"
 
 namespace orvanta::platform::mcp {
@@ -288,6 +295,28 @@ TEST_F(SessionTransportTest, StoppingAnswersTheRequestsStillWaitingBeforeItDisco
 
     gate->finish();  // the cancelled handler's late answer goes nowhere
     io.run(server->stop());
+}
+
+// A tool call whose wait does not end when cancelled.
+class StubbornToolSessionTest : public SessionFixture {
+protected:
+    void installHandlers() override {
+        server->setRequestHandler("tools/call", [](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
+            asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(5));
+            // An empty slot: this wait hears no cancellation.
+            co_await timer.async_wait(asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+            co_return json{{"late", true}};
+        });
+    }
+};
+
+TEST_F(StubbornToolSessionTest, AToolCallThatIgnoresTheStopGetsTheStoppingErrorAfterASecond) {
+    initialize();
+    const auto tool = send(sessionPost(requestBody(2, "tools/call", {{"name", "t"}})));
+    EXPECT_EQ(chunk(tool.stream), priming("2_3"));
+    io.run(server->stop());
+    EXPECT_EQ(dataOf(chunk(tool.stream), "2_4")["error"]["message"], "Internal error: The MCP HTTP server is stopping.");
+    EXPECT_EQ(chunk(tool.stream), "<finished>");
 }
 
 TEST_F(SessionTransportTest, StoredEventsAreBounded) {
