@@ -88,7 +88,6 @@ asio::awaitable<void> MCPHTTPServer::stop() {
     // Racing a running stop would let this one return while that one still
     // drains; after its turn there is nothing left for this one to do.
     const auto turn = co_await stopTurns_.take();
-    stopping_ = true;
     ++stopCount_;
 
     if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
@@ -102,7 +101,6 @@ asio::awaitable<void> MCPHTTPServer::stop() {
         // bodies: they get the grace period before their connections close.
         co_await binding->close(configuration_.stopGracePeriod);
     }
-    stopping_ = false;
 }
 
 asio::awaitable<TransportAnswer> MCPHTTPServer::handle(TransportRequest request) {
@@ -130,7 +128,7 @@ asio::awaitable<std::vector<std::string>> MCPHTTPServer::sessionIDs() { co_retur
 // MARK: - Binding
 
 Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
-    if (binding_ || stopping_) {
+    if (binding_ || isStopping()) {
         return unexpected(MCPHTTPServerError::alreadyRunning());
     }
     const int port = configuration_.port;
@@ -175,7 +173,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     // A stop that begins while this opening awaits must not find a session
     // it never saw: the session would outlive the stop.
     const std::uint64_t stopsBefore = stopCount_;
-    const auto stopBegan = [this, stopsBefore] { return stopping_ || stopCount_ != stopsBefore; };
+    const auto stopBegan = [this, stopsBefore] { return isStopping() || stopCount_ != stopsBefore; };
     if (stopBegan()) {
         co_return refuseSessionWhileStopping();
     }

@@ -78,6 +78,7 @@ private:
     asio::awaitable<void> runSessionExpiry();
     asio::awaitable<void> endSessions(std::vector<SessionTable::Session> sessions);
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
+    [[nodiscard]] bool isStopping() const { return stopTurns_.isBusy(); }
     // A session whose server could not be made or started: logged as an error.
     [[nodiscard]] platform::mcp::TransportAnswer refuseSession(const std::string& reason) const;
 
@@ -92,9 +93,9 @@ private:
     SessionTable sessions_;
     std::shared_ptr<asio::cancellation_signal> expirySignal_;  // present while the sweep runs
     bool expirySleeping_ = false;
-    bool stopping_ = false;
     std::uint64_t stopCount_ = 0;  // a session opening abandons itself when a stop began meanwhile
-    // Stops take turns: one that overlaps a running stop returns once that has ended.
+    // Stops take turns: one that overlaps a running stop returns once that
+    // has ended. A stop is running while the queue is busy.
     platform::TurnQueue stopTurns_;
 };
 
