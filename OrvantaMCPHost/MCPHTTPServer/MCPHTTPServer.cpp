@@ -138,9 +138,9 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
     }
     auto binding = MCPHTTPBinding::bind(
         loop_, configuration_.host, static_cast<std::uint16_t>(port), http_, clock_,
-        [self = shared_from_this()](std::shared_ptr<platform::http::HTTPResponseWriter> writer,
-                                    std::shared_ptr<ExchangeTracker> exchanges) {
-            return MCPHTTPChannelHandler::make(self, std::move(exchanges), std::move(writer));
+        // Called only while the listener, which this server owns, accepts.
+        [this](std::shared_ptr<platform::http::HTTPResponseWriter> writer, std::shared_ptr<ExchangeTracker> exchanges) {
+            return MCPHTTPChannelHandler::make(shared_from_this(), std::move(exchanges), std::move(writer));
         });
     if (!binding) {
         return unexpected(MCPHTTPServerError::fromBindError(binding.error(), port));
@@ -149,7 +149,7 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
     boundPort_ = binding_->port() != 0 ? static_cast<int>(binding_->port()) : port;
 
     expirySignal_ = std::make_shared<asio::cancellation_signal>();
-    asio::co_spawn(loop_, [self = shared_from_this()] { return self->runSessionExpiry(); }, asio::detached);
+    asio::co_spawn(loop_, runSessionExpiry(weak_from_this(), expirySignal_), asio::detached);
     return MCPHTTPEndpoint{configuration_.host, *boundPort_, configuration_.path};
 }
 
@@ -227,19 +227,32 @@ asio::awaitable<void> MCPHTTPServer::endSessions(std::vector<SessionTable::Sessi
     }
 }
 
-asio::awaitable<void> MCPHTTPServer::runSessionExpiry() {
-    const auto signal = expirySignal_;
-    const auto cancelled = [this, &signal] { return expirySignal_ != signal; };
-    while (!cancelled()) {
-        expirySleeping_ = true;
-        co_await asio::co_spawn(loop_, clock_->sleep(sweepInterval),
-                                asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
-        expirySleeping_ = false;
-        if (cancelled()) {
+asio::awaitable<void> MCPHTTPServer::runSessionExpiry(std::weak_ptr<MCPHTTPServer> server,
+                                                     std::shared_ptr<asio::cancellation_signal> signal) {
+    // The server is held only while the sweep works, not while it sleeps:
+    // one that is let go without a stop goes, and its sweep ends at the next wake.
+    while (true) {
+        std::shared_ptr<platform::Clock> clock;
+        asio::any_io_executor loop;
+        if (const auto self = server.lock(); self && self->expirySignal_ == signal) {
+            self->expirySleeping_ = true;
+            clock = self->clock_;
+            loop = self->loop_;
+        } else {
             co_return;
         }
-        co_await endSessions(
-            sessions_.removeIdle(clock_->now(), std::chrono::duration<double>(configuration_.sessionTimeout)));
+        co_await asio::co_spawn(loop, clock->sleep(sweepInterval),
+                                asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
+        const auto self = server.lock();
+        if (!self) {
+            co_return;
+        }
+        self->expirySleeping_ = false;
+        if (self->expirySignal_ != signal) {
+            co_return;  // stopped
+        }
+        co_await self->endSessions(self->sessions_.removeIdle(
+            self->clock_->now(), std::chrono::duration<double>(self->configuration_.sessionTimeout)));
     }
 }
 

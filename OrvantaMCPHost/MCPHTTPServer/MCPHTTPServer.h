@@ -75,7 +75,9 @@ private:
                                                                       const std::string& sessionID);
     asio::awaitable<platform::mcp::TransportAnswer> openSession(platform::mcp::TransportRequest request);
     void closeSession(const std::string& sessionID);
-    asio::awaitable<void> runSessionExpiry();
+    // The sweep, until `signal` is no longer the server's expirySignal_.
+    static asio::awaitable<void> runSessionExpiry(std::weak_ptr<MCPHTTPServer> server,
+                                                  std::shared_ptr<asio::cancellation_signal> signal);
     asio::awaitable<void> endSessions(std::vector<SessionTable::Session> sessions);
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
     [[nodiscard]] bool isStopping() const { return stopTurns_.isBusy(); }
