@@ -303,8 +303,15 @@ TEST_F(HTTPServerTest, BindingATakenPortFailsWithAddressInUse) {
     EXPECT_EQ(second.error().value(), EADDRINUSE);
     EXPECT_EQ(second.error(), asio::error::address_in_use);
 
+    // Addresses only: a name would have to be looked up, which blocks the
+    // loop; "localhost" is taken as the loopback address it stands for.
     const auto badHost = bind(0, "no such host.invalid");
     EXPECT_FALSE(badHost);
+    auto local = bind(0, "localhost");
+    ASSERT_TRUE(local) << local.error().message();
+    RawClient client(onLoop([&] { return (*local)->localPort(); }));
+    EXPECT_EQ(client.connectError(), 0);
+    onLoop([&] { local->reset(); });
 }
 
 TEST_F(HTTPServerTest, ClosedListenerAcceptsNoMore) {
