@@ -81,8 +81,9 @@ TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
     EXPECT_TRUE(RawHTTPClient::canConnect(port));
     const std::weak_ptr<MCPHTTPServer> watched = server;
     asio::post(loop.executor(), asio::use_future([&] { server.reset(); })).get();
-    // Nothing of its own holds it: not its sweep, not its listener.
-    EXPECT_TRUE(watched.expired());
+    // Nothing of its own holds it: not its sweep, not its listener (the
+    // probing connection's handler lets go once that connection has closed).
+    EXPECT_TRUE(testing::eventually([&] { return watched.expired(); }));
     EXPECT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(port); }));
 }
 
