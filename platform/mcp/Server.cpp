@@ -13,6 +13,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/BuildInfo.h"
+#include "platform/Log.h"
 #include "platform/mcp/JSONRPCCodec.h"
 #include "platform/mcp/SessionTransport.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -47,6 +49,13 @@ struct WrittenResponse {
     json id;
     std::string text;
 };
+
+// The one reporter of this layer: a handler that throws is logged here once
+// and answered with an internal error.
+const Logger& serverObjectLog() {
+    static const Logger logger(std::string(build::bundleIdentifier) + ".MCPServer", "MCPServerObject");
+    return logger;
+}
 
 // How long a stop waits for cancelled tool calls to give their answers; one
 // that has not by then gets the stopping error like any other request.
@@ -132,6 +141,7 @@ struct Server::State : std::enable_shared_from_this<State> {
         } catch (...) {
             failure = "Unknown failure";
         }
+        serverObjectLog().error("The %{public}s handler failed: %{public}s", method, *failure);
         co_return unexpected(ProtocolError{Kind::internalError, std::move(failure)});
     }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "McpTestSupport.h"
+#include "platform/Log.h"
 #include "platform/mcp/Server.h"
 #include "platform/mcp/SessionTransport.h"
 
@@ -111,6 +112,15 @@ TEST_F(ServerTest, AnswersEveryMethodKind) {
         EXPECT_EQ(handle(c.message), c.response);
     }
     EXPECT_TRUE(received.empty());  // notifications reach no handler
+}
+
+TEST_F(ServerTest, AHandlerThatThrowsIsLoggedOnceAndAnswered) {
+    LogCapture capture;
+    EXPECT_EQ(handle(request(4, "throws")), error(4, -32603, "Internal error: boom", "boom"));
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].level, LogLevel::error);
+    EXPECT_EQ(records[0].message, "The throws handler failed: boom");
 }
 
 TEST_F(ServerTest, AWholeFloatIdIsAnsweredAsAnInteger) {
