@@ -1,6 +1,7 @@
 #include "app/MCPEndpointController.h"
 
 #include "OrvantaMCPService/ServiceConstants.h"
+#include "platform/BlockingCall.h"
 #include "platform/BuildInfo.h"
 
 namespace orvanta {
@@ -46,15 +47,13 @@ asio::awaitable<Expected<MCPEndpointController::Binding, ServiceError>> MCPEndpo
     co_await stopServer();
     const int requested = static_cast<int>(port);
     const auto bound = co_await bind(requested);
-    auto defaults = dependencies_.defaults();
     if (bound) {
-        MCPHTTPServerConfiguration::storePort(bound->didFallBack ? std::nullopt : std::optional<int>(requested),
-                                              defaults);
+        co_await storePort(bound->didFallBack ? std::nullopt : std::optional<int>(requested));
         co_return *bound;
     }
     const std::string failure = text(bound.error());
     logger().error("Rebinding on %ld failed: %{public}@", port, failure);
-    MCPHTTPServerConfiguration::storePort(std::nullopt, defaults);
+    co_await storePort(std::nullopt);
     if (const auto fallback = co_await bind(dependencies_.fallbackPort); !fallback) {
         co_await showFailure(failure);
     }
@@ -95,6 +94,17 @@ asio::awaitable<void> MCPEndpointController::stopServer() {
     if (auto server = std::move(server_)) {
         co_await server->stop();
     }
+}
+
+asio::awaitable<void> MCPEndpointController::storePort(std::optional<int> port) {
+    // The write ends in an fsync: on a thread of its own, so the loop goes on
+    // serving; the move answers only once it is done.
+    auto write = [defaults = dependencies_.defaults, port](std::stop_token) {
+        auto stored = defaults();
+        MCPHTTPServerConfiguration::storePort(port, stored);
+        return true;
+    };
+    (void)co_await platform::runOnOwnThread(std::move(write));
 }
 
 asio::awaitable<void> MCPEndpointController::showFailure(std::string text) {

@@ -24,10 +24,10 @@
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
 #include "OrvantaMCPService/ServiceError.h"
 #include "app/MCPServerStatusModel.h"
-#include "app/TurnQueue.h"
 #include "platform/Expected.h"
 #include "platform/Log.h"
 #include "platform/MainThreadExecutor.h"
+#include "platform/TurnQueue.h"
 #include "platform/UserDefaults.h"
 
 namespace orvanta {
@@ -81,13 +81,15 @@ private:
 
     asio::awaitable<Expected<Binding, BindFailure>> bind(std::optional<int> port);
     asio::awaitable<void> stopServer();
+    // Stores a moved port, or forgets it without one.
+    asio::awaitable<void> storePort(std::optional<int> port);
     asio::awaitable<void> showFailure(std::string text);
 
     Dependencies dependencies_;
     std::shared_ptr<MCPHTTPServer> server_;
     std::optional<std::shared_ptr<AppServiceClient>> appClient_;
     std::optional<Binding> binding_;
-    TurnQueue turns_;
+    platform::TurnQueue turns_;
     bool quitting_ = false;
 };
 

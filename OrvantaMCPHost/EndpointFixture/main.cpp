@@ -1,15 +1,18 @@
 // The MCP endpoint over fixture data, for black-box tests, benchmarks and
 // trying the tools out without the companion application:
 //
-//     orvanta-endpoint-fixture --port N --data FILE
+//     orvanta-endpoint-fixture --port N --data FILE [--deadline SECONDS]
 //
 // Serves the five tools on 127.0.0.1:N (0 picks a free port), prints the
 // endpoint URL as its first line and runs until SIGINT or SIGTERM.
+// --deadline replaces the read deadlines (75 s idle, 60 s for a head or a
+// body byte) with SECONDS each, so that soak tests need seconds, not minutes.
 
 #include <asio/co_spawn.hpp>
 #include <asio/signal_set.hpp>
 #include <asio/use_future.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <cstdio>
@@ -29,11 +32,12 @@
 namespace {
 
 constexpr std::string_view programName = "orvanta-endpoint-fixture";
-constexpr std::string_view usage = "usage: orvanta-endpoint-fixture --port N --data FILE";
+constexpr std::string_view usage = "usage: orvanta-endpoint-fixture --port N --data FILE [--deadline SECONDS]";
 
 struct Options {
     int port = 0;
     std::string dataFile;
+    std::optional<std::chrono::seconds> deadline;
 };
 
 int fail(std::string_view message) {
@@ -44,9 +48,10 @@ int fail(std::string_view message) {
 orvanta::Expected<Options, std::string> parseOptions(int argc, char** argv) {
     std::optional<int> port;
     std::optional<std::string> dataFile;
+    std::optional<std::chrono::seconds> deadline;
     for (int index = 1; index < argc; ++index) {
         const std::string_view option = argv[index];
-        if (option != "--port" && option != "--data") {
+        if (option != "--port" && option != "--data" && option != "--deadline") {
             return orvanta::unexpected("unknown option \"" + std::string(option) + "\"\n" + std::string(usage));
         }
         if (index + 1 >= argc) {
@@ -60,6 +65,13 @@ orvanta::Expected<Options, std::string> parseOptions(int argc, char** argv) {
                                            std::string(value) + "\"");
             }
             port = static_cast<int>(*number);
+        } else if (option == "--deadline") {
+            const auto seconds = orvanta::parseDecimalInteger(value);
+            if (!seconds || *seconds < 1 || *seconds > 3600) {
+                return orvanta::unexpected("the deadline must be a whole number of seconds from 1 to 3600, not \"" +
+                                           std::string(value) + "\"");
+            }
+            deadline = std::chrono::seconds(*seconds);
         } else {
             dataFile = std::string(value);
         }
@@ -67,7 +79,7 @@ orvanta::Expected<Options, std::string> parseOptions(int argc, char** argv) {
     if (!port || !dataFile) {
         return orvanta::unexpected(std::string(usage));
     }
-    return Options{*port, *dataFile};
+    return Options{*port, *dataFile, deadline};
 }
 
 // Runs an operation on the loop and waits for it.
@@ -107,9 +119,14 @@ int main(int argc, char** argv) {
     // An explicit port is meant: no fallback to another one.
     auto configuration = orvanta::MCPHTTPServerConfiguration::forPort(options->port);
     configuration.fallbackPort = options->port;
+    orvanta::platform::http::HTTPServerSettings http;
+    if (options->deadline) {
+        http.idleTimeout = http.headTimeout = http.bodyTimeout = *options->deadline;
+    }
     auto server = orvanta::MCPHTTPServer::make(
         loop.executor(), configuration,
-        orvanta::sessionServerFactory(orvanta::MCPToolRegistry::make(provider), loop.executor()));
+        orvanta::sessionServerFactory(orvanta::MCPToolRegistry::make(provider), loop.executor()),
+        orvanta::platform::continuousClock(), http);
 
     const auto started = await(loop, server->start());
     if (!started) {

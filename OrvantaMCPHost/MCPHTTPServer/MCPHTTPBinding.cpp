@@ -7,10 +7,12 @@ namespace orvanta {
 Expected<std::unique_ptr<MCPHTTPBinding>, std::error_code> MCPHTTPBinding::bind(const asio::any_io_executor& loop,
                                                                                 const std::string& host,
                                                                                 std::uint16_t port,
+                                                                                const platform::http::HTTPServerSettings& settings,
+                                                                                std::shared_ptr<platform::Clock> clock,
                                                                                 HandlerFactory makeHandler) {
     auto exchanges = ExchangeTracker::make(loop);
     auto listener = platform::http::HTTPListener::bind(
-        loop, host, port, platform::http::HTTPServerSettings{},
+        loop, host, port, settings, std::move(clock),
         [exchanges, makeHandler = std::move(makeHandler)](std::shared_ptr<platform::http::HTTPResponseWriter> writer) {
             return makeHandler(std::move(writer), exchanges);
         });

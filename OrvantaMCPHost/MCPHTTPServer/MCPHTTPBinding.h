@@ -24,9 +24,12 @@ public:
     using HandlerFactory = std::function<std::shared_ptr<platform::http::HTTPRequestHandler>(
         std::shared_ptr<platform::http::HTTPResponseWriter> writer, std::shared_ptr<ExchangeTracker> exchanges)>;
 
-    // Binds host:port on the loop (port 0 picks one); the socket call's error when it cannot.
+    // Binds host:port on the loop (port 0 picks one); the socket call's error
+    // when it cannot. The connections' read deadlines run on `clock`.
     [[nodiscard]] static Expected<std::unique_ptr<MCPHTTPBinding>, std::error_code> bind(
-        const asio::any_io_executor& loop, const std::string& host, std::uint16_t port, HandlerFactory makeHandler);
+        const asio::any_io_executor& loop, const std::string& host, std::uint16_t port,
+        const platform::http::HTTPServerSettings& settings, std::shared_ptr<platform::Clock> clock,
+        HandlerFactory makeHandler);
 
     [[nodiscard]] std::uint16_t port() const { return listener_->localPort(); }
 

@@ -3,7 +3,6 @@
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
-#include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
@@ -48,17 +47,21 @@ TransportAnswer refuseSessionWhileStopping() {
 std::shared_ptr<MCPHTTPServer> MCPHTTPServer::make(asio::any_io_executor loop,
                                                    MCPHTTPServerConfiguration configuration,
                                                    SessionServerFactory serverFactory,
-                                                   std::shared_ptr<platform::Clock> clock) {
-    return std::shared_ptr<MCPHTTPServer>(
-        new MCPHTTPServer(std::move(loop), std::move(configuration), std::move(serverFactory), std::move(clock)));
+                                                   std::shared_ptr<platform::Clock> clock,
+                                                   platform::http::HTTPServerSettings http) {
+    return std::shared_ptr<MCPHTTPServer>(new MCPHTTPServer(std::move(loop), std::move(configuration),
+                                                            std::move(serverFactory), std::move(clock), http));
 }
 
 MCPHTTPServer::MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
-                             SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock)
+                             SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock,
+                             platform::http::HTTPServerSettings http)
     : loop_(std::move(loop)),
       clock_(std::move(clock)),
       configuration_(std::move(configuration)),
-      serverFactory_(std::move(serverFactory)) {}
+      serverFactory_(std::move(serverFactory)),
+      http_(http),
+      stopTurns_(loop_) {}
 
 // MARK: - Public operations
 
@@ -82,32 +85,21 @@ asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer
 
 asio::awaitable<void> MCPHTTPServer::stop() {
     const auto self = shared_from_this();
-    if (stopping_) {
-        // Racing the running stop would let this one return while that
-        // one still drains; both return once everything is released.
-        auto waiter = std::make_shared<asio::steady_timer>(loop_, asio::steady_timer::time_point::max());
-        stopWaiters_.push_back(waiter);
-        std::error_code woken;
-        co_await waiter->async_wait(asio::redirect_error(asio::use_awaitable, woken));
-        co_return;
-    }
-    stopping_ = true;
+    // Racing a running stop would let this one return while that one still
+    // drains; after its turn there is nothing left for this one to do.
+    const auto turn = co_await stopTurns_.take();
     ++stopCount_;
 
     if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
         signal->emit(asio::cancellation_type::terminal);
     }
-    endSessions(sessions_.removeAll());
+    co_await endSessions(sessions_.removeAll());
     if (auto binding = std::move(binding_)) {
         boundPort_.reset();
         // The ended sessions have finished their streams, but the request
         // tasks may still be writing the last events and the ends of the
         // bodies: they get the grace period before their connections close.
         co_await binding->close(configuration_.stopGracePeriod);
-    }
-    stopping_ = false;
-    for (const auto& waiter : std::exchange(stopWaiters_, {})) {
-        waiter->cancel();
     }
 }
 
@@ -136,7 +128,7 @@ asio::awaitable<std::vector<std::string>> MCPHTTPServer::sessionIDs() { co_retur
 // MARK: - Binding
 
 Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
-    if (binding_ || stopping_) {
+    if (binding_ || isStopping()) {
         return unexpected(MCPHTTPServerError::alreadyRunning());
     }
     const int port = configuration_.port;
@@ -145,10 +137,10 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
         return unexpected(MCPHTTPServerError::bindFailed(outOfRange.message()));
     }
     auto binding = MCPHTTPBinding::bind(
-        loop_, configuration_.host, static_cast<std::uint16_t>(port),
-        [self = shared_from_this()](std::shared_ptr<platform::http::HTTPResponseWriter> writer,
-                                    std::shared_ptr<ExchangeTracker> exchanges) {
-            return MCPHTTPChannelHandler::make(self, std::move(exchanges), std::move(writer));
+        loop_, configuration_.host, static_cast<std::uint16_t>(port), http_, clock_,
+        // Called only while the listener, which this server owns, accepts.
+        [this](std::shared_ptr<platform::http::HTTPResponseWriter> writer, std::shared_ptr<ExchangeTracker> exchanges) {
+            return MCPHTTPChannelHandler::make(shared_from_this(), std::move(exchanges), std::move(writer));
         });
     if (!binding) {
         return unexpected(MCPHTTPServerError::fromBindError(binding.error(), port));
@@ -157,7 +149,7 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
     boundPort_ = binding_->port() != 0 ? static_cast<int>(binding_->port()) : port;
 
     expirySignal_ = std::make_shared<asio::cancellation_signal>();
-    asio::co_spawn(loop_, [self = shared_from_this()] { return self->runSessionExpiry(); }, asio::detached);
+    asio::co_spawn(loop_, runSessionExpiry(weak_from_this(), expirySignal_), asio::detached);
     return MCPHTTPEndpoint{configuration_.host, *boundPort_, configuration_.path};
 }
 
@@ -181,7 +173,7 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     // A stop that begins while this opening awaits must not find a session
     // it never saw: the session would outlive the stop.
     const std::uint64_t stopsBefore = stopCount_;
-    const auto stopBegan = [this, stopsBefore] { return stopping_ || stopCount_ != stopsBefore; };
+    const auto stopBegan = [this, stopsBefore] { return isStopping() || stopCount_ != stopsBefore; };
     if (stopBegan()) {
         co_return refuseSessionWhileStopping();
     }
@@ -216,32 +208,51 @@ TransportAnswer MCPHTTPServer::refuseSession(const std::string& reason) const {
 }
 
 void MCPHTTPServer::closeSession(const std::string& sessionID) {
+    // Out of the table at once, so later requests with its id are refused;
+    // its requests still waiting are answered as it ends.
     if (auto session = sessions_.remove(sessionID)) {
-        endSessions({*session});
+        auto end = [self = shared_from_this(), session = std::move(*session)]() mutable {
+            return self->endSessions({std::move(session)});
+        };
+        asio::co_spawn(loop_, std::move(end), asio::detached);
     }
 }
 
-void MCPHTTPServer::endSessions(const std::vector<SessionTable::Session>& sessions) {
-    for (const auto& session : sessions) {
-        session.end();
+asio::awaitable<void> MCPHTTPServer::endSessions(std::vector<SessionTable::Session> sessions) {
+    for (auto& session : sessions) {
+        co_await SessionTable::end(std::move(session));
     }
     if (!sessions.empty()) {
         platform::trimMemorySoon(loop_);
     }
 }
 
-asio::awaitable<void> MCPHTTPServer::runSessionExpiry() {
-    const auto signal = expirySignal_;
-    const auto cancelled = [this, &signal] { return expirySignal_ != signal; };
-    while (!cancelled()) {
-        expirySleeping_ = true;
-        co_await asio::co_spawn(loop_, clock_->sleep(sweepInterval),
-                                asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
-        expirySleeping_ = false;
-        if (cancelled()) {
+asio::awaitable<void> MCPHTTPServer::runSessionExpiry(std::weak_ptr<MCPHTTPServer> server,
+                                                     std::shared_ptr<asio::cancellation_signal> signal) {
+    // The server is held only while the sweep works, not while it sleeps:
+    // one that is let go without a stop goes, and its sweep ends at the next wake.
+    while (true) {
+        std::shared_ptr<platform::Clock> clock;
+        asio::any_io_executor loop;
+        if (const auto self = server.lock(); self && self->expirySignal_ == signal) {
+            self->expirySleeping_ = true;
+            clock = self->clock_;
+            loop = self->loop_;
+        } else {
             co_return;
         }
-        endSessions(sessions_.removeIdle(clock_->now(), std::chrono::duration<double>(configuration_.sessionTimeout)));
+        co_await asio::co_spawn(loop, clock->sleep(sweepInterval),
+                                asio::bind_cancellation_slot(signal->slot(), asio::use_awaitable));
+        const auto self = server.lock();
+        if (!self) {
+            co_return;
+        }
+        self->expirySleeping_ = false;
+        if (self->expirySignal_ != signal) {
+            co_return;  // stopped
+        }
+        co_await self->endSessions(self->sessions_.removeIdle(
+            self->clock_->now(), std::chrono::duration<double>(self->configuration_.sessionTimeout)));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/cancellation_signal.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +23,8 @@
 #include "OrvantaMCPHost/MCPHTTPServer/SessionTable.h"
 #include "platform/Clock.h"
 #include "platform/Expected.h"
+#include "platform/TurnQueue.h"
+#include "platform/http/HTTPServerSettings.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -33,10 +34,12 @@ namespace orvanta {
 class MCPHTTPServer : public std::enable_shared_from_this<MCPHTTPServer> {
 public:
     // `loop` is the event loop's executor: the listener, its connections, the
-    // sessions and one task per request run there. The clock drives the sweep.
+    // sessions and one task per request run there. The clock drives the sweep
+    // and the connections' read deadlines, which `http` sets with the codec's limits.
     [[nodiscard]] static std::shared_ptr<MCPHTTPServer> make(
         asio::any_io_executor loop, MCPHTTPServerConfiguration configuration, SessionServerFactory serverFactory,
-        std::shared_ptr<platform::Clock> clock = platform::continuousClock());
+        std::shared_ptr<platform::Clock> clock = platform::continuousClock(),
+        platform::http::HTTPServerSettings http = {});
 
     MCPHTTPServer(const MCPHTTPServer&) = delete;
     MCPHTTPServer& operator=(const MCPHTTPServer&) = delete;
@@ -64,16 +67,20 @@ public:
 
 private:
     MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
-                  SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock);
+                  SessionServerFactory serverFactory, std::shared_ptr<platform::Clock> clock,
+                  platform::http::HTTPServerSettings http);
 
     [[nodiscard]] Expected<MCPHTTPEndpoint, MCPHTTPServerError> bindChannel();
     [[nodiscard]] platform::mcp::TransportAnswer handleSessionRequest(platform::mcp::TransportRequest request,
                                                                       const std::string& sessionID);
     asio::awaitable<platform::mcp::TransportAnswer> openSession(platform::mcp::TransportRequest request);
     void closeSession(const std::string& sessionID);
-    asio::awaitable<void> runSessionExpiry();
-    void endSessions(const std::vector<SessionTable::Session>& sessions);
+    // The sweep, until `signal` is no longer the server's expirySignal_.
+    static asio::awaitable<void> runSessionExpiry(std::weak_ptr<MCPHTTPServer> server,
+                                                  std::shared_ptr<asio::cancellation_signal> signal);
+    asio::awaitable<void> endSessions(std::vector<SessionTable::Session> sessions);
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
+    [[nodiscard]] bool isStopping() const { return stopTurns_.isBusy(); }
     // A session whose server could not be made or started: logged as an error.
     [[nodiscard]] platform::mcp::TransportAnswer refuseSession(const std::string& reason) const;
 
@@ -81,16 +88,17 @@ private:
     const std::shared_ptr<platform::Clock> clock_;
     MCPHTTPServerConfiguration configuration_;
     const SessionServerFactory serverFactory_;
+    const platform::http::HTTPServerSettings http_;
 
     std::unique_ptr<MCPHTTPBinding> binding_;
     std::optional<int> boundPort_;
     SessionTable sessions_;
     std::shared_ptr<asio::cancellation_signal> expirySignal_;  // present while the sweep runs
     bool expirySleeping_ = false;
-    bool stopping_ = false;
-    // Stops that arrived while another ran; woken (cancelled) when it ends.
-    std::vector<std::shared_ptr<asio::steady_timer>> stopWaiters_;
     std::uint64_t stopCount_ = 0;  // a session opening abandons itself when a stop began meanwhile
+    // Stops take turns: one that overlaps a running stop returns once that
+    // has ended. A stop is running while the queue is busy.
+    platform::TurnQueue stopTurns_;
 };
 
 }  // namespace orvanta

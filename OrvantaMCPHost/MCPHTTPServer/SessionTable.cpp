@@ -4,9 +4,9 @@
 
 namespace orvanta {
 
-void SessionTable::Session::end() const {
-    server->stop();
-    transport->disconnect();  // already done unless the server never started on it
+asio::awaitable<void> SessionTable::end(Session session) {
+    co_await session.server->stop();
+    session.transport->disconnect();  // already done unless the server never started on it
 }
 
 SessionTable::Session* SessionTable::use(const std::string& id, platform::Clock::TimePoint now) {

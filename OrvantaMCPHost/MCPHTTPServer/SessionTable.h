@@ -3,6 +3,8 @@
 // A plain value on the event loop: the endpoint decides when sessions open
 // and end, the table only keeps them.
 
+#include <asio/awaitable.hpp>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -23,9 +25,12 @@ public:
         std::shared_ptr<platform::mcp::SessionTransport> transport;
         platform::Clock::TimePoint lastAccessed;
 
-        // Stops the server, which disconnects the transport and finishes its streams.
-        void end() const;
     };
+
+    // Stops the session's server, which answers the requests still waiting,
+    // then disconnects the transport and finishes its streams. Takes the
+    // session by value: the table no longer holds it.
+    static asio::awaitable<void> end(Session session);
 
     // The session, marked as used at `now`; nothing for an unknown id.
     [[nodiscard]] Session* use(const std::string& id, platform::Clock::TimePoint now);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/http/HTTPServerConnection.h"
+#include "platform/http/HTTPServerLog.h"
 
 namespace orvanta::platform::http {
 
@@ -19,10 +20,12 @@ namespace {
 // The listening socket and its accept loop, which holds it for as long as it runs.
 class TCPAcceptor final : public std::enable_shared_from_this<TCPAcceptor> {
 public:
-    TCPAcceptor(asio::ip::tcp::acceptor acceptor, HTTPServerSettings settings, HTTPHandlerFactory makeHandler)
+    TCPAcceptor(asio::ip::tcp::acceptor acceptor, HTTPServerSettings settings, std::shared_ptr<Clock> clock,
+                HTTPHandlerFactory makeHandler)
         : acceptor_(std::move(acceptor)),
           retry_(acceptor_.get_executor()),
           settings_(settings),
+          clock_(std::move(clock)),
           makeHandler_(std::move(makeHandler)) {}
 
     void close() {
@@ -48,6 +51,7 @@ private:
             }
             if (error) {
                 if (!isTransient(error)) {
+                    log_.acceptFailed(error);
                     // Out of descriptors or memory: wait a little rather than spin or give up.
                     retry_.expires_after(std::chrono::milliseconds(100));
                     co_await retry_.async_wait(asio::redirect_error(asio::use_awaitable, error));
@@ -57,9 +61,10 @@ private:
             std::error_code ignored;
             socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // each flushed part goes out at once
             try {
-                HTTPServerConnection::start(connections_, std::move(socket), settings_, makeHandler_);
+                HTTPServerConnection::start(connections_, std::move(socket), settings_, clock_, makeHandler_);
             } catch (...) {
                 // A throwing handler factory loses that connection, not the listener.
+                HTTPServerLog::connectionFailed("making its handler", std::current_exception());
             }
         }
     }
@@ -74,7 +79,9 @@ private:
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer retry_;
     HTTPServerSettings settings_;
+    std::shared_ptr<Clock> clock_;
     HTTPHandlerFactory makeHandler_;
+    HTTPServerLog log_;
     std::shared_ptr<ConnectionRoll> connections_ = std::make_shared<ConnectionRoll>();
 };
 
@@ -99,30 +106,27 @@ private:
     std::uint16_t port_;
 };
 
-Expected<asio::ip::tcp::endpoint, std::error_code> resolve(const asio::any_io_executor& loop, const std::string& host,
-                                                         std::uint16_t port) {
+// An address only: a host-name lookup blocks, and the loop must not. The
+// endpoint's host is always an address ("127.0.0.1"); "localhost" is the one
+// name taken, as the loopback address it always stands for.
+Expected<asio::ip::tcp::endpoint, std::error_code> endpointOf(const std::string& host, std::uint16_t port) {
+    if (host == "localhost") {
+        return asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), port);
+    }
     std::error_code error;
     const auto address = asio::ip::make_address(host, error);
-    if (!error) {
-        return asio::ip::tcp::endpoint(address, port);
-    }
-    asio::ip::tcp::resolver resolver(loop);
-    const auto results = resolver.resolve(host, std::to_string(port), asio::ip::resolver_base::passive, error);
     if (error) {
-        return unexpected(error);
-    }
-    if (results.empty()) {
         return unexpected(std::make_error_code(std::errc::address_not_available));
     }
-    return results.begin()->endpoint();
+    return asio::ip::tcp::endpoint(address, port);
 }
 
 }  // namespace
 
 Expected<std::unique_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
     asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
-    HTTPHandlerFactory makeHandler) {
-    const auto endpoint = resolve(loop, host, port);
+    std::shared_ptr<Clock> clock, HTTPHandlerFactory makeHandler) {
+    const auto endpoint = endpointOf(host, port);
     if (!endpoint) {
         return unexpected(endpoint.error());
     }
@@ -143,7 +147,7 @@ Expected<std::unique_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
     if (error) {
         return unexpected(error);
     }
-    auto acceptor = std::make_shared<TCPAcceptor>(std::move(socket), settings, std::move(makeHandler));
+    auto acceptor = std::make_shared<TCPAcceptor>(std::move(socket), settings, std::move(clock), std::move(makeHandler));
     asio::co_spawn(loop, TCPAcceptor::acceptLoop(acceptor), asio::detached);
     return std::unique_ptr<HTTPListener>(std::make_unique<TCPListener>(std::move(acceptor), local.port()));
 }

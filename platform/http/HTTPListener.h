@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/Clock.h"
 #include "platform/Expected.h"
 #include "platform/http/HTTPConnection.h"
 #include "platform/http/HTTPServerSettings.h"
@@ -26,12 +27,13 @@ public:
     virtual ~HTTPListener() = default;
 
     // Binds host:port (SO_REUSEADDR on, the settings' backlog) and starts
-    // accepting on `loop`. Port 0 picks a free port. A failure carries the
-    // socket call's errno (EADDRINUSE when the port is taken). Call it, and
-    // everything below, on the loop.
+    // accepting on `loop`. `host` is an IP address: no name is looked up on
+    // the loop. Port 0 picks a free port. A failure carries the socket call's
+    // errno (EADDRINUSE when the port is taken). The read deadlines are
+    // measured on `clock`. Call it, and everything below, on the loop.
     [[nodiscard]] static Expected<std::unique_ptr<HTTPListener>, std::error_code> bind(
         asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
-        HTTPHandlerFactory makeHandler);
+        std::shared_ptr<Clock> clock, HTTPHandlerFactory makeHandler);
 
     [[nodiscard]] virtual std::uint16_t localPort() const = 0;
     // Stops accepting; the connections already accepted go on. Idempotent.

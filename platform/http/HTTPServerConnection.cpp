@@ -1,15 +1,20 @@
 #include "platform/http/HTTPServerConnection.h"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <utility>
 #include <vector>
 
 #include "platform/MemoryTrim.h"
+#include "platform/http/HTTPServerLog.h"
 
 namespace orvanta::platform::http {
 
@@ -112,8 +117,9 @@ void ConnectionRoll::closeAll() {
 // Connection -------------------------------------------------------------------
 
 void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
-                                 const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler) {
-    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings);
+                                 const HTTPServerSettings& settings, const std::shared_ptr<Clock>& clock,
+                                 const HTTPHandlerFactory& makeHandler) {
+    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings, clock);
     roll->enroll(connection);
     if (makeHandler) {
         connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(connection));
@@ -124,14 +130,17 @@ void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, as
         connection->closeNow({});
         return;
     }
+    connection->setDeadline(settings.idleTimeout);
+    connection->startWatch();
     connection->startReading();
 }
 
 HTTPServerConnection::HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
-                                           const HTTPServerSettings& settings)
+                                           const HTTPServerSettings& settings, std::shared_ptr<Clock> clock)
     : roll_(std::move(roll)),
       socket_(std::move(socket)),
       settings_(settings),
+      clock_(std::move(clock)),
       decoder_(settings),
       flushSignal_(socket_.get_executor(), asio::steady_timer::time_point::max()),
       drainDeadline_(socket_.get_executor()) {}
@@ -142,25 +151,93 @@ bool HTTPServerConnection::guarded(Step&& step) {
         step();
         return true;
     } catch (...) {
+        HTTPServerLog::connectionFailed("its request handler", std::current_exception());
         closeNow({});  // a throwing handler loses its connection, not the loop
         return false;
     }
 }
 
-// Request parts ---------------------------------------------------------------
+// Deadlines ---------------------------------------------------------------------
 
-void HTTPServerConnection::DecoderSink::onHead(HTTPRequestHead head) {
-    connection_.request_ = {head.version, head.method == "HEAD"};
-    connection_.awaitingResponse_ = true;
-    connection_.requestEnded_ = false;
-    connection_.handler_->onHead(std::move(head));
+void HTTPServerConnection::startWatch() {
+    // Between deadlines the watch wakes at least this often to look again.
+    const auto longestSleep = std::min({settings_.idleTimeout, settings_.headTimeout, settings_.bodyTimeout});
+    stopWatch_ = std::make_shared<asio::cancellation_signal>();
+    // The signal rides on the completion, which runs once the watch is done with it.
+    asio::co_spawn(socket_.get_executor(), watch(weak_from_this(), clock_, longestSleep),
+                   asio::bind_cancellation_slot(stopWatch_->slot(), [stop = stopWatch_](const std::exception_ptr&) {}));
 }
 
-void HTTPServerConnection::DecoderSink::onBody(std::string_view bytes) { connection_.handler_->onBody(bytes); }
+asio::awaitable<void> HTTPServerConnection::watch(std::weak_ptr<HTTPServerConnection> weak,
+                                                  std::shared_ptr<Clock> clock, Clock::Duration longestSleep) {
+    while (true) {
+        auto sleep = longestSleep;
+        {
+            const auto self = weak.lock();
+            if (!self || self->phase_ == Phase::closed) {
+                co_return;
+            }
+            if (self->isPastDeadline()) {
+                self->closeForDeadline();
+                co_return;
+            }
+            // While bytes are leaving, the end of the write looks at the deadline.
+            if (self->deadline_ && !self->isWriting()) {
+                sleep = std::min(sleep, *self->deadline_ - clock->now());
+            }
+        }
+        if (!co_await clock->sleep(sleep)) {
+            co_return;  // the connection closed
+        }
+    }
+}
 
-void HTTPServerConnection::DecoderSink::onEnd() {
-    connection_.requestEnded_ = true;
-    connection_.handler_->onEnd();
+bool HTTPServerConnection::isPastDeadline() const {
+    // An answer still leaving is no idleness.
+    return deadline_ && !isWriting() && clock_->now() >= *deadline_;
+}
+
+void HTTPServerConnection::closeForDeadline() {
+    // Nothing is said: there is no request to answer.
+    HTTPServerLog::deadlinePassed(headStarted_ ? "head" : awaitingResponse_ ? "body" : "idle");
+    closeNow(asio::error::timed_out);
+}
+
+// Bytes of a request arrived: a new head starts its deadline, a body's
+// deadline moves on. Bytes of a request behind one the handler holds wait
+// with it, under no deadline.
+void HTTPServerConnection::noteRequestBytes() {
+    if (!awaitingResponse_) {
+        if (!headStarted_) {
+            headStarted_ = true;
+            setDeadline(settings_.headTimeout);
+        }
+    } else if (!requestEnded_) {
+        setDeadline(settings_.bodyTimeout);
+    }
+}
+
+// Request parts ---------------------------------------------------------------
+
+void HTTPServerConnection::onHead(HTTPRequestHead head) {
+    request_ = {head.version, head.method == "HEAD"};
+    awaitingResponse_ = true;
+    requestEnded_ = false;
+    headStarted_ = false;
+    setDeadline(settings_.bodyTimeout);
+    handler_->onHead(std::move(head));
+}
+
+void HTTPServerConnection::onBody(std::string_view bytes) { handler_->onBody(bytes); }
+
+void HTTPServerConnection::onEnd() {
+    requestEnded_ = true;
+    if (awaitingResponse_) {
+        deadline_.reset();  // the handler holds it now
+    } else {
+        setDeadline(settings_.idleTimeout);  // it was answered before its end came
+    }
+    handler_->onEnd();
 }
 
 // Reading ---------------------------------------------------------------------
@@ -217,6 +294,7 @@ void HTTPServerConnection::onRead(std::string_view bytes) {
     if (heldError_) {
         return;  // the connection closes after the current response
     }
+    noteRequestBytes();
     if (parsingPaused_ || !pending_.empty()) {
         pending_.append(bytes);
         parsePending();
@@ -239,7 +317,7 @@ void HTTPServerConnection::onReadFailed(std::error_code error) {
 std::size_t HTTPServerConnection::parse(std::string_view bytes) {
     std::size_t offset = 0;
     while (phase_ == Phase::open && !heldError_ && !parsingPaused_ && offset < bytes.size()) {
-        const auto progress = decoder_.decode(bytes.substr(offset), sink_);
+        const auto progress = decoder_.decode(bytes.substr(offset), *this);
         if (!progress) {
             refuse(progress.error());
             return bytes.size();
@@ -281,13 +359,21 @@ void HTTPServerConnection::responseEnded() {
         beginClose({});
         return;
     }
-    if (!requestEnded_ || !finishExchange()) {
+    if (!requestEnded_) {
+        setDeadline(settings_.bodyTimeout);  // answered early; the rest of its body still comes
         return;  // a request still arriving finishes the exchange at its end
+    }
+    if (!finishExchange()) {
+        return;
     }
     parsingPaused_ = false;
     if (pending_.empty()) {
+        setDeadline(settings_.idleTimeout);
         return;
     }
+    // Bytes of the next request came while this one was answered.
+    headStarted_ = true;
+    setDeadline(settings_.headTimeout);
     // The next request goes to the handler after this writer's turn, not inside it.
     asio::post(socket_.get_executor(), [self = shared_from_this()] {
         if (self->guarded([&] { self->parsePending(); })) {
@@ -390,6 +476,8 @@ void HTTPServerConnection::flush() {
     if (outbox_.empty()) {
         if (phase_ == Phase::closing) {
             finishSending();
+        } else if (isPastDeadline()) {
+            closeForDeadline();  // idle since before its last bytes left
         }
         return;
     }
@@ -444,6 +532,18 @@ void HTTPServerConnection::finishSending() {
     startReading();
 }
 
+void HTTPServerConnection::close() {
+    // Bytes queued in this turn have not reached the socket yet (they leave
+    // at its end): one non-blocking write gives them their chance, so that
+    // the last answers of a stopping server are not dropped. What a peer
+    // that stopped reading leaves queued is lost.
+    if (phase_ != Phase::closed && !writing_ && !outbox_.empty()) {
+        std::error_code ignored;
+        (void)socket_.write_some(asio::buffer(outbox_), ignored);
+    }
+    closeNow({});
+}
+
 void HTTPServerConnection::closeNow(std::error_code cause) {
     if (phase_ == Phase::closed) {
         return;
@@ -457,6 +557,10 @@ void HTTPServerConnection::closeNow(std::error_code cause) {
     socket_.close(ignored);
     flushSignal_.cancel();
     drainDeadline_.cancel();
+    deadline_.reset();
+    if (const auto stopWatch = std::move(stopWatch_)) {
+        stopWatch->emit(asio::cancellation_type::terminal);
+    }
     std::string().swap(pending_);
     std::string().swap(outbox_);
     if (!writing_) {

@@ -8,11 +8,17 @@
 // being written. Refused requests get 400 or 413 and the connection closes,
 // after the response in progress if there is one.
 //
+// Deadlines (HTTPServerSettings): one watch per connection sleeps on the
+// clock until the current deadline and closes the connection once it has
+// passed; moving a deadline is a plain assignment, the watch looks again
+// when it wakes. It holds no reference to the connection.
+//
 // Memory: an idle connection holds no read buffer (reads wait for readiness
 // and then read into the loop's one buffer); what is kept between reads and
 // writes is bounded and released when the connection closes.
 
 #include <asio/awaitable.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
 
@@ -44,17 +50,21 @@ private:
     std::unordered_map<const HTTPServerConnection*, std::weak_ptr<HTTPServerConnection>> members_;
 };
 
-class HTTPServerConnection final : public std::enable_shared_from_this<HTTPServerConnection> {
+// It is its decoder's sink: the request parts pass through it to the handler.
+class HTTPServerConnection final : public std::enable_shared_from_this<HTTPServerConnection>,
+                                   private HTTPRequestHandler {
 public:
     // Serves `socket`; enrolled in `roll` until it closes.
     static void start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
-                      const HTTPServerSettings& settings, const HTTPHandlerFactory& makeHandler);
+                      const HTTPServerSettings& settings, const std::shared_ptr<Clock>& clock,
+                      const HTTPHandlerFactory& makeHandler);
 
     HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
-                         const HTTPServerSettings& settings);
+                         const HTTPServerSettings& settings, std::shared_ptr<Clock> clock);
 
     // Closes at once, as the server: the handler hears of it without a cause.
-    void close() { closeNow({}); }
+    // What was queued in this turn of the loop is still offered to the socket.
+    void close();
 
     // The writer's work. Each completes once its bytes are queued, or, while
     // more than a little is queued, once the socket has taken enough of it;
@@ -70,16 +80,21 @@ private:
     // destroyed by a reset. closed: socket gone.
     enum class Phase { open, closing, draining, closed };
 
-    class DecoderSink final : public HTTPRequestHandler {
-    public:
-        explicit DecoderSink(HTTPServerConnection& connection) : connection_(connection) {}
-        void onHead(HTTPRequestHead head) override;
-        void onBody(std::string_view bytes) override;
-        void onEnd() override;
+    // The decoder's sink.
+    void onHead(HTTPRequestHead head) override;
+    void onBody(std::string_view bytes) override;
+    void onEnd() override;
 
-    private:
-        HTTPServerConnection& connection_;
-    };
+    // Deadlines.
+    void startWatch();
+    static asio::awaitable<void> watch(std::weak_ptr<HTTPServerConnection> weak, std::shared_ptr<Clock> clock,
+                                       Clock::Duration longestSleep);
+    // True when the deadline has passed and nothing is being written.
+    [[nodiscard]] bool isPastDeadline() const;
+    [[nodiscard]] bool isWriting() const { return writing_ || queued_ != flushed_; }
+    void setDeadline(Clock::Duration timeout) { deadline_ = clock_->now() + timeout; }
+    void closeForDeadline();
+    void noteRequestBytes();
 
     void startReading();
     void readAvailable();
@@ -107,13 +122,18 @@ private:
     std::weak_ptr<ConnectionRoll> roll_;
     asio::ip::tcp::socket socket_;
     HTTPServerSettings settings_;
+    std::shared_ptr<Clock> clock_;
+    // When the connection closes unless something happens first; none while
+    // the handler holds a request or a response is being written.
+    std::optional<Clock::TimePoint> deadline_;
+    bool headStarted_ = false;  // a byte of the next request's head has come
+    std::shared_ptr<asio::cancellation_signal> stopWatch_;
     std::shared_ptr<HTTPRequestHandler> handler_;
     Phase phase_ = Phase::open;
     bool notified_ = false;
 
     // Reading and parsing.
     HTTPRequestDecoder decoder_;
-    DecoderSink sink_{*this};
     std::string pending_;  // received, not parsed yet
     bool reading_ = false;
     bool parsingPaused_ = false;

@@ -1,11 +1,20 @@
 #include "platform/mcp/Server.h"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
+#include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <exception>
+#include <vector>
 
+#include "platform/BuildInfo.h"
+#include "platform/Log.h"
 #include "platform/mcp/JSONRPCCodec.h"
 #include "platform/mcp/SessionTransport.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -41,6 +50,19 @@ struct WrittenResponse {
     std::string text;
 };
 
+// The one reporter of this layer: a handler that throws is logged here once
+// and answered with an internal error.
+const Logger& serverObjectLog() {
+    static const Logger logger(std::string(build::bundleIdentifier) + ".MCPServer", "MCPServerObject");
+    return logger;
+}
+
+// How long a stop waits for cancelled tool calls to give their answers; one
+// that has not by then gets the stopping error like any other request.
+constexpr auto cancelledCallsLimit = std::chrono::seconds(1);
+
+const std::string toolCallMethod = "tools/call";
+
 bool isSupportedVersion(const json& version) {
     const auto& versions = supportedProtocolVersions();
     return version.is_string() &&
@@ -61,8 +83,21 @@ struct Server::State : std::enable_shared_from_this<State> {
     std::map<std::string, RequestHandler, std::less<>> handlers;
     bool initialized = false;
     bool started = false;
-    bool stopped = false;
+    bool stopping = false;  // reads no more messages
+    bool stopped = false;   // the transport is let go
     std::shared_ptr<SessionTransport> transport;
+
+    // A message being answered: what a stop needs to answer it or cancel it.
+    struct Call {
+        json id;  // null for a notification or a response: nothing to answer
+        bool isToolCall = false;
+        bool answered = false;
+        std::shared_ptr<asio::cancellation_signal> cancel;
+    };
+    std::map<std::uint64_t, Call> calls;
+    std::uint64_t callCounter = 0;
+    // While a stop waits for cancelled calls: woken when the last one ends.
+    std::optional<asio::steady_timer> callsEnded;
 
     const RequestHandler* handlerFor(const std::string& method) const {
         const auto it = handlers.find(method);
@@ -106,6 +141,7 @@ struct Server::State : std::enable_shared_from_this<State> {
         } catch (...) {
             failure = "Unknown failure";
         }
+        serverObjectLog().error("The %{public}s handler failed: %{public}s", method, *failure);
         co_return unexpected(ProtocolError{Kind::internalError, std::move(failure)});
     }
 
@@ -124,26 +160,94 @@ struct Server::State : std::enable_shared_from_this<State> {
         co_return WrittenResponse{std::move(message["id"]), std::move(text)};
     }
 
-    // One coroutine per message, so a slow handler holds up no other request.
+    // One coroutine per message, so a slow handler holds up no other
+    // request; each can be cancelled by a stop.
     void receive(json message) {
-        if (stopped) {
+        if (stopping) {
             return;
         }
-        asio::co_spawn(executor, answer(shared_from_this(), std::move(message)), asio::detached);
+        const auto key = ++callCounter;
+        auto cancel = std::make_shared<asio::cancellation_signal>();
+        Call call;
+        call.cancel = cancel;
+        if (const auto method = message.find("method"); method != message.end() && method->is_string()) {
+            call.isToolCall = *method == toolCallMethod;
+            if (const auto id = message.find("id"); id != message.end()) {
+                call.id = *id;
+            }
+        }
+        calls.emplace(key, std::move(call));
+        // The signal rides on the completion, which runs once the coroutine is done with it.
+        asio::co_spawn(executor, answer(shared_from_this(), std::move(message), key),
+                       asio::bind_cancellation_slot(cancel->slot(),
+                                                    [weakSelf = weak_from_this(), key, cancel](const std::exception_ptr&) {
+                                                        if (auto self = weakSelf.lock()) {
+                                                            self->callEnded(key);
+                                                        }
+                                                    }));
     }
 
-    static asio::awaitable<void> answer(std::shared_ptr<State> self, json message) {
+    static asio::awaitable<void> answer(std::shared_ptr<State> self, json message, std::uint64_t key) {
         auto response = co_await self->respond(std::move(message));
-        // The server may have stopped while the handler ran.
-        if (!response || self->stopped || !self->transport) {
+        const auto call = self->calls.find(key);
+        // The server may have stopped, or answered the call itself, while the handler ran.
+        if (!response || self->stopped || !self->transport || call == self->calls.end() || call->second.answered) {
             co_return;
         }
+        call->second.answered = true;
         // A closed transport refuses; its client is gone, so nothing is lost.
         (void)self->transport->sendResponse(response->id, std::move(response->text));
     }
 
+    void callEnded(std::uint64_t key) {
+        calls.erase(key);
+        if (calls.empty() && callsEnded) {
+            callsEnded->cancel();
+        }
+    }
+
+    void answerWithStoppingError(Call& call) {
+        if (call.answered || call.id.is_null() || !transport) {
+            return;
+        }
+        call.answered = true;
+        (void)transport->sendResponse(call.id, responseText(call.id, unexpected(stoppingError())));
+    }
+
+    static asio::awaitable<void> stop(std::shared_ptr<State> self) {
+        if (self->stopping) {
+            co_return;
+        }
+        self->stopping = true;
+        std::vector<std::shared_ptr<asio::cancellation_signal>> cancels;
+        for (auto& [key, call] : self->calls) {
+            if (!call.isToolCall) {
+                self->answerWithStoppingError(call);
+            }
+            cancels.push_back(call.cancel);
+        }
+        // A cancelled tool call ends its wait for the provider and answers
+        // with its failure result, sent before the transport goes.
+        for (const auto& cancel : cancels) {
+            cancel->emit(asio::cancellation_type::terminal);
+        }
+        if (!self->calls.empty()) {
+            self->callsEnded.emplace(self->executor, std::chrono::steady_clock::now() + cancelledCallsLimit);
+            std::error_code woken;
+            co_await self->callsEnded->async_wait(asio::redirect_error(asio::use_awaitable, woken));
+            self->callsEnded.reset();
+            for (auto& [key, call] : self->calls) {
+                self->answerWithStoppingError(call);
+            }
+        }
+        self->stopped = true;
+        if (auto target = std::move(self->transport)) {
+            target->disconnect();
+        }
+    }
+
     Expected<void, ProtocolError> notify(std::string method, json params) const {
-        if (stopped || !transport) {
+        if (stopping || stopped || !transport) {
             return unexpected(ProtocolError{Kind::connectionClosed, std::nullopt});
         }
         json notification = {{"jsonrpc", "2.0"}, {"method", std::move(method)}};
@@ -157,7 +261,7 @@ struct Server::State : std::enable_shared_from_this<State> {
         if (!target) {
             return unexpected(std::string("No transport to start on"));
         }
-        if (started || stopped) {
+        if (started || stopping || stopped) {
             return unexpected(std::string("The server has already been started"));
         }
         started = true;
@@ -168,14 +272,6 @@ struct Server::State : std::enable_shared_from_this<State> {
             }
         });
         return {};
-    }
-
-    void stop() {
-        // It never sends requests of its own, so there are none to fail.
-        stopped = true;
-        if (auto target = std::move(transport)) {
-            target->disconnect();
-        }
     }
 };
 
@@ -206,6 +302,10 @@ Expected<void, std::string> Server::start(std::shared_ptr<SessionTransport> tran
     return state_->start(state_, std::move(transport));
 }
 
-void Server::stop() { state_->stop(); }
+asio::awaitable<void> Server::stop() { return State::stop(state_); }
+
+ProtocolError Server::stoppingError() {
+    return ProtocolError{ProtocolError::Kind::internalError, "The MCP HTTP server is stopping."};
+}
 
 }  // namespace orvanta::platform::mcp

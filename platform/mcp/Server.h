@@ -54,9 +54,15 @@ public:
     // Starts answering the messages the transport accepts, each in a
     // coroutine of its own on the executor.
     Expected<void, std::string> start(std::shared_ptr<SessionTransport> transport);
-    // Stops reading and disconnects the transport. It sends no requests of its
-    // own, so there are none to fail; handlers still running finish unanswered.
-    void stop();
+    // Stops reading, answers the requests still waiting, then disconnects the
+    // transport. A tools/call still running is cancelled and its own answer
+    // to the cancellation (a failure result) is sent; any other request
+    // without a response gets stoppingError(). It sends no requests of its
+    // own, so there are none to fail. A second stop returns at once.
+    asio::awaitable<void> stop();
+
+    // "Internal error: The MCP HTTP server is stopping."
+    [[nodiscard]] static ProtocolError stoppingError();
 
 private:
     struct State;

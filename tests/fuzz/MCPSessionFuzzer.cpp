@@ -128,9 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.remove_prefix(end + 1);
     }
 
-    (*server)->stop();
+    run(io, (*server)->stop());
     transport->disconnect();
-    io.restart();
-    io.run();
     return 0;
 }

@@ -109,9 +109,9 @@ test('kill -9 and a restart: the port, the socket and the stored port come back'
   }
 });
 
-test('a companion killed mid-request: the tool answers at once and the next companion is used', { skip, timeout: 60_000 }, async () => {
-  const folders = await privateFolders();
-  const port = await freePort();
+// A call hanging in the companion, made through the official client: the
+// application, the companion, the client and the call under way.
+async function hangingCall(folders, port) {
   const env = environment(folders, port);
   const rulesPath = path.join(folders.root, 'rules.json');
   const { rules } = JSON.parse(await readFile(samplePath, 'utf8'));
@@ -119,29 +119,93 @@ test('a companion killed mid-request: the tool answers at once and the next comp
   rules.unshift({ request: { runDetails: hanging }, response: { ok: {} }, hang: true });
   await writeFile(rulesPath, JSON.stringify({ rules }));
   const app = launch(appPath, [], env);
-  let companion = launch(companionPath, ['--data', rulesPath], env);
+  const companion = launch(companionPath, ['--data', rulesPath], env);
   try {
     await companion.waitForLine(/^registered$/);
     const client = await connect(port);
     const call = client.callTool({ name: 'run_details', arguments: hanging });
     await companion.waitForLine(/^request \{"runDetails":.*never-answered/);
+    return { app, companion, client, call, env, rulesPath };
+  } catch (failure) {
+    kill(companion);
+    kill(app);
+    throw failure;
+  }
+}
+
+async function endRoad(road, folders) {
+  await road?.client.close().catch(() => {});
+  kill(road?.companion);
+  kill(road?.app);
+  await rm(folders.root, { recursive: true, force: true });
+}
+
+test('a companion killed mid-request: the tool answers at once and the next companion is used', { skip, timeout: 60_000 }, async () => {
+  const folders = await privateFolders();
+  let road;
+  try {
+    road = await hangingCall(folders, await freePort());
     const killedAt = Date.now();
-    companion.child.kill('SIGKILL');
-    const result = await call;
+    road.companion.child.kill('SIGKILL');
+    const result = await road.call;
     const waited = Date.now() - killedAt;
     assert.equal(result.isError, true, JSON.stringify(result));
     assert.deepEqual(result.content, [{ type: 'text', text: 'XPC Mach connection error: Connection invalid' }]);
     assert.ok(waited < 10_000, `answered ${waited} ms after the kill`);
 
-    companion = launch(companionPath, ['--data', rulesPath], env);
-    await companion.waitForLine(/^registered$/);
-    const apps = await client.callTool({ name: 'list_apps', arguments: {} });
+    road.companion = launch(companionPath, ['--data', road.rulesPath], road.env);
+    await road.companion.waitForLine(/^registered$/);
+    const apps = await road.client.callTool({ name: 'list_apps', arguments: {} });
     assert.notEqual(apps.isError, true, JSON.stringify(apps));
-    await client.close();
-    await stopCleanly(app);
+    await road.client.close();
+    await stopCleanly(road.app);
   } finally {
-    kill(companion);
-    kill(app);
-    await rm(folders.root, { recursive: true, force: true });
+    await endRoad(road, folders);
+  }
+});
+
+const cancelled = [{ type: 'text', text: 'The request was cancelled.' }];
+
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+  test(`${signal} answers a call hanging in the companion, then the application exits`, { skip, timeout: 60_000 }, async () => {
+    const folders = await privateFolders();
+    let road;
+    try {
+      road = await hangingCall(folders, await freePort());
+      const signalledAt = Date.now();
+      road.app.child.kill(signal);
+      const result = await road.call;
+      const answeredAfter = Date.now() - signalledAt;
+      assert.equal(result.isError, true, JSON.stringify(result));
+      assert.deepEqual(result.content, cancelled);
+      assert.ok(answeredAfter < 1_000, `answered ${answeredAfter} ms after ${signal}`);
+      const [code, exitSignal] = await road.app.exit;
+      const exitedAfter = Date.now() - signalledAt;
+      assert.deepEqual([code, exitSignal], [0, null], road.app.lines.join('\n'));
+      assert.ok(exitedAfter < 1_000, `exited ${exitedAfter} ms after ${signal}`);
+    } finally {
+      await endRoad(road, folders);
+    }
+  });
+}
+
+test('a port move answers a call hanging in the companion before the old endpoint goes', { skip, timeout: 60_000 }, async () => {
+  const folders = await privateFolders();
+  let road;
+  try {
+    road = await hangingCall(folders, await freePort());
+    const moved = await freePort();
+    road.companion.send(`port ${moved}`);
+    const result = await road.call;
+    assert.equal(result.isError, true, JSON.stringify(result));
+    assert.deepEqual(result.content, cancelled);
+    await road.companion.waitForLine(new RegExp(`^port ${moved} didFallBack false$`));
+    const again = await connect(moved);
+    const apps = await again.callTool({ name: 'list_apps', arguments: {} });
+    assert.notEqual(apps.isError, true, JSON.stringify(apps));
+    await again.close();
+    await stopCleanly(road.app);
+  } finally {
+    await endRoad(road, folders);
   }
 });

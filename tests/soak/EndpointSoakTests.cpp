@@ -48,10 +48,12 @@ protected:
         if (platform::raiseOpenFileLimit() < 4096) {  // the held clients are ours too
             GTEST_SKIP() << "needs an open-file limit of at least 4096";
         }
-        server_ = std::make_unique<bench::ServerProcess>(
-            std::vector<std::string>{ORVANTA_ENDPOINT_FIXTURE, "--port", "0", "--data",
-                                     ORVANTA_FIXTURES_DIR "/sample.json"},
-            folder_.path() / "endpoint.log");
+        std::vector<std::string> arguments{ORVANTA_ENDPOINT_FIXTURE, "--port", "0", "--data",
+                                           ORVANTA_FIXTURES_DIR "/sample.json"};
+        if (deadline_) {
+            arguments.insert(arguments.end(), {"--deadline", std::to_string(deadline_->count())});
+        }
+        server_ = std::make_unique<bench::ServerProcess>(arguments, folder_.path() / "endpoint.log");
         const std::string& url = server_->url();  // http://127.0.0.1:N/mcp
         const auto colon = url.rfind(':');
         port_ = std::stoi(url.substr(colon + 1, url.find('/', colon) - colon - 1));
@@ -62,13 +64,7 @@ protected:
     ProcessFigures figures() const { return ProcessFigures::of(server_->pid()); }
 
     Headers headers(const std::optional<std::string>& session = std::nullopt) const {
-        Headers headers{{"Host", "127.0.0.1:" + std::to_string(port_)},
-                        {"Accept", "application/json, text/event-stream"},
-                        {"Content-Type", "application/json"}};
-        if (session) {
-            headers.emplace_back("MCP-Session-Id", *session);
-        }
-        return headers;
+        return testing::mcpHeaders(port_, session);
     }
 
     std::string post(const std::string& body, const std::optional<std::string>& session = std::nullopt) const {
@@ -124,9 +120,18 @@ protected:
     testing_support::ScopedEnvironment asanOptions_{
         "ASAN_OPTIONS", std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") +
                             ":quarantine_size_mb=2"};
+    // The endpoint's read deadlines, when not its own 75 s and 60 s.
+    std::optional<std::chrono::seconds> deadline_;
     std::unique_ptr<bench::ServerProcess> server_;
     int port_ = 0;
     ProcessFigures baseline_;
+};
+
+// The endpoint with read deadlines of 2 s instead of 75 s and 60 s, so that
+// what they free is seen in seconds.
+class EndpointSoakWithDeadlines : public EndpointSoak {
+protected:
+    EndpointSoakWithDeadlines() { deadline_ = 2s; }
 };
 
 // Twice: the memory the first wave grows is reused by the second, not added to.
@@ -235,6 +240,36 @@ TEST_F(EndpointSoak, AbandonedSessionsHoldNoDescriptorsAndCostLittle) {
     report(std::to_string(count) + " sessions opened, used and never ended: before " + baseline_.text() +
            ", after " + after.text() + " (" + std::to_string(static_cast<int>(perSessionKiB)) +
            " KiB each); a new client served in " + std::to_string(took.count()) + " ms");
+}
+
+// A burst of clients that fall silent: to the server that is what a client
+// looks like whose close never arrived (a connection the kernel completed
+// after its client had gone, say). The deadlines close them all, while the
+// clients still hold their ends, and the descriptors come back.
+TEST_F(EndpointSoakWithDeadlines, ABurstOfSilentClientsIsClosedByTheDeadlines) {
+    const int count = 5000 * testing::soakScale();
+    if (platform::raiseOpenFileLimit() < static_cast<std::uint64_t>(count) + 1024) {
+        GTEST_SKIP() << "needs an open-file limit above " << count + 1024;
+    }
+    const std::string head = post(requestBody(3, "tools/list", {}));
+    const auto headEnd = head.find("\r\n\r\n") + 4;
+    std::vector<std::unique_ptr<RawHTTPClient>> silent;
+    for (int index = 0; index < count; ++index) {
+        silent.push_back(std::make_unique<RawHTTPClient>(port_));
+        // Every other one idle; the rest with half a head, or a head and one body byte.
+        if (index % 2 == 1) {
+            silent.back()->send(std::string_view(head).substr(0, index % 4 == 1 ? headEnd / 2 : headEnd + 1));
+        }
+    }
+    const auto lastClient = std::chrono::steady_clock::now();
+    const bool settled = testing::pollUntil(
+        [&] { return figures().descriptors <= baseline_.descriptors + descriptorSlack; }, *deadline_ + 20s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastClient);
+    EXPECT_TRUE(settled) << figures().text();
+    const auto served = serveNewClient();
+    report(std::to_string(count) + " silent clients, deadlines " + std::to_string(deadline_->count()) +
+           " s: before " + baseline_.text() + ", after " + figures().text() + " " + std::to_string(took.count()) +
+           " ms after the last client; a new client served in " + std::to_string(served.count()) + " ms");
 }
 
 }  // namespace

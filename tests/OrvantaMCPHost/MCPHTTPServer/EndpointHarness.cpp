@@ -67,6 +67,12 @@ Endpoint::Endpoint(SessionServerFactory factory, MCPHTTPServerConfiguration conf
     server_ = MCPHTTPServer::make(loop_.executor(), std::move(configuration), std::move(factory), clock_);
 }
 
+Endpoint::Endpoint(std::shared_ptr<AppRequestProviders> providers) {
+    server_ = MCPHTTPServer::make(loop_.executor(), localConfiguration(),
+                                  sessionServerFactory(MCPToolRegistry::make(std::move(providers)), loop_.executor()),
+                                  clock_);
+}
+
 Endpoint::~Endpoint() {
     if (started_) {
         stop();
@@ -97,15 +103,7 @@ void Endpoint::stop() {
 
 std::vector<std::string> Endpoint::sessionIDs() { return run(server_->sessionIDs()); }
 
-Headers Endpoint::headers(std::optional<std::string> sessionID) const {
-    Headers headers{{"Host", "127.0.0.1:" + std::to_string(port_)},
-                    {"Accept", "application/json, text/event-stream"},
-                    {"Content-Type", "application/json"}};
-    if (sessionID) {
-        headers.emplace_back("MCP-Session-Id", *sessionID);
-    }
-    return headers;
-}
+Headers Endpoint::headers(std::optional<std::string> sessionID) const { return mcpHeaders(port_, sessionID); }
 
 std::string Endpoint::post(const std::string& body, std::optional<std::string> sessionID,
                            const std::string& target) const {

@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
+#include "OrvantaMCPService/AppRequestProviders.h"
 #include "RawHTTPClient.h"
 #include "platform/EventLoop.h"
 #include "platform/ManualClock.h"
@@ -56,6 +57,8 @@ bool eventually(const std::function<bool()>& condition);
 class Endpoint {
 public:
     explicit Endpoint(SessionServerFactory factory = {}, MCPHTTPServerConfiguration configuration = localConfiguration());
+    // The five tools over `providers`, on the loop of this endpoint.
+    explicit Endpoint(std::shared_ptr<AppRequestProviders> providers);
     ~Endpoint();
     Endpoint(const Endpoint&) = delete;
     Endpoint& operator=(const Endpoint&) = delete;
@@ -74,6 +77,7 @@ public:
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] MCPHTTPServer& server() { return *server_; }
     [[nodiscard]] platform::ManualClock& clock() { return *clock_; }
+    [[nodiscard]] const std::shared_ptr<platform::ManualClock>& sharedClock() const { return clock_; }
     [[nodiscard]] asio::any_io_executor executor() { return loop_.executor(); }
 
     // The headers a well-behaved client sends.

@@ -70,6 +70,23 @@ MCPHTTPServerConfiguration configuration(int port, int fallbackPort) {
     return result;
 }
 
+TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
+    platform::EventLoop loop;
+    auto server = MCPHTTPServer::make(loop.executor(), Endpoint::localConfiguration(),
+                                      testing::toolsSessionServerFactory(loop.executor()),
+                                      std::make_shared<platform::ManualClock>());
+    const auto started = testing::runOn(loop.executor(), server->start());
+    ASSERT_TRUE(started);
+    const int port = started->endpoint.port;
+    EXPECT_TRUE(RawHTTPClient::canConnect(port));
+    const std::weak_ptr<MCPHTTPServer> watched = server;
+    asio::post(loop.executor(), asio::use_future([&] { server.reset(); })).get();
+    // Nothing of its own holds it: not its sweep, not its listener (the
+    // probing connection's handler lets go once that connection has closed).
+    EXPECT_TRUE(testing::eventually([&] { return watched.expired(); }));
+    EXPECT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(port); }));
+}
+
 TEST(EndpointStart, BindsTheConfiguredPortWhenItIsFree) {
     HeldPort free;
     free.release();

@@ -561,24 +561,33 @@ TEST(EndpointSessions, ARequestKeepsASessionAliveAndTheNextSweepEndsItWhenIdle) 
     Endpoint endpoint;
     ASSERT_TRUE(endpoint.start());
     auto& clock = endpoint.clock();
-    ASSERT_TRUE(testing::eventually([&] { return clock.sleeperCount() == 1; }));
-    RawHTTPClient client(endpoint.port());
-    const std::string session = endpoint.openSession(client);
+    // The sweep is the one sleeper left once the connections of a step have
+    // closed (each step has its own: an idle connection closes after 75 s).
+    const auto settled = [&] { return testing::eventually([&] { return clock.sleeperCount() == 1; }); };
+    ASSERT_TRUE(settled());
+    const std::string session = [&] {
+        RawHTTPClient client(endpoint.port());
+        return endpoint.openSession(client);
+    }();
+    const auto ping = [&](int id) {
+        RawHTTPClient client(endpoint.port());
+        return client.exchange(endpoint.post(testing::requestBody(id, "ping"), session)).head.status;
+    };
 
     // Used at 3000 s: the sweep at 3600 s keeps it.
     clock.advance(std::chrono::seconds(3000));
-    ASSERT_TRUE(testing::eventually([&] { return clock.sleeperCount() == 1; }));
-    EXPECT_EQ(client.exchange(endpoint.post(testing::requestBody(2, "ping"), session)).head.status, 200);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(ping(2), 200);
+    ASSERT_TRUE(settled());
     clock.advance(std::chrono::seconds(600));
-    ASSERT_TRUE(testing::eventually([&] { return clock.sleeperCount() == 1; }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(endpoint.sessionIDs(), std::vector<std::string>{session});
 
     // A sweep 3601 s after that use ends it.
     clock.advance(std::chrono::seconds(3001));
-    ASSERT_TRUE(testing::eventually([&] { return clock.sleeperCount() == 1; }));
+    ASSERT_TRUE(settled());
     EXPECT_TRUE(endpoint.sessionIDs().empty());
-    const auto after = client.exchange(endpoint.post(testing::requestBody(3, "ping"), session));
-    EXPECT_EQ(after.head.status, 404);
+    EXPECT_EQ(ping(3), 404);
 }
 
 }  // namespace

@@ -64,6 +64,16 @@ int ResponseHead::count(std::string_view name) const {
     return static_cast<int>(std::ranges::count_if(headers, [&](const auto& h) { return equalsIgnoringASCIICase(h.first, name); }));
 }
 
+Headers mcpHeaders(int port, const std::optional<std::string>& sessionID) {
+    Headers headers{{"Host", "127.0.0.1:" + std::to_string(port)},
+                    {"Accept", "application/json, text/event-stream"},
+                    {"Content-Type", "application/json"}};
+    if (sessionID) {
+        headers.emplace_back("MCP-Session-Id", *sessionID);
+    }
+    return headers;
+}
+
 std::string requestText(std::string_view method, std::string_view target, const Headers& headers,
                         std::optional<std::string_view> body) {
     std::string text;

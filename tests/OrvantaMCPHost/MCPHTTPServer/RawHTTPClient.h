@@ -31,6 +31,9 @@ struct Response {
 [[nodiscard]] std::string requestText(std::string_view method, std::string_view target, const Headers& headers,
                                       std::optional<std::string_view> body = std::nullopt);
 
+// The headers a well-behaved MCP client sends to 127.0.0.1:`port`.
+[[nodiscard]] Headers mcpHeaders(int port, const std::optional<std::string>& sessionID = std::nullopt);
+
 // A socket connected to 127.0.0.1:`port`, or -1 when the connection was
 // refused or not accepted within a few seconds. Reads on it time out.
 [[nodiscard]] int connectToLoopback(int port, std::optional<int> receiveBufferBytes = std::nullopt);

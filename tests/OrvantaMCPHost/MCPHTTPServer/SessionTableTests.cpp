@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/io_context.hpp>
 
 #include <chrono>
@@ -80,7 +82,8 @@ TEST_F(SessionTableTest, RemovesOnlySessionsIdleForLongerThanTheTimeout) {
 TEST_F(SessionTableTest, EndingASessionDisconnectsItsTransport) {
     const auto opened = session(start_);
     ASSERT_TRUE(opened.server->start(opened.transport));
-    opened.end();
+    asio::co_spawn(context_, SessionTable::end(opened), asio::detached);
+    context_.run();
     EXPECT_FALSE(opened.server->start(opened.transport));
     // A terminated transport refuses every request.
     platform::mcp::TransportRequest request;

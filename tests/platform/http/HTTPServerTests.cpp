@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <memory>
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "platform/EventLoop.h"
+#include "platform/ManualClock.h"
 #include "platform/http/HTTPListener.h"
 #include "platform/http/HTTPResponseEncoder.h"
 #include "tests/platform/http/HTTPTestSupport.h"
@@ -21,6 +25,7 @@ using testing::RawClient;
 using testing::RecordingHandler;
 using testing::ServerLog;
 using testing::LoopWriter;
+using namespace std::chrono_literals;
 
 class HTTPServerTest : public ::testing::Test {
 protected:
@@ -36,7 +41,7 @@ protected:
     Expected<std::unique_ptr<HTTPListener>, std::error_code> bind(std::uint16_t port,
                                                                  const std::string& host = "127.0.0.1") {
         return onLoop([&] {
-            return HTTPListener::bind(loop_.executor(), host, port, {}, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
+            return HTTPListener::bind(loop_.executor(), host, port, settings_, clock_, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
                 log->addWriter(std::move(writer));
                 return std::make_shared<RecordingHandler>(log);
             });
@@ -49,8 +54,26 @@ protected:
     }
 
     std::uint16_t port() const { return listener_->localPort(); }
+
+    // Moves the clock on and returns the open connections once every watch
+    // has looked at its deadline (it then sleeps again or has closed).
+    std::size_t openAfter(Clock::Duration duration) {
+        clock_->advance(duration);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < limit) {
+            const auto open = onLoop([this] { return listener_->connectionCount(); });
+            if (clock_->sleeperCount() == open) {
+                return open;
+            }
+            std::this_thread::yield();
+        }
+        ADD_FAILURE() << "the deadline watches did not settle";
+        return 0;
+    }
     std::shared_ptr<HTTPResponseWriter> writer(std::size_t connection = 0) const { return log_->writer(connection); }
 
+    HTTPServerSettings settings_;
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     EventLoop loop_;
     LoopWriter writers_{loop_.executor()};
     std::shared_ptr<ServerLog> log_ = std::make_shared<ServerLog>();
@@ -280,8 +303,15 @@ TEST_F(HTTPServerTest, BindingATakenPortFailsWithAddressInUse) {
     EXPECT_EQ(second.error().value(), EADDRINUSE);
     EXPECT_EQ(second.error(), asio::error::address_in_use);
 
+    // Addresses only: a name would have to be looked up, which blocks the
+    // loop; "localhost" is taken as the loopback address it stands for.
     const auto badHost = bind(0, "no such host.invalid");
     EXPECT_FALSE(badHost);
+    auto local = bind(0, "localhost");
+    ASSERT_TRUE(local) << local.error().message();
+    RawClient client(onLoop([&] { return (*local)->localPort(); }));
+    EXPECT_EQ(client.connectError(), 0);
+    onLoop([&] { local->reset(); });
 }
 
 TEST_F(HTTPServerTest, ClosedListenerAcceptsNoMore) {
@@ -323,6 +353,86 @@ TEST_F(HTTPServerTest, ClosingConnectionsClosesEveryOpenOne) {
     EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));
     RawClient refused(closedPort);
     EXPECT_EQ(refused.connectError(), ECONNREFUSED);
+}
+
+// Deadlines ---------------------------------------------------------------------
+
+TEST_F(HTTPServerTest, AnIdleConnectionClosesSilently75SecondsAfterItsLastResponse) {
+    RawClient client(port());
+    ASSERT_TRUE(log_->waitForConnections(1));
+    EXPECT_EQ(openAfter(74s), 1U);  // idle since the accept
+    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    EXPECT_EQ(openAfter(10min), 1U);  // the handler holds the request: no deadline
+    EXPECT_FALSE(writers_.respond(writer(), {200, {1, 1}, {{"Content-Length", "2"}}}, {"ok"}));
+    const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    EXPECT_EQ(client.readUntil(answer), answer);
+
+    EXPECT_EQ(openAfter(74s), 1U);  // a keep-alive client idle 74 s can call again
+    ASSERT_TRUE(client.send("GET /again HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(2));
+    EXPECT_FALSE(writers_.respond(writer(), {200, {1, 1}, {{"Content-Length", "2"}}}, {"ok"}));
+    EXPECT_EQ(client.readUntil(answer), answer);
+
+    EXPECT_EQ(openAfter(74s), 1U);
+    EXPECT_EQ(openAfter(1s), 0U);
+    EXPECT_EQ(client.readToEnd(), "");  // nothing is sent
+    EXPECT_TRUE(client.eof());
+    ASSERT_TRUE(log_->waitForClosed(1));
+    EXPECT_EQ(log_->closeCauses().back(), asio::error::timed_out);
+}
+
+TEST_F(HTTPServerTest, AStalledHeadOrBodyClosesTheConnection) {
+    const struct {
+        const char* name;
+        const char* first;    // sent at once
+        const char* trickle;  // sent after 59 s, moving only a body's deadline
+        Clock::Duration open;  // still open after this much more
+        // The body the server has read after each send; none for a head.
+        std::optional<std::string> bodyFirst;
+        std::optional<std::string> bodyAfterTrickle;
+    } cases[] = {
+        {"head", "GET / HTTP/1.1\r\nHost: x", "\r\nAccept: y", 0s, std::nullopt, std::nullopt},
+        {"body", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n12345", "6", 59s, "12345", "123456"},
+    };
+    // The server must have read what was sent before the clock moves on.
+    const auto read = [this](const std::optional<std::string>& body) {
+        if (body) {
+            return log_->waitForBody(*body);
+        }
+        std::this_thread::sleep_for(100ms);  // a part of a head leaves no trace to wait for
+        return true;
+    };
+    std::size_t closed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port());
+        ASSERT_TRUE(client.send(c.first));
+        ASSERT_TRUE(log_->waitForConnections(closed + 1));
+        ASSERT_TRUE(read(c.bodyFirst));
+        EXPECT_EQ(openAfter(59s), 1U);
+        ASSERT_TRUE(client.send(c.trickle));
+        ASSERT_TRUE(read(c.bodyAfterTrickle));
+        EXPECT_EQ(openAfter(c.open), 1U);
+        EXPECT_EQ(openAfter(1s), 0U);
+        EXPECT_EQ(client.readToEnd(), "");
+        EXPECT_TRUE(client.eof());
+        ASSERT_TRUE(log_->waitForClosed(++closed));
+    }
+    EXPECT_EQ(log_->headCount(), 1U);  // the stalled body's head; no request ended
+}
+
+TEST_F(HTTPServerTest, AnOpenStreamHasNoDeadline) {
+    RawClient client(port());
+    ASSERT_TRUE(client.send("GET /mcp HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
+    const auto w = writer();
+    ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {}})));
+    ASSERT_FALSE(writers_.run(w->writeBody("data: 1\n\n")));
+    EXPECT_EQ(client.readUntil("data: 1\n\n\r\n").substr(0, 12), "HTTP/1.1 200");
+    EXPECT_EQ(openAfter(10min), 1U);
+    ASSERT_FALSE(writers_.run(w->writeBody("data: 2\n\n")));
+    EXPECT_EQ(client.readUntil("data: 2\n\n\r\n"), "9\r\ndata: 2\n\n\r\n");
 }
 
 }  // namespace

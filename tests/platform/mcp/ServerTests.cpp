@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "McpTestSupport.h"
+#include "platform/Log.h"
 #include "platform/mcp/Server.h"
 #include "platform/mcp/SessionTransport.h"
 
@@ -113,6 +114,15 @@ TEST_F(ServerTest, AnswersEveryMethodKind) {
     EXPECT_TRUE(received.empty());  // notifications reach no handler
 }
 
+TEST_F(ServerTest, AHandlerThatThrowsIsLoggedOnceAndAnswered) {
+    LogCapture capture;
+    EXPECT_EQ(handle(request(4, "throws")), error(4, -32603, "Internal error: boom", "boom"));
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].level, LogLevel::error);
+    EXPECT_EQ(records[0].message, "The throws handler failed: boom");
+}
+
 TEST_F(ServerTest, AWholeFloatIdIsAnsweredAsAnInteger) {
     // JSON equality calls 7 and 7.0 equal, so compare the written text.
     const auto response = handle(request(7.0, "ping"));
@@ -139,11 +149,11 @@ TEST_F(ServerTest, StartsOnceOnOneTransport) {
     EXPECT_FALSE(io.call([&] { return server->start(nullptr); }));
     EXPECT_TRUE(io.call([&] { return server->start(transport); }));
     EXPECT_FALSE(io.call([&] { return server->start(transport); }));
-    io.call([&] { return server->stop(); });
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
+    io.run(server->stop());
 
     const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
-    io.call([&] { return stopped->stop(); });
+    io.run(stopped->stop());
     EXPECT_FALSE(io.call([&] { return stopped->start(transport); }));
     EXPECT_FALSE(io.call([&] { return stopped->notify("notifications/message", json::object()); }));
 }

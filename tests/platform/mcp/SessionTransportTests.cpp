@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <chrono>
+
 #include "SessionFixture.h"
 
 namespace orvanta::platform::mcp {
@@ -36,8 +43,15 @@ protected:
             (void)co_await gate->next();
             co_return json{{"echo", params}};
         });
+        // A tool call gives its own answer when it is cancelled.
+        toolGate = EventStream::make();
+        server->setRequestHandler("tools/call", [gate = toolGate](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
+            const auto item = co_await gate->next();
+            co_return json{{"cancelled", std::holds_alternative<EventStream::Failed>(item)}};
+        });
     }
     std::shared_ptr<EventStream> gate;
+    std::shared_ptr<EventStream> toolGate;
 };
 
 using SessionTransportTest = GatedSessionTest;
@@ -248,18 +262,61 @@ TEST_F(SessionTransportTest, DeleteTerminatesTheSessionForGood) {
     EXPECT_EQ(refused.error(), (ProtocolError{ProtocolError::Kind::connectionClosed, std::nullopt}));
     // The pending handler finishes into a closed transport without harm.
     gate->finish();
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
 }
 
 TEST_F(SessionTransportTest, StoppingTheServerDisconnectsItsTransport) {
     initialize();
     const auto standalone = send(get(sessionID));
     EXPECT_EQ(chunk(standalone.stream), priming("_GET_stream_3"));
-    io.call([&] { return server->stop(); });
+    io.run(server->stop());
     EXPECT_EQ(chunk(standalone.stream), "<finished>");
     EXPECT_EQ(send(sessionPost(requestBody(2, "ping"))).status, 404);
     io.call([&] { return transport->disconnect(); });  // a second disconnect changes nothing
     EXPECT_EQ(send(get(sessionID)).status, 404);
+}
+
+TEST_F(SessionTransportTest, StoppingAnswersTheRequestsStillWaitingBeforeItDisconnects) {
+    initialize();
+    const auto slow = send(sessionPost(requestBody(2, "slow")));
+    const auto tool = send(sessionPost(requestBody(3, "tools/call", {{"name", "t"}})));
+    EXPECT_EQ(chunk(slow.stream), priming("2_3"));
+    EXPECT_EQ(chunk(tool.stream), priming("3_4"));
+
+    io.run(server->stop());
+    const auto stopping = dataOf(chunk(slow.stream), "2_5");
+    EXPECT_EQ(stopping, json::parse(R"({"jsonrpc":"2.0","id":2,"error":{"code":-32603,)"
+                                    R"("message":"Internal error: The MCP HTTP server is stopping.",)"
+                                    R"("data":{"detail":"The MCP HTTP server is stopping."}}})"));
+    EXPECT_EQ(chunk(slow.stream), "<finished>");
+    EXPECT_EQ(dataOf(chunk(tool.stream), "3_6"), json::parse(R"({"jsonrpc":"2.0","id":3,"result":{"cancelled":true}})"));
+    EXPECT_EQ(chunk(tool.stream), "<finished>");
+    EXPECT_EQ(send(sessionPost(requestBody(4, "ping"))).status, 404);  // disconnected after the answers
+
+    gate->finish();  // the cancelled handler's late answer goes nowhere
+    io.run(server->stop());
+}
+
+// A tool call whose wait does not end when cancelled.
+class StubbornToolSessionTest : public SessionFixture {
+protected:
+    void installHandlers() override {
+        server->setRequestHandler("tools/call", [](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
+            asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(5));
+            // An empty slot: this wait hears no cancellation.
+            co_await timer.async_wait(asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+            co_return json{{"late", true}};
+        });
+    }
+};
+
+TEST_F(StubbornToolSessionTest, AToolCallThatIgnoresTheStopGetsTheStoppingErrorAfterASecond) {
+    initialize();
+    const auto tool = send(sessionPost(requestBody(2, "tools/call", {{"name", "t"}})));
+    EXPECT_EQ(chunk(tool.stream), priming("2_3"));
+    io.run(server->stop());
+    EXPECT_EQ(dataOf(chunk(tool.stream), "2_4")["error"]["message"], "Internal error: The MCP HTTP server is stopping.");
+    EXPECT_EQ(chunk(tool.stream), "<finished>");
 }
 
 TEST_F(SessionTransportTest, StoredEventsAreBounded) {

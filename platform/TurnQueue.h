@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-namespace orvanta {
+namespace orvanta::platform {
 
 class TurnQueue {
 public:
@@ -49,4 +49,4 @@ private:
     std::deque<std::shared_ptr<asio::steady_timer>> waiting_;
 };
 
-}  // namespace orvanta
+}  // namespace orvanta::platform

@@ -1,9 +1,9 @@
-#include "app/TurnQueue.h"
+#include "platform/TurnQueue.h"
 
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 
-namespace orvanta {
+namespace orvanta::platform {
 
 asio::awaitable<TurnQueue::Turn> TurnQueue::take() {
     if (!busy_) {
@@ -27,4 +27,4 @@ void TurnQueue::handOver() {
     next->cancel();
 }
 
-}  // namespace orvanta
+}  // namespace orvanta::platform
