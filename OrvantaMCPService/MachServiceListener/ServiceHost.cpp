@@ -97,6 +97,7 @@ Expected<std::shared_ptr<ServiceListenerHandle>, ServiceRemoteError> ServiceHost
         listener->cancel();
         return unexpected(requirementFailure(status));
     }
+    listener->setConnectionLimits(options.connectionLimits);
     auto peers = std::make_shared<ConnectedAppPeers>();
     auto clock = options.clock ? options.clock : platform::continuousClock();
     auto appClient = std::make_shared<AppServiceClient>(executor, peers, std::move(clock));

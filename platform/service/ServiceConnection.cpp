@@ -7,10 +7,11 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
-#include <array>
+#include <vector>
 
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
+#include "platform/MemoryTrim.h"
 #include "platform/service/PeerRequirement.h"
 #include "platform/service/ServiceSocketPath.h"
 
@@ -23,6 +24,18 @@ const Logger& logger() {
 }
 
 constexpr auto tuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+// Every connection of a thread reads into this one buffer and keeps only the
+// bytes of a frame not yet whole, so an idle connection holds no buffer.
+std::vector<char>& sharedReadBuffer() {
+    thread_local std::vector<char> buffer(64 * 1024);
+    return buffer;
+}
+
+constexpr std::size_t heldBytesWorthTrimming = 1024 * 1024;
+
+// Frames written together in one system call at most.
+constexpr std::size_t maxFramesPerWrite = 64;
 
 }  // namespace
 
@@ -47,9 +60,10 @@ std::optional<ServiceMessage> ServiceMessage::makeReply() const {
 
 ServiceConnection::ServiceConnection(asio::any_io_executor executor,
                                      std::variant<std::string, std::filesystem::path> target)
-    : socket_(std::move(executor)), target_(std::move(target)), isClient_(true) {}
+    : socket_(executor), target_(std::move(target)), isClient_(true), frameTimer_(executor) {}
 
-ServiceConnection::ServiceConnection(Socket socket) : socket_(std::move(socket)) {}
+ServiceConnection::ServiceConnection(Socket socket, ServiceConnectionLimits limits)
+    : socket_(std::move(socket)), limits_(limits), frameTimer_(socket_.get_executor()) {}
 
 ServiceConnection::~ServiceConnection() = default;
 
@@ -63,8 +77,8 @@ std::shared_ptr<ServiceConnection> ServiceConnection::toPath(asio::any_io_execut
     return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::move(path)));
 }
 
-std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket) {
-    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket)));
+std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket, ServiceConnectionLimits limits) {
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket), limits));
 }
 
 int ServiceConnection::setPeerRequirement(std::string_view requirement) {
@@ -82,7 +96,7 @@ void ServiceConnection::resume() {
         return;
     }
     phase_ = Phase::open;
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startReading();
     startWriting();
 }
 
@@ -118,15 +132,25 @@ asio::awaitable<void> ServiceConnection::connect() {
         co_return;
     }
     phase_ = Phase::open;
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startReading();
     startWriting();
+}
+
+void ServiceConnection::startReading() {
+    asio::error_code error;
+    socket_.non_blocking(true, error);  // reads below take what is there and never wait
+    if (error) {
+        end(ServiceConnectionError::invalid);
+        return;
+    }
+    auto self = shared_from_this();
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
 }
 
 asio::awaitable<void> ServiceConnection::readLoop() {
     auto self = shared_from_this();
-    std::array<char, 64 * 1024> buffer{};
     while (phase_ == Phase::open) {
-        auto [error, count] = co_await socket_.async_read_some(asio::buffer(buffer), tuple);
+        auto [error] = co_await socket_.async_wait(Socket::wait_read, tuple);
         if (phase_ != Phase::open) {
             co_return;
         }
@@ -134,20 +158,58 @@ asio::awaitable<void> ServiceConnection::readLoop() {
             end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
             co_return;
         }
-        decoder_.feed(std::string_view(buffer.data(), count));
-        while (phase_ == Phase::open) {
-            auto frame = decoder_.next();
-            if (!frame) {
-                logger().error("Ended a service connection that broke the framing: %{public}s", frame.error());
-                end(ServiceConnectionError::invalid);
-                co_return;
-            }
-            if (!*frame) {
-                break;
-            }
-            receive(std::move(**frame));
+        if (!readAvailable()) {
+            co_return;
         }
     }
+}
+
+bool ServiceConnection::readAvailable() {
+    auto& buffer = sharedReadBuffer();
+    asio::error_code error;
+    const std::size_t count = socket_.read_some(asio::buffer(buffer), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        return true;
+    }
+    if (error) {
+        end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
+        return false;
+    }
+    lastByte_ = std::chrono::steady_clock::now();
+    auto decoded = decoder_.decode(std::string_view(buffer.data(), count), [this](ServiceFrame frame) {
+        receive(std::move(frame));
+        return phase_ == Phase::open;  // a handler may end the connection
+    });
+    if (!decoded && phase_ == Phase::open) {
+        logger().error("Ended a service connection that broke the framing: %{public}s", decoded.error());
+        end(ServiceConnectionError::invalid);
+    }
+    if (phase_ != Phase::open) {
+        return false;
+    }
+    if (decoder_.buffered() > 0 && !watchingFrame_) {
+        watchingFrame_ = true;
+        auto self = shared_from_this();
+        asio::co_spawn(socket_.get_executor(), [self]() { return self->watchPartialFrame(); }, asio::detached);
+    }
+    return true;
+}
+
+asio::awaitable<void> ServiceConnection::watchPartialFrame() {
+    auto self = shared_from_this();
+    while (phase_ == Phase::open && decoder_.buffered() > 0) {
+        const auto deadline = lastByte_ + limits_.frameByteTimeout;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            logger().error("Ended a service connection whose frame stalled: no byte for %lld ms",
+                           static_cast<long long>(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(limits_.frameByteTimeout).count()));
+            end(ServiceConnectionError::invalid);
+            break;
+        }
+        frameTimer_.expires_at(deadline);
+        (void)co_await frameTimer_.async_wait(tuple);
+    }
+    watchingFrame_ = false;
 }
 
 void ServiceConnection::receive(ServiceFrame frame) {
@@ -178,15 +240,16 @@ void ServiceConnection::send(ServiceMessage message) {
     enqueue(message, false, nextID_++);
 }
 
-void ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
+std::uint64_t ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
     const std::uint64_t id = nextID_++;
     if (phase_ == Phase::ended) {
         asio::post(socket_.get_executor(),
                    [handler = std::move(handler)]() { handler(unexpected(ServiceConnectionError::invalid)); });
-        return;
+        return id;
     }
     replyHandlers_.emplace(id, std::move(handler));
     enqueue(message, true, id);
+    return id;
 }
 
 void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
@@ -203,6 +266,13 @@ void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::u
         }
         return;
     }
+    if (queuedBytes_ + bytes->size() > limits_.maxQueuedBytes) {
+        logger().error("Ended a service connection whose peer does not read: %lld bytes wait to be sent",
+                       static_cast<long long>(queuedBytes_));
+        end(ServiceConnectionError::invalid);
+        return;
+    }
+    queuedBytes_ += bytes->size();
     outbox_.push_back(std::move(*bytes));
     startWriting();
 }
@@ -218,8 +288,16 @@ void ServiceConnection::startWriting() {
 
 asio::awaitable<void> ServiceConnection::writeLoop() {
     auto self = shared_from_this();
+    std::vector<asio::const_buffer> buffers;
     while (phase_ == Phase::open && !outbox_.empty()) {
-        auto [error, written] = co_await asio::async_write(socket_, asio::buffer(outbox_.front()), tuple);
+        // Everything queued so far goes in one write: the frames of one loop
+        // turn cost the peer one wake-up. Frames queued meanwhile stay put
+        // (a deque keeps its elements in place as it grows at the back).
+        buffers.clear();
+        for (std::size_t index = 0; index < outbox_.size() && index < maxFramesPerWrite; ++index) {
+            buffers.emplace_back(asio::buffer(outbox_[index]));
+        }
+        auto [error, written] = co_await asio::async_write(socket_, buffers, tuple);
         if (phase_ != Phase::open) {
             break;
         }
@@ -227,7 +305,10 @@ asio::awaitable<void> ServiceConnection::writeLoop() {
             end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
             break;
         }
-        outbox_.pop_front();
+        for (std::size_t index = 0; index < buffers.size(); ++index) {
+            queuedBytes_ -= outbox_.front().size();
+            outbox_.pop_front();
+        }
     }
     writing_ = false;
 }
@@ -244,7 +325,13 @@ void ServiceConnection::end(ServiceConnectionError error) {
     asio::error_code ignored;
     socket_.shutdown(Socket::shutdown_both, ignored);
     socket_.close(ignored);
+    frameTimer_.cancel();
+    if (queuedBytes_ + decoder_.buffered() >= heldBytesWorthTrimming) {
+        trimMemorySoon(socket_.get_executor());  // the peer's frames grew the heap
+    }
     outbox_.clear();
+    queuedBytes_ = 0;
+    decoder_ = ServiceFrameDecoder();
     // Handlers run afterwards, from the loop, so that ending from inside a
     // handler or a caller's own call never re-enters either.
     auto replyHandlers = std::move(replyHandlers_);

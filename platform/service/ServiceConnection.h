@@ -17,11 +17,22 @@
 //                or (on the listening side) the peer went away
 //   interrupted  the service a client connection had reached went away
 // Messages sent after the end are dropped; their reply handlers get invalid.
+//
+// Bounds, so that a peer cannot grow this process's memory: at most
+// maxQueuedBytes wait to be written to the peer (a peer that stops reading
+// has its connection ended), and a frame begun must gain a byte at least
+// every frameByteTimeout. An idle connection with no frame begun has no
+// deadline. Nothing is buffered for an idle connection: bytes are read into
+// one buffer shared by the loop's connections and only a partial frame is
+// kept, in a buffer that grows as its bytes arrive.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/local/stream_protocol.hpp>
+#include <asio/steady_timer.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -45,6 +56,11 @@ enum class ServiceConnectionError { invalid, interrupted };
 
 class ServiceConnection;
 
+struct ServiceConnectionLimits {
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
+    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+};
+
 // A message: the values to send, or a received message with what its reply
 // needs.
 class ServiceMessage {
@@ -63,6 +79,11 @@ public:
 
 private:
     friend class ServiceConnection;
+
+struct ServiceConnectionLimits {
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
+    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+};
 
     ServiceDictionary body_;
     std::uint64_t id_ = 0;       // as received
@@ -86,7 +107,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ServiceConnection> toPath(asio::any_io_executor executor,
                                                                    std::filesystem::path path);
     // A connection the listener accepted (its peer already checked).
-    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket);
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket,
+                                                                     ServiceConnectionLimits limits = {});
 
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
@@ -96,29 +118,40 @@ public:
     // (PeerRequirement.h). The peer must run as this user in any case.
     [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     void setEventHandler(ServiceEventHandler handler) { eventHandler_ = std::move(handler); }
+    // Before resume().
+    void setLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     void resume();
 
     // Sends without waiting for a reply (a reply made by makeReply() goes
     // this way).
     void send(ServiceMessage message);
     // Sends and calls `handler` exactly once: with the reply, or with the
-    // error that ended the connection first.
-    void send(ServiceMessage message, ServiceReplyHandler handler);
+    // error that ended the connection first, unless forgetReply() is called
+    // first. Returns the message's id.
+    std::uint64_t send(ServiceMessage message, ServiceReplyHandler handler);
+    // Drops the reply handler of the message `id` (its sender gave up); a
+    // reply that comes later is dropped.
+    void forgetReply(std::uint64_t id) { replyHandlers_.erase(id); }
 
     // Ends the connection (invalid); the handlers hear of it afterwards, not
     // from within this call.
     void cancel();
 
     [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+    [[nodiscard]] std::size_t waitingReplies() const { return replyHandlers_.size(); }
 
 private:
     enum class Phase { idle, connecting, open, ended };
 
     ServiceConnection(asio::any_io_executor executor, std::variant<std::string, std::filesystem::path> target);
-    explicit ServiceConnection(Socket socket);
+    ServiceConnection(Socket socket, ServiceConnectionLimits limits);
 
     asio::awaitable<void> connect();
+    void startReading();
     asio::awaitable<void> readLoop();
+    // False when the connection ended meanwhile.
+    bool readAvailable();
+    asio::awaitable<void> watchPartialFrame();
     asio::awaitable<void> writeLoop();
     void startWriting();
     void enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
@@ -131,8 +164,13 @@ private:
     bool isClient_ = false;
     Phase phase_ = Phase::idle;
     bool writing_ = false;
+    bool watchingFrame_ = false;
     std::uint64_t nextID_ = 1;
+    ServiceConnectionLimits limits_;
     std::deque<std::string> outbox_;
+    std::size_t queuedBytes_ = 0;
+    std::chrono::steady_clock::time_point lastByte_;
+    asio::steady_timer frameTimer_;
     std::map<std::uint64_t, ServiceReplyHandler> replyHandlers_;
     ServiceEventHandler eventHandler_;
     ServiceFrameDecoder decoder_;

@@ -226,6 +226,114 @@ TEST_F(ServiceConnectionTests, BrokenFramingEndsItsConnectionAloneAndTheListener
     EXPECT_EQ(received_.size(), 2 * cases.size());  // nothing of the broken frames was handed on
 }
 
+// The bytes of a request frame carrying `text`.
+std::string requestFrame(std::uint64_t id, const std::string& text) {
+    ServiceFrame frame{id, 0, true, {}};
+    frame.body.setString("text", text);
+    return *encodeServiceFrame(frame);
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// Whether the server closed `fd` (reads what is left and finds its end).
+bool closedByServer(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&ready, 1, 5000) == 1) {
+        const ssize_t count = ::read(fd, buffer, sizeof(buffer));
+        if (count <= 0) {
+            return count == 0;
+        }
+    }
+    return false;
+}
+
+TEST_F(ServiceConnectionTests, APeerThatStopsReadingIsEndedOnceItsQueuePassesTheBound) {
+    listener_->setConnectionLimits({.maxQueuedBytes = 4 * 1024 * 1024});
+    const std::string large(512 * 1024, 'x');
+    onMessage_ = [&](const ServiceMessage& message) {
+        auto reply = message.makeReply();
+        reply->body().setString("text", large);
+        message.remoteConnection()->send(std::move(*reply));
+    };
+    const int fd = connectRaw(socketPath_);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(runUntil(io_, [&] { return accepted_.size() == 1; }));
+    auto good = client();
+    // The server's own requests to the peer wait on the same queue.
+    std::vector<Reply> waiting;
+    accepted_.front()->send(withText("are you there"), [&](Reply reply) { waiting.push_back(std::move(reply)); });
+    int sent = 0;
+    while (serverErrors_.empty() && sent < 200 && writeAll(fd, requestFrame(static_cast<std::uint64_t>(++sent), "echo"))) {
+        runFor(io_, std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(runUntil(io_, [&] { return !serverErrors_.empty() && waiting.size() == 1; }));
+    EXPECT_LT(sent, 40) << "4 MiB of 512 KiB replies, and what the kernel holds";
+    EXPECT_EQ(serverErrors_, std::vector<ServiceConnectionError>{ServiceConnectionError::invalid});
+    EXPECT_EQ(waiting[0].error(), ServiceConnectionError::invalid);
+    EXPECT_TRUE(closedByServer(fd));
+    ::close(fd);
+
+    std::optional<std::string> answer;  // a peer that reads is served as before
+    good->send(withText("hello"), [&](Reply reply) { answer = reply ? textOf(*reply).substr(0, 3) : "error"; });
+    ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, "xxx");
+}
+
+TEST_F(ServiceConnectionTests, AFrameThatGainsNoByteWithinItsDeadlineEndsItsConnection) {
+    constexpr auto deadline = std::chrono::milliseconds(300);
+    listener_->setConnectionLimits({.frameByteTimeout = deadline});
+    onMessage_ = answerWithEcho;
+    const std::string frame = requestFrame(1, "slow but steady");
+
+    // A few bytes every third of the deadline keep the frame alive to its end,
+    // long after the deadline would have passed for the frame as a whole.
+    const int steady = connectRaw(socketPath_);
+    ASSERT_GE(steady, 0);
+    constexpr std::size_t pieces = 8;
+    const std::size_t step = frame.size() / pieces + 1;
+    for (std::size_t offset = 0; offset < frame.size(); offset += step) {
+        ASSERT_TRUE(writeAll(steady, std::string_view(frame).substr(offset, step)));
+        runFor(io_, deadline / 3);
+    }
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 1; }));
+    EXPECT_TRUE(serverErrors_.empty());
+
+    // Half a frame, then nothing: ended after the deadline.
+    const int stalled = connectRaw(socketPath_);
+    ASSERT_GE(stalled, 0);
+    ASSERT_TRUE(writeAll(stalled, std::string_view(frame).substr(0, frame.size() / 2)));
+    ASSERT_TRUE(runUntil(io_, [&] { return serverErrors_.size() == 1; }));
+    EXPECT_EQ(serverErrors_[0], ServiceConnectionError::invalid);
+    EXPECT_TRUE(closedByServer(stalled));
+    ::close(stalled);
+    ::close(steady);
+}
+
+TEST_F(ServiceConnectionTests, AnIdleConnectionWithoutAFrameBegunHasNoDeadline) {
+    constexpr auto deadline = std::chrono::milliseconds(100);
+    listener_->setConnectionLimits({.frameByteTimeout = deadline});
+    onMessage_ = answerWithEcho;
+    const int silent = connectRaw(socketPath_);  // never sent a byte
+    const int answered = connectRaw(socketPath_);  // a whole frame, then quiet
+    ASSERT_GE(silent, 0);
+    ASSERT_GE(answered, 0);
+    ASSERT_TRUE(writeAll(answered, requestFrame(1, "once")));
+    runFor(io_, deadline * 5);
+    EXPECT_TRUE(serverErrors_.empty());
+    ASSERT_EQ(received_.size(), 1u);
+
+    for (const int fd : {silent, answered}) {
+        ASSERT_TRUE(writeAll(fd, requestFrame(2, "still here")));
+    }
+    ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 3; }));
+    EXPECT_TRUE(serverErrors_.empty());
+    ::close(silent);
+    ::close(answered);
+}
+
 TEST_F(ServiceConnectionTests, TheNewestListenerTakesOverAndOnlyTheOwnerRemovesTheFile) {
     struct stat first {};
     ASSERT_EQ(::lstat(socketPath_.c_str(), &first), 0);
