@@ -1,25 +1,28 @@
 #pragma once
 // The requests of one client that wait for their replies, keyed by the
-// random identifier each request was sent with. Lives on the client's event
-// loop: every member is called there.
+// request's identifier: the message id its frame carries, which the process
+// never gives twice (it stands in for a random UUID, and needs no second
+// match). Lives on the client's event loop: every member is called there.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <string>
 
 #include "OrvantaMCPService/ReplyWaiter.h"
 
 namespace orvanta {
 
+using RequestID = std::uint64_t;
+
 template <class T>
 class PendingReplies {
 public:
-    void add(std::string id, std::shared_ptr<ReplyWaiter<T>> waiter) { continuations_[std::move(id)] = std::move(waiter); }
+    void add(RequestID id, std::shared_ptr<ReplyWaiter<T>> waiter) { continuations_[id] = std::move(waiter); }
 
     // Completes and removes the entry; an identifier without entry (already
     // answered, failed or given up) changes nothing.
-    void resolve(const std::string& id, ReplyOutcome<T> outcome) {
+    void resolve(RequestID id, ReplyOutcome<T> outcome) {
         auto found = continuations_.find(id);
         if (found == continuations_.end()) {
             return;
@@ -29,7 +32,8 @@ public:
         waiter->complete(std::move(outcome));
     }
 
-    void remove(const std::string& id) { continuations_.erase(id); }
+    // Whether there was an entry to remove.
+    bool remove(RequestID id) { return continuations_.erase(id) > 0; }
 
     // Empties the table, completing every waiter with the same failure.
     void failAll(const ServiceClientError& error) {
@@ -41,10 +45,10 @@ public:
     }
 
     [[nodiscard]] std::size_t size() const { return continuations_.size(); }
-    [[nodiscard]] bool contains(const std::string& id) const { return continuations_.contains(id); }
+    [[nodiscard]] bool contains(RequestID id) const { return continuations_.contains(id); }
 
 private:
-    std::map<std::string, std::shared_ptr<ReplyWaiter<T>>> continuations_;
+    std::map<RequestID, std::shared_ptr<ReplyWaiter<T>>> continuations_;
 };
 
 }  // namespace orvanta

@@ -1,7 +1,9 @@
 #pragma once
 // Sends requests on a service connection and matches the replies to their
-// waiting callers: each request gets a fresh random identifier and a waiter
-// stored before the message leaves, and waits at most serviceRequestTimeout.
+// waiting callers: each request's identifier is its frame's message id, its
+// waiter is stored before the message leaves, and it waits at most
+// serviceRequestTimeout. A request given up (timed out or cancelled) leaves
+// no entry behind, here or in the connection.
 // The two clients of the link (AppServiceClient and MachConnectionTransport)
 // send through one of these. Lives on the event loop.
 
@@ -16,7 +18,6 @@
 #include "OrvantaMCPService/PendingReplies.h"
 #include "OrvantaMCPService/RequestTimeout.h"
 #include "platform/Clock.h"
-#include "platform/UUID.h"
 #include "platform/service/ServiceConnection.h"
 
 namespace orvanta {
@@ -52,14 +53,13 @@ public:
         if (auto encoded = encodePayload(request, message.body()); !encoded) {
             co_return unexpected(ServiceClientError::transport(encoded.error()));
         }
-        auto operation = [state = state_, connection = std::move(connection), message = std::move(message),
-                          id = platform::makeUUIDString()]() mutable {
-            return awaitReply(std::move(state), std::move(connection), std::move(message), std::move(id));
+        auto operation = [state = state_, connection = std::move(connection), message = std::move(message)]() mutable {
+            return awaitReply(std::move(state), std::move(connection), std::move(message));
         };
         co_return co_await withRequestTimeout<Response>(label_, serviceRequestTimeout, clock_, std::move(operation));
     }
 
-    void resolve(const std::string& id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
+    void resolve(RequestID id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
     void failAll(const ServiceClientError& error) { state_->pending.failAll(error); }
     [[nodiscard]] std::size_t pendingCount() const { return state_->pending.size(); }
 
@@ -71,17 +71,21 @@ private:
 
     static asio::awaitable<ReplyOutcome<Response>> awaitReply(std::shared_ptr<State> state,
                                                               std::shared_ptr<platform::ServiceConnection> connection,
-                                                              platform::ServiceMessage message, std::string id) {
+                                                              platform::ServiceMessage message) {
         auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
+        const RequestID id = platform::ServiceConnection::makeMessageID();
         state->pending.add(id, waiter);  // before the message leaves, so no reply can miss it
         std::weak_ptr<State> weakState = state;
-        connection->send(std::move(message), [weakState, id](auto reply) {
+        auto resolve = [weakState, id](auto reply) {
             if (auto owner = weakState.lock()) {
                 owner->pending.resolve(id, replyOutcome<Response>(reply));
             }
-        });
+        };
+        connection->send(std::move(message), std::move(resolve), id);
         auto outcome = co_await waiter->wait();
-        state->pending.remove(id);  // given up (time-out or cancellation): a later reply finds no entry
+        if (state->pending.remove(id)) {
+            connection->forgetReply(id);  // given up (time-out or cancellation): a later reply is dropped
+        }
         co_return outcome;
     }
 

@@ -237,19 +237,23 @@ void ServiceConnection::send(ServiceMessage message) {
     if (phase_ == Phase::ended) {
         return;
     }
-    enqueue(message, false, nextID_++);
+    enqueue(message, false, makeMessageID());
 }
 
 std::uint64_t ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
-    const std::uint64_t id = nextID_++;
+    const std::uint64_t id = makeMessageID();
+    send(std::move(message), std::move(handler), id);
+    return id;
+}
+
+void ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler, std::uint64_t id) {
     if (phase_ == Phase::ended) {
         asio::post(socket_.get_executor(),
                    [handler = std::move(handler)]() { handler(unexpected(ServiceConnectionError::invalid)); });
-        return id;
+        return;
     }
     replyHandlers_.emplace(id, std::move(handler));
     enqueue(message, true, id);
-    return id;
 }
 
 void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {

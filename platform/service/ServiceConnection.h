@@ -31,6 +31,7 @@
 #include <asio/local/stream_protocol.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +130,11 @@ public:
     // error that ended the connection first, unless forgetReply() is called
     // first. Returns the message's id.
     std::uint64_t send(ServiceMessage message, ServiceReplyHandler handler);
+    // An id for a message to send: never given twice in the process, so it
+    // also tells apart the messages of different connections.
+    [[nodiscard]] static std::uint64_t makeMessageID() { return nextID_.fetch_add(1, std::memory_order_relaxed); }
+    // As send() with a reply handler, under an id from makeMessageID().
+    void send(ServiceMessage message, ServiceReplyHandler handler, std::uint64_t id);
     // Drops the reply handler of the message `id` (its sender gave up); a
     // reply that comes later is dropped.
     void forgetReply(std::uint64_t id) { replyHandlers_.erase(id); }
@@ -165,7 +171,7 @@ private:
     Phase phase_ = Phase::idle;
     bool writing_ = false;
     bool watchingFrame_ = false;
-    std::uint64_t nextID_ = 1;
+    static inline std::atomic<std::uint64_t> nextID_{1};
     ServiceConnectionLimits limits_;
     std::deque<std::string> outbox_;
     std::size_t queuedBytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include "OrvantaMCPService/CompanionJSON.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
+#include "tests/OrvantaMCPService/MachServiceListener/RawServicePeer.h"
 
 namespace orvanta {
 namespace {
@@ -96,9 +97,57 @@ TEST_F(AppServiceClientTests, At60SecondsTheCallFailsAndTheReplyAt61SecondsIsDro
     EXPECT_EQ(call->value->error(), timedOut);
     EXPECT_EQ(call->value->error().errorDescription(), "The app request timed out after 60s");
     EXPECT_EQ(client()->pendingCount(), 0u);
+    EXPECT_EQ(handle_->peers()->latestConnection()->waitingReplies(), 0u);  // nothing left below either
     advance(1s);  // the reply arrives and finds nobody waiting
     EXPECT_EQ(client()->pendingCount(), 0u);
     EXPECT_TRUE(await(client()->send(AppRequest::ping())).has_value());  // the link is fine
+}
+
+TEST_F(AppServiceClientTests, ACancelledCallEndsAtOnceAndLeavesNoEntryAtAnyLayer) {
+    connectCompanion([](const AppRequest&) { return testing::appsNamed("Never read"); }, 3600s);
+    asio::cancellation_signal cancel;
+    auto call = testing::spawn(io_, client()->apps(), &cancel);
+    ASSERT_TRUE(runUntil(io_, [&] { return clock_->sleeperCount() == 2; }));
+    EXPECT_EQ(client()->pendingCount(), 1u);
+    cancel.emit(asio::cancellation_type::terminal);
+    ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));  // the clock never moved
+    ASSERT_FALSE(call->value->has_value());
+    EXPECT_EQ(call->value->error(), ServiceClientError::cancelled());
+    EXPECT_EQ(client()->pendingCount(), 0u);
+    EXPECT_EQ(handle_->peers()->latestConnection()->waitingReplies(), 0u);
+}
+
+TEST_F(AppServiceClientTests, AReplyThatDoesNotDecodeFailsItsCallWithTheReason) {
+    testing::RawServicePeer peer(handle_->socketPath());  // a companion that answers what it likes
+    ASSERT_TRUE(peer.write(testing::RawServicePeer::requestFrame(1, ServiceRequest::registerApp())));
+    ASSERT_TRUE(peer.readFrame(io_).has_value());  // its ok
+    struct Case {
+        const char* name;
+        std::optional<std::string> payload;  // none: no "payload" at all
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no payload", std::nullopt, "XPC message is missing its payload"},
+        {"no case", "{}", "Invalid number of keys found, expected one."},
+        {"not JSON", "apps", ""},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto call = testing::spawn(io_, client()->apps());
+        auto request = peer.readFrame(io_);
+        ASSERT_TRUE(request.has_value());
+        platform::ServiceFrame reply{request->messageID + 1000, request->messageID, false, {}};
+        if (testCase.payload) {
+            reply.body.setData("payload", *testCase.payload);
+        }
+        ASSERT_TRUE(peer.write(*platform::encodeServiceFrame(reply)));
+        ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
+        ASSERT_FALSE(call->value->has_value());
+        EXPECT_TRUE(call->value->error().is<ServiceClientError::Transport>());
+        EXPECT_NE(call->value->error().errorDescription().find(testCase.reason), std::string::npos)
+            << call->value->error().errorDescription();
+        EXPECT_EQ(client()->pendingCount(), 0u);
+    }
 }
 
 TEST_F(AppServiceClientTests, ACompanionThatDropsMidRequestFailsEveryWaitingCallAtOnce) {
