@@ -7,6 +7,8 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/BuildInfo.h"
@@ -34,6 +36,19 @@ std::vector<char>& sharedReadBuffer() {
 
 constexpr std::size_t heldBytesWorthTrimming = 1024 * 1024;
 
+// The bytes of partial frames the loop's connections hold, and those that
+// wait for room to read more.
+struct UnfinishedFrames {
+    std::size_t held = 0;
+    std::vector<const ServiceConnection*> holders;
+    std::vector<std::weak_ptr<ServiceConnection>> waiting;
+};
+
+UnfinishedFrames& unfinishedFrames() {
+    thread_local UnfinishedFrames frames;
+    return frames;
+}
+
 // Frames written together in one system call at most.
 constexpr std::size_t maxFramesPerWrite = 64;
 
@@ -60,12 +75,21 @@ std::optional<ServiceMessage> ServiceMessage::makeReply() const {
 
 ServiceConnection::ServiceConnection(asio::any_io_executor executor,
                                      std::variant<std::string, std::filesystem::path> target)
-    : socket_(executor), target_(std::move(target)), isClient_(true), frameTimer_(executor) {}
+    : socket_(executor), target_(std::move(target)), isClient_(true), frameTimer_(executor), roomMade_(executor) {}
 
 ServiceConnection::ServiceConnection(Socket socket, ServiceConnectionLimits limits)
-    : socket_(std::move(socket)), limits_(limits), frameTimer_(socket_.get_executor()) {}
+    : socket_(std::move(socket)), limits_(limits), frameTimer_(socket_.get_executor()),
+      roomMade_(socket_.get_executor()) {}
 
-ServiceConnection::~ServiceConnection() = default;
+ServiceConnection::~ServiceConnection() {
+    // Ended without end(), as when its loop is destroyed: give up the charge
+    // quietly (the others' loop is going too).
+    auto& frames = unfinishedFrames();
+    if (chargedBytes_ > 0) {
+        std::erase(frames.holders, this);
+        frames.held -= chargedBytes_;
+    }
+}
 
 std::shared_ptr<ServiceConnection> ServiceConnection::toService(asio::any_io_executor executor,
                                                                 std::string_view serviceName) {
@@ -150,6 +174,15 @@ void ServiceConnection::startReading() {
 asio::awaitable<void> ServiceConnection::readLoop() {
     auto self = shared_from_this();
     while (phase_ == Phase::open) {
+        if (mustWaitForRoom()) {
+            waitingForRoom_ = true;
+            roomMade_.reset();
+            unfinishedFrames().waiting.push_back(weak_from_this());
+            (void)co_await roomMade_.wait();
+            waitingForRoom_ = false;
+            lastByte_ = std::chrono::steady_clock::now();  // the silence was ours
+            continue;
+        }
         auto [error] = co_await socket_.async_wait(Socket::wait_read, tuple);
         if (phase_ != Phase::open) {
             co_return;
@@ -187,6 +220,7 @@ bool ServiceConnection::readAvailable() {
     if (phase_ != Phase::open) {
         return false;
     }
+    chargeUnfinished(decoder_.buffered());
     if (decoder_.buffered() > 0 && !watchingFrame_) {
         watchingFrame_ = true;
         auto self = shared_from_this();
@@ -195,9 +229,48 @@ bool ServiceConnection::readAvailable() {
     return true;
 }
 
+std::size_t ServiceConnection::unfinishedBytes() {
+    return unfinishedFrames().held;
+}
+
+bool ServiceConnection::mustWaitForRoom() const {
+    const auto& frames = unfinishedFrames();
+    if (chargedBytes_ == 0 || frames.held < limits_.maxUnfinishedBytes) {
+        return false;
+    }
+    // The largest partial frame always reads on, so one frame at least
+    // always finishes or stalls and ends, and makes room for the others.
+    return std::any_of(frames.holders.begin(), frames.holders.end(), [this](const ServiceConnection* holder) {
+        return holder->chargedBytes_ > chargedBytes_ || (holder->chargedBytes_ == chargedBytes_ && holder < this);
+    });
+}
+
+void ServiceConnection::chargeUnfinished(std::size_t bytes) {
+    auto& frames = unfinishedFrames();
+    const bool shrinks = bytes < chargedBytes_;
+    if (chargedBytes_ == 0 && bytes > 0) {
+        frames.holders.push_back(this);
+    } else if (chargedBytes_ > 0 && bytes == 0) {
+        std::erase(frames.holders, this);
+    }
+    frames.held = frames.held - chargedBytes_ + bytes;
+    chargedBytes_ = bytes;
+    if (shrinks && !frames.waiting.empty()) {
+        // Everyone waiting looks again; who still finds no room waits anew.
+        for (auto& weak : std::exchange(frames.waiting, {})) {
+            if (auto waiting = weak.lock()) {
+                waiting->roomMade_.set();
+            }
+        }
+    }
+}
+
 asio::awaitable<void> ServiceConnection::watchPartialFrame() {
     auto self = shared_from_this();
     while (phase_ == Phase::open && decoder_.buffered() > 0) {
+        if (waitingForRoom_) {
+            lastByte_ = std::chrono::steady_clock::now();  // not the peer's silence
+        }
         const auto deadline = lastByte_ + limits_.frameByteTimeout;
         if (std::chrono::steady_clock::now() >= deadline) {
             logger().error("Ended a service connection whose frame stalled: no byte for %lld ms",
@@ -336,6 +409,8 @@ void ServiceConnection::end(ServiceConnectionError error) {
     outbox_.clear();
     queuedBytes_ = 0;
     decoder_ = ServiceFrameDecoder();
+    chargeUnfinished(0);
+    roomMade_.set();  // a read loop waiting for room ends
     // Handlers run afterwards, from the loop, so that ending from inside a
     // handler or a caller's own call never re-enters either.
     auto replyHandlers = std::move(replyHandlers_);

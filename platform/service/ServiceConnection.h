@@ -18,13 +18,17 @@
 //   interrupted  the service a client connection had reached went away
 // Messages sent after the end are dropped; their reply handlers get invalid.
 //
-// Bounds, so that a peer cannot grow this process's memory: at most
-// maxQueuedBytes wait to be written to the peer (a peer that stops reading
-// has its connection ended), and a frame begun must gain a byte at least
-// every frameByteTimeout. An idle connection with no frame begun has no
-// deadline. Nothing is buffered for an idle connection: bytes are read into
-// one buffer shared by the loop's connections and only a partial frame is
-// kept, in a buffer that grows as its bytes arrive.
+// Bounds, so that peers cannot grow this process's memory: at most
+// maxQueuedBytes wait to be written to a peer (a peer that stops reading has
+// its connection ended), and a frame begun must gain a byte at least every
+// frameByteTimeout. An idle connection with no frame begun has no deadline.
+// Nothing is buffered for an idle connection: bytes are read into one buffer
+// shared by the loop's connections and only a partial frame is kept, in a
+// buffer that grows as its bytes arrive. Past maxUnfinishedBytes held in the
+// partial frames of all the loop's connections, only the connection with the
+// largest one reads on; the others stop reading (their peers wait, and so do
+// their deadlines) until frames finish or end. So partial frames hold at most
+// that much plus one frame and one read per connection.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -46,6 +50,7 @@
 #include <variant>
 
 #include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 #include "platform/service/ServiceFrame.h"
 
 namespace orvanta::platform {
@@ -60,6 +65,7 @@ class ServiceConnection;
 struct ServiceConnectionLimits {
     std::size_t maxQueuedBytes = 32u * 1024 * 1024;
     std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
 };
 
 // A message: the values to send, or a received message with what its reply
@@ -84,6 +90,7 @@ private:
 struct ServiceConnectionLimits {
     std::size_t maxQueuedBytes = 32u * 1024 * 1024;
     std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
 };
 
     ServiceDictionary body_;
@@ -144,6 +151,8 @@ public:
     void cancel();
 
     [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+    // The bytes of partial frames this thread's connections hold.
+    [[nodiscard]] static std::size_t unfinishedBytes();
     [[nodiscard]] std::size_t waitingReplies() const { return replyHandlers_.size(); }
 
 private:
@@ -158,6 +167,10 @@ private:
     // False when the connection ended meanwhile.
     bool readAvailable();
     asio::awaitable<void> watchPartialFrame();
+    // Charges the bytes of this connection's partial frame to the loop's
+    // budget, waking connections that wait for room when it shrinks.
+    void chargeUnfinished(std::size_t bytes);
+    [[nodiscard]] bool mustWaitForRoom() const;
     asio::awaitable<void> writeLoop();
     void startWriting();
     void enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
@@ -177,6 +190,9 @@ private:
     std::size_t queuedBytes_ = 0;
     std::chrono::steady_clock::time_point lastByte_;
     asio::steady_timer frameTimer_;
+    std::size_t chargedBytes_ = 0;
+    bool waitingForRoom_ = false;
+    LoopEvent roomMade_;
     std::map<std::uint64_t, ServiceReplyHandler> replyHandlers_;
     ServiceEventHandler eventHandler_;
     ServiceFrameDecoder decoder_;

@@ -183,7 +183,7 @@ TEST_F(ServiceLinkSoak, APeerThatNeverReadsItsRepliesIsEndedBeforeItsQueuePasses
     EXPECT_TRUE(settlesWithin(slackMiB, 5s)) << figures().text() << " against " << baseline_.text();
 }
 
-TEST_F(ServiceLinkSoak, PeersStalledInTheMiddleOfLargeFramesAreEndedAndTheirBytesLetGo) {
+TEST_F(ServiceLinkSoak, PeersHoldingLargeUnfinishedFramesStayWithinTheBoundAndAreEnded) {
     constexpr double slackMiB = 64;
     constexpr int peers = 20;
     constexpr std::size_t held = 15 * 1024 * 1024;
@@ -194,21 +194,30 @@ TEST_F(ServiceLinkSoak, PeersStalledInTheMiddleOfLargeFramesAreEndedAndTheirByte
     }
     start += std::string(held, '\0');
     std::vector<int> fds;
+    std::vector<std::thread> senders;  // a peer the application does not read waits in send()
     for (int index = 0; index < peers; ++index) {
         fds.push_back(connectTo(socketPath_));
         ASSERT_GE(fds.back(), 0);
-        ASSERT_TRUE(sendAll(fds.back(), start));
+        senders.emplace_back([fd = fds.back(), &start] { (void)sendAll(fd, start); });
     }
-    const auto stalled = std::chrono::steady_clock::now();
-    std::cout << "while " << peers << " peers hold 15 MiB each: " << figures().text() << "\n";
+    resetPeak(app_);
+    std::this_thread::sleep_for(3s);  // all that will be read is read
+    const auto holding = figures();
+    const double peak = statusMiB(app_, "VmHWM");
+    std::cout << "while " << peers << " peers hold 15 MiB each: " << holding.text() << ", peak " << peak << " MiB\n";
+    EXPECT_LE(holding.residentMiB, baseline_.residentMiB + slackMiB);
+    EXPECT_LE(peak, baseline_.residentMiB + slackMiB);
+    EXPECT_TRUE(closedByPeer(fds[0], frameByteTimeout + 5s)) << "the first stalled frame was never ended";
     for (const int fd : fds) {
-        EXPECT_TRUE(closedByPeer(fd, frameByteTimeout + 5s));
+        ::shutdown(fd, SHUT_RDWR);
+    }
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    for (const int fd : fds) {
         ::close(fd);
     }
-    std::cout << "ended after " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stalled).count()
-              << " ms\n";
     EXPECT_TRUE(settlesWithin(slackMiB, 5s)) << figures().text() << " against " << baseline_.text();
-    std::cout << "after: " << figures().text() << "\n";
 }
 
 TEST_F(ServiceLinkSoak, IdleLocalConnectionsCostLittleAndAreNeverEnded) {

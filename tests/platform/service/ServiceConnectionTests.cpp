@@ -312,6 +312,50 @@ TEST_F(ServiceConnectionTests, AFrameThatGainsNoByteWithinItsDeadlineEndsItsConn
     ::close(steady);
 }
 
+// Sends what the socket takes now of `bytes`, running the loop meanwhile;
+// drops what was sent from `bytes`.
+void sendWhatFits(asio::io_context& io, int fd, std::string& bytes, std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (!bytes.empty() && std::chrono::steady_clock::now() < until) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            bytes.erase(0, static_cast<std::size_t>(sent));
+        }
+        runFor(io, std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(ServiceConnectionTests, PartialFramesTogetherStayWithinTheirBudgetAndAllFinish) {
+    constexpr std::size_t budget = 256 * 1024;
+    constexpr std::size_t slack = 1024 * 1024 + 2 * 64 * 1024;  // the largest frame, and a read each
+    listener_->setConnectionLimits({.maxUnfinishedBytes = budget});
+    onMessage_ = answerWithEcho;
+    std::vector<std::string> frames = {requestFrame(1, std::string(1024 * 1024, 'a')),
+                                       requestFrame(2, std::string(1024 * 1024, 'b')),
+                                       requestFrame(3, std::string(1024 * 1024, 'c'))};
+    std::vector<int> fds;
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        fds.push_back(connectRaw(socketPath_));
+        ASSERT_GE(fds.back(), 0);
+    }
+    std::size_t mostHeld = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (received_.size() < frames.size() && std::chrono::steady_clock::now() < deadline) {
+        for (std::size_t index = 0; index < frames.size(); ++index) {
+            sendWhatFits(io_, fds[index], frames[index], std::chrono::milliseconds(5));
+            mostHeld = std::max(mostHeld, ServiceConnection::unfinishedBytes());
+        }
+    }
+    ASSERT_EQ(received_.size(), frames.size());
+    EXPECT_LE(mostHeld, budget + slack);
+    EXPECT_GT(mostHeld, 0u);
+    EXPECT_EQ(ServiceConnection::unfinishedBytes(), 0u);
+    EXPECT_TRUE(serverErrors_.empty());
+    for (const int fd : fds) {
+        ::close(fd);
+    }
+}
+
 TEST_F(ServiceConnectionTests, AnIdleConnectionWithoutAFrameBegunHasNoDeadline) {
     constexpr auto deadline = std::chrono::milliseconds(100);
     listener_->setConnectionLimits({.frameByteTimeout = deadline});
