@@ -1,8 +1,5 @@
 #include "OrvantaMCPService/MachConnectionTransport.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-
 #include <optional>
 
 #include "OrvantaMCPService/AppRequestDispatcher.h"
@@ -29,17 +26,8 @@ struct IncomingEvents {
         if (!dispatcher) {
             return;  // a transport without handler answers nothing, not even ping
         }
-        auto request = decodePayload<AppRequest>(message->body());
-        if (!request) {
-            replyTo(*message,
-                    AppResponse::failure(ServiceError::message("Undecodable request: " + request.error().message)));
-            return;
-        }
-        auto dispatch = [dispatcher = *dispatcher, request = std::move(*request),
-                         message = std::move(*message)]() mutable {
-            return dispatcher.dispatch(std::move(request), std::move(message));
-        };
-        asio::co_spawn(executor, std::move(dispatch), asio::detached);
+        serve<AppRequest, AppResponse>(std::move(*message), executor, *dispatcher,
+                                       [](const AppRequest&, const platform::ServiceMessage&) {});
     }
 };
 

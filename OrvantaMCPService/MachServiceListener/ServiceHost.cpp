@@ -4,7 +4,6 @@
 #include <asio/detached.hpp>
 
 #include "OrvantaMCPService/MachServiceListener/RequestDispatcher.h"
-#include "OrvantaMCPService/PayloadEnvelope.h"
 #include "OrvantaMCPService/ServiceReplying.h"
 #include "platform/UUID.h"
 #include "platform/service/ServiceSocketPath.h"
@@ -22,28 +21,20 @@ struct PeerContext {
 };
 
 void receive(const PeerContext& peer, platform::ServiceMessage message) {
-    auto request = decodePayload<ServiceRequest>(message.body());
-    if (!request) {
-        // Answered here and now: no coroutine, and the handler never sees it.
-        replyTo(message, ServiceResponse::failure(
-                             ServiceError::message("Undecodable request: " + request.error().message)));
-        return;
-    }
-    if (request->is<ServiceRequest::RegisterApp>()) {
+    auto registerFirst = [&peer](const ServiceRequest& request, const platform::ServiceMessage& carrier) {
+        if (!request.is<ServiceRequest::RegisterApp>()) {
+            return;
+        }
         // Recorded before the request is dispatched, so the registration is in
         // force before the companion reads its ok.
-        auto connection = message.remoteConnection();
+        auto connection = carrier.remoteConnection();
         auto handle = peer.handle.lock();
         if (connection && handle) {
             handle->peers()->registerPeer(peer.peerID, std::move(connection));
         }
-    }
-    // The coroutine runs in the spawned frame, which owns the dispatcher.
-    auto dispatch = [dispatcher = RequestDispatcher{peer.handler}, request = std::move(*request),
-                     message = std::move(message)]() mutable {
-        return dispatcher.dispatch(std::move(request), std::move(message));
     };
-    asio::co_spawn(peer.executor, std::move(dispatch), asio::detached);
+    serve<ServiceRequest, ServiceResponse>(std::move(message), peer.executor, RequestDispatcher{peer.handler},
+                                           registerFirst);
 }
 
 void connectionEnded(const PeerContext& peer, platform::ServiceConnectionError error) {
