@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,6 +30,7 @@
 #include "platform/service/ServiceFrame.h"
 #include "platform/service/ServiceSocketPath.h"
 #include "tests/soak/ProcessFigures.h"
+#include "tests/support/LocalSocket.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -82,29 +82,6 @@ std::string environmentValue(pid_t pid, const std::string& name) {
         }
     }
     return {};
-}
-
-int connectTo(const std::filesystem::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
 }
 
 // Whether the application closed `fd` within `limit` (skipping what it sent).
@@ -167,11 +144,11 @@ TEST_F(ServiceLinkSoak, APeerThatNeverReadsItsRepliesIsEndedBeforeItsQueuePasses
     platform::ServiceDictionary body;
     ASSERT_TRUE(encodePayload(ServiceRequest::echo(std::string(1024 * 1024, 'x')), body));
     const std::string frame = *platform::encodeServiceFrame({1, 0, true, body});
-    const int fd = connectTo(socketPath_);
+    const int fd = testing_support::connectLocalSocket(socketPath_);
     ASSERT_GE(fd, 0);
     resetPeak(app_);
     int sent = 0;
-    while (sent < 150 && sendAll(fd, frame)) {  // ids may repeat: the server only answers
+    while (sent < 150 && testing_support::sendAll(fd, frame)) {  // ids may repeat: the server only answers
         ++sent;
     }
     EXPECT_TRUE(closedByPeer(fd, 10s));
@@ -196,9 +173,9 @@ TEST_F(ServiceLinkSoak, PeersHoldingLargeUnfinishedFramesStayWithinTheBoundAndAr
     std::vector<int> fds;
     std::vector<std::thread> senders;  // a peer the application does not read waits in send()
     for (int index = 0; index < peers; ++index) {
-        fds.push_back(connectTo(socketPath_));
+        fds.push_back(testing_support::connectLocalSocket(socketPath_));
         ASSERT_GE(fds.back(), 0);
-        senders.emplace_back([fd = fds.back(), &start] { (void)sendAll(fd, start); });
+        senders.emplace_back([fd = fds.back(), &start] { (void)testing_support::sendAll(fd, start); });
     }
     resetPeak(app_);
     std::this_thread::sleep_for(3s);  // all that will be read is read
@@ -225,7 +202,7 @@ TEST_F(ServiceLinkSoak, IdleLocalConnectionsCostLittleAndAreNeverEnded) {
     constexpr int peers = 1500;
     std::vector<int> fds;
     for (int index = 0; index < peers; ++index) {
-        fds.push_back(connectTo(socketPath_));
+        fds.push_back(testing_support::connectLocalSocket(socketPath_));
         ASSERT_GE(fds.back(), 0) << index;
     }
     ASSERT_TRUE(testing::pollUntil([&] { return figures().descriptors >= baseline_.descriptors + peers; }, 10s))

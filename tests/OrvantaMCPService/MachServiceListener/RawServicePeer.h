@@ -5,12 +5,9 @@
 
 #include <asio/io_context.hpp>
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,20 +15,13 @@
 #include "OrvantaMCPService/PayloadEnvelope.h"
 #include "platform/service/ServiceFrame.h"
 #include "tests/platform/service/ServiceTestSupport.h"
+#include "tests/support/LocalSocket.h"
 
 namespace orvanta::testing {
 
 class RawServicePeer {
 public:
-    explicit RawServicePeer(const std::filesystem::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
+    explicit RawServicePeer(const std::filesystem::path& path) : fd_(testing_support::connectLocalSocket(path)) {}
     ~RawServicePeer() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -43,9 +33,7 @@ public:
     [[nodiscard]] bool isConnected() const { return fd_ >= 0; }
 
     // Whether all of `bytes` went out (false once the server has closed).
-    bool write(std::string_view bytes) {
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
+    bool write(std::string_view bytes) { return testing_support::sendAll(fd_, bytes); }
 
     // A frame with `body` under id `id`, waiting for a reply.
     static std::string frame(std::uint64_t id, platform::ServiceDictionary body) {

@@ -16,6 +16,7 @@
 #include "platform/service/PeerRequirement.h"
 #include "platform/service/ServiceListener.h"
 #include "tests/platform/service/ServiceTestSupport.h"
+#include "tests/support/LocalSocket.h"
 
 namespace orvanta::platform {
 namespace {
@@ -172,15 +173,7 @@ TEST_F(ServiceConnectionTests, CancelAnswersWaitersAfterTheCallAndTheServerSeesT
 
 // A plain socket to the listener, outside the connection's framing.
 int connectRaw(const std::filesystem::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return testing_support::connectLocalSocket(path);
 }
 
 TEST_F(ServiceConnectionTests, BrokenFramingEndsItsConnectionAloneAndTheListenerKeepsServing) {
@@ -234,7 +227,7 @@ std::string requestFrame(std::uint64_t id, const std::string& text) {
 }
 
 bool writeAll(int fd, std::string_view bytes) {
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return testing_support::sendAll(fd, bytes);
 }
 
 // Whether the server closed `fd` (reads what is left and finds its end).
