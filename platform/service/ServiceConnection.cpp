@@ -359,8 +359,13 @@ void ServiceConnection::startWriting() {
         return;
     }
     writing_ = true;
+    // Started after what is ready on the loop has run, so the messages made
+    // meanwhile go out in the same write: one wake-up for the peer, not one
+    // per message.
     auto self = shared_from_this();
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+    asio::post(socket_.get_executor(), [self]() {
+        asio::co_spawn(self->socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+    });
 }
 
 asio::awaitable<void> ServiceConnection::writeLoop() {
