@@ -8,6 +8,7 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -241,7 +242,8 @@ bool ServiceConnection::mustWaitForRoom() const {
     // The largest partial frame always reads on, so one frame at least
     // always finishes or stalls and ends, and makes room for the others.
     return std::any_of(frames.holders.begin(), frames.holders.end(), [this](const ServiceConnection* holder) {
-        return holder->chargedBytes_ > chargedBytes_ || (holder->chargedBytes_ == chargedBytes_ && holder < this);
+        return holder->chargedBytes_ > chargedBytes_ ||
+               (holder->chargedBytes_ == chargedBytes_ && std::less<const ServiceConnection*>()(holder, this));
     });
 }
 
