@@ -40,6 +40,9 @@ public:
     // under `id`; without one the reply is dropped.
     void resolve(RequestID id, ReplyOutcome<AppResponse> result);
 
+    // What the listener's connections hand back: replies, and their end.
+    [[nodiscard]] RequestSender<AppResponse>::Route route() const { return requests_.route(); }
+
     // Requests waiting for their replies.
     [[nodiscard]] std::size_t pendingCount() const { return requests_.pendingCount(); }
 

@@ -8,19 +8,26 @@
 namespace orvanta {
 namespace {
 
-// The connection's event handler: holds the drop callback and the
-// dispatcher, never the transport.
+// The connection's event handler: holds the drop callback, the dispatcher
+// and the route to the waiting requests, never the transport.
 struct IncomingEvents {
     std::function<void()> onDrop;
     std::optional<AppRequestDispatcher> dispatcher;
     asio::any_io_executor executor;
+    RequestSender<ServiceResponse>::Route replies;
+    const platform::ServiceConnection* connection;
 
     void operator()(platform::ServiceEvent event) const {
         auto* message = std::get_if<platform::ServiceMessage>(&event);
         if (message == nullptr) {
+            replies.connectionEnded(connection, std::get<platform::ServiceConnectionError>(event));
             if (onDrop) {
                 onDrop();
             }
+            return;
+        }
+        if (message->replyTo() != 0) {
+            replies.replyArrived(connection, *message);
             return;
         }
         if (!dispatcher) {
@@ -50,11 +57,12 @@ Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> MachConne
     if (options.handler) {
         dispatcher = AppRequestDispatcher{std::move(options.handler)};
     }
-    connection->setEventHandler(IncomingEvents{std::move(options.onDrop), std::move(dispatcher), executor});
-    connection->resume();
     auto clock = options.clock ? std::move(options.clock) : platform::continuousClock();
-    return std::shared_ptr<MachConnectionTransport>(
-        new MachConnectionTransport(std::move(executor), std::move(connection), std::move(clock)));
+    std::shared_ptr<MachConnectionTransport> transport(new MachConnectionTransport(executor, connection, std::move(clock)));
+    connection->setEventHandler(IncomingEvents{std::move(options.onDrop), std::move(dispatcher), executor,
+                                               transport->requests_.route(), connection.get()});
+    connection->resume();
+    return transport;
 }
 
 MachConnectionTransport::~MachConnectionTransport() {

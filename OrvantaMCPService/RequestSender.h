@@ -3,7 +3,8 @@
 // waiting callers: each request's identifier is its frame's message id, its
 // waiter is stored before the message leaves, and it waits at most
 // serviceRequestTimeout. A request given up (timed out or cancelled) leaves
-// no entry behind, here or in the connection.
+// no entry behind. The connection's event handler hands replies and the
+// connection's end back through route().
 // The two clients of the link (AppServiceClient and MachConnectionTransport)
 // send through one of these. Lives on the event loop.
 
@@ -22,14 +23,16 @@
 
 namespace orvanta {
 
-// A reply, or the failure of its connection, as the waiting caller's outcome.
+// The failure of the requests a connection's end leaves unanswered.
+inline ServiceClientError connectionFailure(platform::ServiceConnectionError error) {
+    return ServiceClientError::transport(
+        ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(error))});
+}
+
+// A received reply as the waiting caller's outcome.
 template <class Response>
-ReplyOutcome<Response> replyOutcome(const Expected<platform::ServiceMessage, platform::ServiceConnectionError>& reply) {
-    if (!reply) {
-        return unexpected(ServiceClientError::transport(
-            ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(reply.error()))}));
-    }
-    auto response = decodePayload<Response>(reply->body());
+ReplyOutcome<Response> replyOutcome(const platform::ServiceMessage& reply) {
+    auto response = decodePayload<Response>(reply.body());
     if (!response) {
         return unexpected(ServiceClientError::transport(std::move(response).error()));
     }
@@ -38,6 +41,8 @@ ReplyOutcome<Response> replyOutcome(const Expected<platform::ServiceMessage, pla
 
 template <class Response>
 class RequestSender {
+    struct State;
+
 public:
     // `label` names the peer in the time-out message ("The <label> request
     // timed out after 60s").
@@ -59,6 +64,29 @@ public:
         co_return co_await withRequestTimeout<Response>(label_, serviceRequestTimeout, clock_, std::move(operation));
     }
 
+    // What a connection's event handler holds to hand the sender its replies
+    // and its end, without keeping the sender alive.
+    class Route {
+    public:
+        explicit Route(std::weak_ptr<State> state) : state_(std::move(state)) {}
+
+        void replyArrived(const platform::ServiceConnection* connection, const platform::ServiceMessage& reply) const {
+            if (auto state = state_.lock()) {
+                state->pending.resolve(reply.replyTo(), replyOutcome<Response>(reply), connection);
+            }
+        }
+        void connectionEnded(const platform::ServiceConnection* connection, platform::ServiceConnectionError error) const {
+            if (auto state = state_.lock()) {
+                state->pending.failAll(connectionFailure(error), connection);
+            }
+        }
+
+    private:
+        std::weak_ptr<State> state_;
+    };
+
+    [[nodiscard]] Route route() const { return Route(state_); }
+
     void resolve(RequestID id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
     void failAll(const ServiceClientError& error) { state_->pending.failAll(error); }
     [[nodiscard]] std::size_t pendingCount() const { return state_->pending.size(); }
@@ -74,18 +102,12 @@ private:
                                                               platform::ServiceMessage message) {
         auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
         const RequestID id = platform::ServiceConnection::makeMessageID();
-        state->pending.add(id, waiter);  // before the message leaves, so no reply can miss it
-        std::weak_ptr<State> weakState = state;
-        auto resolve = [weakState, id](auto reply) {
-            if (auto owner = weakState.lock()) {
-                owner->pending.resolve(id, replyOutcome<Response>(reply));
-            }
-        };
-        connection->send(std::move(message), std::move(resolve), id);
-        auto outcome = co_await waiter->wait();
-        if (state->pending.remove(id)) {
-            connection->forgetReply(id);  // given up (time-out or cancellation): a later reply is dropped
+        state->pending.add(id, waiter, connection.get());  // before the message leaves, so no reply can miss it
+        if (!connection->sendRequest(std::move(message), id)) {
+            state->pending.resolve(id, unexpected(connectionFailure(platform::ServiceConnectionError::invalid)));
         }
+        auto outcome = co_await waiter->wait();
+        state->pending.remove(id);  // given up (time-out or cancellation): a later reply is dropped
         co_return outcome;
     }
 

@@ -16,11 +16,17 @@ namespace {
 struct PeerContext {
     std::shared_ptr<MCPServerRequestHandling> handler;
     std::weak_ptr<ServiceListenerHandle> handle;
+    RequestSender<AppResponse>::Route replies;  // to the app client's waiting requests
+    const platform::ServiceConnection* connection;
     std::string peerID;
     asio::any_io_executor executor;
 };
 
 void receive(const PeerContext& peer, platform::ServiceMessage message) {
+    if (message.replyTo() != 0) {
+        peer.replies.replyArrived(peer.connection, message);
+        return;
+    }
     auto registerFirst = [&peer](const ServiceRequest& request, const platform::ServiceMessage& carrier) {
         if (!request.is<ServiceRequest::RegisterApp>()) {
             return;
@@ -38,6 +44,7 @@ void receive(const PeerContext& peer, platform::ServiceMessage message) {
 }
 
 void connectionEnded(const PeerContext& peer, platform::ServiceConnectionError error) {
+    peer.replies.connectionEnded(peer.connection, error);
     if (error != platform::ServiceConnectionError::invalid) {
         return;
     }
@@ -49,11 +56,12 @@ void connectionEnded(const PeerContext& peer, platform::ServiceConnectionError e
 }
 
 void accept(const std::shared_ptr<MCPServerRequestHandling>& handler, const std::weak_ptr<ServiceListenerHandle>& weakHandle,
+            const RequestSender<AppResponse>::Route& replies,
             const std::shared_ptr<platform::ServiceConnection>& connection, const asio::any_io_executor& executor) {
     if (auto handle = weakHandle.lock()) {
         handle->connectionAccepted();
     }
-    PeerContext peer{handler, weakHandle, platform::makeUUIDString(), executor};
+    PeerContext peer{handler, weakHandle, replies, connection.get(), platform::makeUUIDString(), executor};
     connection->setEventHandler([peer = std::move(peer)](platform::ServiceEvent event) {
         if (auto* message = std::get_if<platform::ServiceMessage>(&event)) {
             receive(peer, std::move(*message));
@@ -92,11 +100,12 @@ Expected<std::shared_ptr<ServiceListenerHandle>, ServiceRemoteError> ServiceHost
     auto peers = std::make_shared<ConnectedAppPeers>();
     auto clock = options.clock ? options.clock : platform::continuousClock();
     auto appClient = std::make_shared<AppServiceClient>(executor, peers, std::move(clock));
+    auto replies = appClient->route();
     auto handle = std::make_shared<ServiceListenerHandle>(listener, std::move(peers), std::move(appClient));
     std::weak_ptr<ServiceListenerHandle> weakHandle = handle;
-    listener->setConnectionHandler([handler = std::move(handler), weakHandle, executor](
+    listener->setConnectionHandler([handler = std::move(handler), weakHandle, replies, executor](
                                        std::shared_ptr<platform::ServiceConnection> connection) {
-        accept(handler, weakHandle, connection, executor);
+        accept(handler, weakHandle, replies, connection, executor);
     });
     if (auto started = listener->resume(); !started) {
         return unexpected(ServiceRemoteError{started.error()});

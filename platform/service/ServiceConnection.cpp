@@ -291,17 +291,8 @@ void ServiceConnection::receive(ServiceFrame frame) {
     ServiceMessage message(std::move(frame.body));
     message.id_ = frame.messageID;
     message.wantsReply_ = frame.wantsReply;
+    message.replyTo_ = frame.replyTo;
     message.remote_ = weak_from_this();
-    if (frame.replyTo != 0) {
-        // A reply nobody waits for any more is dropped.
-        auto found = replyHandlers_.find(frame.replyTo);
-        if (found != replyHandlers_.end()) {
-            auto handler = std::move(found->second);
-            replyHandlers_.erase(found);
-            handler(std::move(message));
-        }
-        return;
-    }
     if (eventHandler_) {
         auto handler = eventHandler_;  // the handler may replace itself
         handler(std::move(message));
@@ -309,51 +300,32 @@ void ServiceConnection::receive(ServiceFrame frame) {
 }
 
 void ServiceConnection::send(ServiceMessage message) {
-    if (phase_ == Phase::ended) {
-        return;
+    if (phase_ != Phase::ended) {
+        (void)enqueue(message, false, makeMessageID());
     }
-    enqueue(message, false, makeMessageID());
 }
 
-std::uint64_t ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
-    const std::uint64_t id = makeMessageID();
-    send(std::move(message), std::move(handler), id);
-    return id;
+bool ServiceConnection::sendRequest(ServiceMessage message, std::uint64_t id) {
+    return phase_ != Phase::ended && enqueue(message, true, id);
 }
 
-void ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler, std::uint64_t id) {
-    if (phase_ == Phase::ended) {
-        asio::post(socket_.get_executor(),
-                   [handler = std::move(handler)]() { handler(unexpected(ServiceConnectionError::invalid)); });
-        return;
-    }
-    replyHandlers_.emplace(id, std::move(handler));
-    enqueue(message, true, id);
-}
-
-void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
+bool ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
     ServiceFrame frame{id, message.replyTo_, wantsReply, std::move(message.body_)};
     auto bytes = encodeServiceFrame(frame);
     if (!bytes) {
-        // Too large to send: the message is dropped and its waiter told at once.
         logger().error("Dropped a service message: %{public}s", bytes.error());
-        if (auto found = replyHandlers_.find(id); found != replyHandlers_.end()) {
-            asio::post(socket_.get_executor(), [handler = std::move(found->second)]() {
-                handler(unexpected(ServiceConnectionError::invalid));
-            });
-            replyHandlers_.erase(found);
-        }
-        return;
+        return false;
     }
     if (queuedBytes_ + bytes->size() > limits_.maxQueuedBytes) {
         logger().error("Ended a service connection whose peer does not read: %lld bytes wait to be sent",
                        static_cast<long long>(queuedBytes_));
         end(ServiceConnectionError::invalid);
-        return;
+        return false;
     }
     queuedBytes_ += bytes->size();
     outbox_.push_back(std::move(*bytes));
     startWriting();
+    return true;
 }
 
 void ServiceConnection::startWriting() {
@@ -418,21 +390,14 @@ void ServiceConnection::end(ServiceConnectionError error) {
     decoder_ = ServiceFrameDecoder();
     chargeUnfinished(0);
     roomMade_.set();  // a read loop waiting for room ends
-    // Handlers run afterwards, from the loop, so that ending from inside a
-    // handler or a caller's own call never re-enters either.
-    auto replyHandlers = std::move(replyHandlers_);
-    replyHandlers_.clear();
+    // The handler runs afterwards, from the loop, so that ending from inside
+    // a handler or a caller's own call never re-enters it.
     auto eventHandler = std::move(eventHandler_);
     eventHandler_ = nullptr;
-    asio::post(socket_.get_executor(), [replyHandlers = std::move(replyHandlers),
-                                        eventHandler = std::move(eventHandler), error]() mutable {
-        for (auto& [id, handler] : replyHandlers) {
-            handler(unexpected(error));
-        }
-        if (eventHandler) {
-            eventHandler(error);
-        }
-    });
+    if (eventHandler) {
+        asio::post(socket_.get_executor(),
+                   [eventHandler = std::move(eventHandler), error]() { eventHandler(error); });
+    }
 }
 
 }  // namespace orvanta::platform

@@ -11,12 +11,17 @@
 // service shows as the failure of the first message). A connection ends once,
 // for good: when it is cancelled, when its peer goes away, when it cannot
 // connect, when its peer is refused, or when the peer breaks the framing.
-// When it ends, every reply handler still waiting gets the error, then the
-// event handler gets it, once; after that no handler is called again.
+// When it ends, the event handler gets the error, once; after that it is not
+// called again.
 //   invalid      could not connect, refused peer, cancelled, broken framing,
 //                or (on the listening side) the peer went away
 //   interrupted  the service a client connection had reached went away
-// Messages sent after the end are dropped; their reply handlers get invalid.
+// Messages sent after the end are dropped.
+//
+// The connection keeps no table of requests: a reply reaches the event
+// handler as a message whose replyTo() names the request it answers, and
+// whoever sent the request matches it (the one table of waiting requests is
+// the sender's).
 //
 // Bounds, so that peers cannot grow this process's memory: at most
 // maxQueuedBytes wait to be written to a peer (a peer that stops reading has
@@ -42,7 +47,6 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +85,8 @@ public:
     // An empty reply to this received message, or nothing when its sender
     // does not wait for one.
     [[nodiscard]] std::optional<ServiceMessage> makeReply() const;
+    // The id of the request a received reply answers; 0 for a request.
+    [[nodiscard]] std::uint64_t replyTo() const { return replyTo_; }
     // The connection the message arrived on, while it exists.
     [[nodiscard]] std::shared_ptr<ServiceConnection> remoteConnection() const { return remote_.lock(); }
 
@@ -102,7 +108,6 @@ struct ServiceConnectionLimits {
 
 using ServiceEvent = std::variant<ServiceMessage, ServiceConnectionError>;
 using ServiceEventHandler = std::function<void(ServiceEvent)>;
-using ServiceReplyHandler = std::function<void(Expected<ServiceMessage, ServiceConnectionError>)>;
 
 class ServiceConnection : public std::enable_shared_from_this<ServiceConnection> {
 public:
@@ -133,18 +138,13 @@ public:
     // Sends without waiting for a reply (a reply made by makeReply() goes
     // this way).
     void send(ServiceMessage message);
-    // Sends and calls `handler` exactly once: with the reply, or with the
-    // error that ended the connection first, unless forgetReply() is called
-    // first. Returns the message's id.
-    std::uint64_t send(ServiceMessage message, ServiceReplyHandler handler);
+    // Sends a request under `id` (from makeMessageID()); its reply, if one
+    // comes, reaches the event handler. False when nothing was sent: the
+    // connection has ended, or the message is too large to frame.
+    bool sendRequest(ServiceMessage message, std::uint64_t id);
     // An id for a message to send: never given twice in the process, so it
     // also tells apart the messages of different connections.
     [[nodiscard]] static std::uint64_t makeMessageID() { return nextID_.fetch_add(1, std::memory_order_relaxed); }
-    // As send() with a reply handler, under an id from makeMessageID().
-    void send(ServiceMessage message, ServiceReplyHandler handler, std::uint64_t id);
-    // Drops the reply handler of the message `id` (its sender gave up); a
-    // reply that comes later is dropped.
-    void forgetReply(std::uint64_t id) { replyHandlers_.erase(id); }
 
     // Ends the connection (invalid); the handlers hear of it afterwards, not
     // from within this call.
@@ -153,7 +153,6 @@ public:
     [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
     // The bytes of partial frames this thread's connections hold.
     [[nodiscard]] static std::size_t unfinishedBytes();
-    [[nodiscard]] std::size_t waitingReplies() const { return replyHandlers_.size(); }
 
 private:
     enum class Phase { idle, connecting, open, ended };
@@ -173,7 +172,7 @@ private:
     [[nodiscard]] bool mustWaitForRoom() const;
     asio::awaitable<void> writeLoop();
     void startWriting();
-    void enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
+    bool enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
     void receive(ServiceFrame frame);
     void end(ServiceConnectionError error);
 
@@ -193,7 +192,6 @@ private:
     std::size_t chargedBytes_ = 0;
     bool waitingForRoom_ = false;
     LoopEvent roomMade_;
-    std::map<std::uint64_t, ServiceReplyHandler> replyHandlers_;
     ServiceEventHandler eventHandler_;
     ServiceFrameDecoder decoder_;
 };

@@ -108,16 +108,17 @@ TEST_F(ServiceHostTests, AnUndecodableMessageIsAnsweredAtOnceAndAMessageWithoutR
     auto path = platform::serviceSocketPath(ServiceConstants::machServiceName);
     ASSERT_TRUE(path.has_value());
     auto raw = platform::ServiceConnection::toPath(io_.get_executor(), *path);
-    raw->setEventHandler([](platform::ServiceEvent) {});
+    std::optional<ServiceResponse> reply;
+    raw->setEventHandler([&](platform::ServiceEvent event) {
+        if (auto* answer = std::get_if<platform::ServiceMessage>(&event); answer && answer->replyTo() != 0) {
+            reply = decodePayload<ServiceResponse>(answer->body()).value();
+        }
+    });
     raw->resume();
 
     platform::ServiceMessage noPayload;
     noPayload.body().setString("payload", "{\"ping\":{}}");
-    std::optional<ServiceResponse> reply;
-    raw->send(std::move(noPayload), [&](auto answer) {
-        ASSERT_TRUE(answer.has_value());
-        reply = decodePayload<ServiceResponse>(answer->body()).value();
-    });
+    ASSERT_TRUE(raw->sendRequest(std::move(noPayload), platform::ServiceConnection::makeMessageID()));
     ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, ServiceResponse::failure(ServiceError::message(
                           "Undecodable request: XPC message is missing its payload")));

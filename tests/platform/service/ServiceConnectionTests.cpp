@@ -9,7 +9,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <asio/post.hpp>
+
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/BuildInfo.h"
@@ -46,8 +49,10 @@ protected:
         listener_ = ServiceListener::atPath(io_.get_executor(), socketPath_);
         listener_->setConnectionHandler([this](std::shared_ptr<ServiceConnection> connection) {
             accepted_.push_back(connection);
-            std::weak_ptr<ServiceConnection> weak = connection;
-            connection->setEventHandler([this, weak](ServiceEvent event) {
+            connection->setEventHandler([this, raw = connection.get()](ServiceEvent event) {
+                if (isReply(raw, event)) {
+                    return;
+                }
                 if (auto* message = std::get_if<ServiceMessage>(&event)) {
                     received_.push_back(*message);
                     if (onMessage_) {
@@ -65,13 +70,58 @@ protected:
 
     std::shared_ptr<ServiceConnection> client(std::vector<ServiceEvent>* events = nullptr) {
         auto connection = ServiceConnection::toPath(io_.get_executor(), socketPath_);
-        connection->setEventHandler([events](ServiceEvent event) {
-            if (events) {
+        connection->setEventHandler([this, events, raw = connection.get()](ServiceEvent event) {
+            if (!isReply(raw, event) && events) {
                 events->push_back(std::move(event));
             }
         });
         connection->resume();
         return connection;
+    }
+
+    // Sends a request whose reply (or the end of its connection) goes to
+    // `onReply`, matched by id as the link's clients match them.
+    void request(const std::shared_ptr<ServiceConnection>& connection, ServiceMessage message,
+                 std::function<void(Reply)> onReply) {
+        const auto id = ServiceConnection::makeMessageID();
+        waiting_[id] = Waiting{connection.get(), std::move(onReply)};
+        if (!connection->sendRequest(std::move(message), id)) {
+            asio::post(io_, [this, id] { answer(id, unexpected(ServiceConnectionError::invalid)); });
+        }
+    }
+
+    // Hands a reply to its request, or the connection's end to its requests;
+    // whether the event was a reply.
+    bool isReply(const ServiceConnection* connection, const ServiceEvent& event) {
+        if (const auto* message = std::get_if<ServiceMessage>(&event)) {
+            if (message->replyTo() == 0) {
+                return false;
+            }
+            if (auto found = waiting_.find(message->replyTo()); found != waiting_.end() && found->second.connection == connection) {
+                answer(message->replyTo(), *message);
+            }
+            return true;
+        }
+        std::vector<std::uint64_t> ended;
+        for (const auto& [id, waiting] : waiting_) {
+            if (waiting.connection == connection) {
+                ended.push_back(id);
+            }
+        }
+        for (const auto id : ended) {
+            answer(id, unexpected(std::get<ServiceConnectionError>(event)));
+        }
+        return false;
+    }
+
+    void answer(std::uint64_t id, Reply reply) {
+        auto found = waiting_.find(id);
+        if (found == waiting_.end()) {
+            return;
+        }
+        auto onReply = std::move(found->second.onReply);
+        waiting_.erase(found);
+        onReply(std::move(reply));
     }
 
     static void answerWithEcho(const ServiceMessage& message) {
@@ -90,6 +140,11 @@ protected:
     std::vector<ServiceMessage> received_;
     std::vector<ServiceConnectionError> serverErrors_;
     std::function<void(const ServiceMessage&)> onMessage_;
+    struct Waiting {
+        const ServiceConnection* connection;
+        std::function<void(Reply)> onReply;
+    };
+    std::map<std::uint64_t, Waiting> waiting_;
 };
 
 TEST_F(ServiceConnectionTests, RepliesFindTheirSendersWhateverTheOrder) {
@@ -97,8 +152,8 @@ TEST_F(ServiceConnectionTests, RepliesFindTheirSendersWhateverTheOrder) {
     onMessage_ = [&](const ServiceMessage& message) { held.push_back(message); };
     auto connection = client();
     std::vector<std::string> answers(2);
-    connection->send(withText("first"), [&](Reply reply) { answers[0] = reply ? textOf(*reply) : "error"; });
-    connection->send(withText("second"), [&](Reply reply) { answers[1] = reply ? textOf(*reply) : "error"; });
+    request(connection, withText("first"), [&](Reply reply) { answers[0] = reply ? textOf(*reply) : "error"; });
+    request(connection, withText("second"), [&](Reply reply) { answers[1] = reply ? textOf(*reply) : "error"; });
     ASSERT_TRUE(runUntil(io_, [&] { return held.size() == 2; }));
     answerWithEcho(held[1]);
     answerWithEcho(held[0]);
@@ -121,14 +176,14 @@ TEST_F(ServiceConnectionTests, NoServiceFailsTheFirstMessageAndEndsTheConnection
     std::vector<ServiceEvent> events;
     auto connection = client(&events);  // making it never fails
     std::optional<Reply> reply;
-    connection->send(withText("hello"), [&](Reply answer) { reply = std::move(answer); });
+    request(connection, withText("hello"), [&](Reply answer) { reply = std::move(answer); });
     ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value() && !events.empty(); }));
     ASSERT_FALSE(reply->has_value());
     EXPECT_EQ(reply->error(), ServiceConnectionError::invalid);
     EXPECT_EQ(std::get<ServiceConnectionError>(events.at(0)), ServiceConnectionError::invalid);
 
     std::optional<Reply> late;
-    connection->send(withText("again"), [&](Reply answer) { late = std::move(answer); });
+    request(connection, withText("again"), [&](Reply answer) { late = std::move(answer); });
     ASSERT_TRUE(runUntil(io_, [&] { return late.has_value(); }));
     EXPECT_EQ(late->error(), ServiceConnectionError::invalid);
     runFor(io_, std::chrono::milliseconds(20));
@@ -140,7 +195,7 @@ TEST_F(ServiceConnectionTests, TheServiceGoingAwayInterruptsEveryWaitingReplyOnc
     auto connection = client(&events);
     std::vector<Reply> replies;
     for (int index = 0; index < 3; ++index) {
-        connection->send(withText("wait"), [&](Reply reply) { replies.push_back(std::move(reply)); });
+        request(connection, withText("wait"), [&](Reply reply) { replies.push_back(std::move(reply)); });
     }
     ASSERT_TRUE(runUntil(io_, [&] { return received_.size() == 3; }));
     accepted_.at(0)->cancel();
@@ -159,7 +214,7 @@ TEST_F(ServiceConnectionTests, CancelAnswersWaitersAfterTheCallAndTheServerSeesT
     std::vector<ServiceEvent> events;
     auto connection = client(&events);
     int answered = 0;
-    connection->send(withText("wait"), [&](Reply reply) {
+    request(connection, withText("wait"), [&](Reply reply) {
         EXPECT_EQ(reply.error(), ServiceConnectionError::invalid);
         ++answered;
     });
@@ -211,7 +266,7 @@ TEST_F(ServiceConnectionTests, BrokenFramingEndsItsConnectionAloneAndTheListener
         // Connections old and new are still served.
         for (const auto& connection : {good, client()}) {
             std::optional<std::string> answer;
-            connection->send(withText(testCase.name), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
+            request(connection, withText(testCase.name), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
             ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
             EXPECT_EQ(*answer, std::string("re: ") + testCase.name);
         }
@@ -257,7 +312,7 @@ TEST_F(ServiceConnectionTests, APeerThatStopsReadingIsEndedOnceItsQueuePassesThe
     auto good = client();
     // The server's own requests to the peer wait on the same queue.
     std::vector<Reply> waiting;
-    accepted_.front()->send(withText("are you there"), [&](Reply reply) { waiting.push_back(std::move(reply)); });
+    request(accepted_.front(), withText("are you there"), [&](Reply reply) { waiting.push_back(std::move(reply)); });
     int sent = 0;
     while (serverErrors_.empty() && sent < 200 && writeAll(fd, requestFrame(static_cast<std::uint64_t>(++sent), "echo"))) {
         runFor(io_, std::chrono::milliseconds(2));
@@ -270,7 +325,7 @@ TEST_F(ServiceConnectionTests, APeerThatStopsReadingIsEndedOnceItsQueuePassesThe
     ::close(fd);
 
     std::optional<std::string> answer;  // a peer that reads is served as before
-    good->send(withText("hello"), [&](Reply reply) { answer = reply ? textOf(*reply).substr(0, 3) : "error"; });
+    request(good, withText("hello"), [&](Reply reply) { answer = reply ? textOf(*reply).substr(0, 3) : "error"; });
     ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, "xxx");
 }
@@ -454,7 +509,7 @@ TEST_F(ServiceConnectionTests, APeerOfAnotherUserIsClosedAtOnceAndNeverHandedOn)
     onMessage_ = answerWithEcho;  // the listener still serves its own user
     auto connection = client();
     std::optional<std::string> answer;
-    connection->send(withText("still here"), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
+    request(connection, withText("still here"), [&](Reply reply) { answer = reply ? textOf(*reply) : "error"; });
     ASSERT_TRUE(runUntil(io_, [&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, "re: still here");
 }
@@ -491,7 +546,7 @@ TEST_F(ServiceConnectionTests, AServiceOfAnotherUserIsRefusedByTheClient) {
     std::vector<ServiceEvent> events;
     auto connection = client(&events);
     std::optional<Reply> reply;
-    connection->send(withText("hello"), [&](Reply answer) { reply = std::move(answer); });
+    request(connection, withText("hello"), [&](Reply answer) { reply = std::move(answer); });
     ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value() && !events.empty(); }));
     EXPECT_EQ(reply->error(), ServiceConnectionError::invalid);
     int status = 0;
