@@ -17,23 +17,23 @@ struct IncomingEvents {
     RequestSender<ServiceResponse>::Route replies;
     const platform::ServiceConnection* connection;
 
-    void operator()(platform::ServiceEvent event) const {
-        auto* message = std::get_if<platform::ServiceMessage>(&event);
-        if (message == nullptr) {
-            replies.connectionEnded(connection, std::get<platform::ServiceConnectionError>(event));
+    void operator()(const platform::ServiceEvent& event) const {
+        if (const auto* error = std::get_if<platform::ServiceConnectionError>(&event)) {
+            replies.connectionEnded(connection, *error);
             if (onDrop) {
                 onDrop();
             }
             return;
         }
-        if (message->replyTo() != 0) {
-            replies.replyArrived(connection, *message);
+        const auto& message = std::get<platform::ServiceMessage>(event);
+        if (message.replyTo() != 0) {
+            replies.replyArrived(connection, message);
             return;
         }
         if (!dispatcher) {
             return;  // a transport without handler answers nothing, not even ping
         }
-        serve<AppRequest, AppResponse>(std::move(*message), executor, *dispatcher,
+        serve<AppRequest, AppResponse>(message, executor, *dispatcher,
                                        [](const AppRequest&, const platform::ServiceMessage&) {});
     }
 };

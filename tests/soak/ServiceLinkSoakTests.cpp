@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -184,7 +185,18 @@ TEST_F(ServiceLinkSoak, PeersHoldingLargeUnfinishedFramesStayWithinTheBoundAndAr
     std::cout << "while " << peers << " peers hold 15 MiB each: " << holding.text() << ", peak " << peak << " MiB\n";
     EXPECT_LE(holding.residentMiB, baseline_.residentMiB + slackMiB);
     EXPECT_LE(peak, baseline_.residentMiB + slackMiB);
-    EXPECT_TRUE(closedByPeer(fds[0], frameByteTimeout + 5s)) << "the first stalled frame was never ended";
+    // The frames read stall, and their connections are ended; the others,
+    // left waiting for room, never lose time they did not waste.
+    const bool oneEnded = testing::pollUntil(
+        [&] {
+            return std::any_of(fds.begin(), fds.end(), [](int fd) {
+                pollfd ready{fd, POLLIN, 0};
+                char byte = 0;
+                return ::poll(&ready, 1, 0) == 1 && ::read(fd, &byte, 1) == 0;
+            });
+        },
+        frameByteTimeout + 5s);
+    EXPECT_TRUE(oneEnded) << "no stalled frame was ended";
     for (const int fd : fds) {
         ::shutdown(fd, SHUT_RDWR);
     }
