@@ -16,16 +16,25 @@ namespace {
 
 constexpr double outlineWidth = 1;
 
+// Glass is told apart from the page by its tint alone, never by an outline.
+// A pale tint over a light page all but vanishes, so light glass is smoked as
+// well: it dims what lies behind it enough to keep 1.3:1 even along its top
+// edge, where the sheen is brightest. Dark glass stands apart by its tint.
 void paintGlass(QPainter& painter, const QWidget* card, const QRectF& bounds, double radius)
 {
+    const bool dark = colorScheme(card) == ColorScheme::dark;
     QColor tint = DesignColor::Background::secondary.resolve(card);
     tint.setAlphaF(0.55f);
     QLinearGradient sheen(bounds.topLeft(), bounds.bottomLeft());
-    sheen.setColorAt(0, QColor(255, 255, 255, colorScheme(card) == ColorScheme::dark ? 28 : 90));
+    sheen.setColorAt(0, QColor(255, 255, 255, dark ? 28 : 20));
     sheen.setColorAt(1, QColor(255, 255, 255, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
     painter.drawRoundedRect(bounds, radius, radius);
+    if (!dark) {
+        painter.setBrush(QColor(0, 0, 0, 31));
+        painter.drawRoundedRect(bounds, radius, radius);
+    }
     painter.setBrush(sheen);
     painter.drawRoundedRect(bounds, radius, radius);
 }

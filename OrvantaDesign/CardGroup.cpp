@@ -16,9 +16,12 @@ CardGroup::CardGroup(double spacing, const std::vector<QWidget*>& content, QWidg
     }
 }
 
+// Centred, unless the card takes all the width it is offered (a layout
+// alignment would hold it to its preferred width).
 void CardGroup::addCard(QWidget* card)
 {
-    column_->addWidget(card, 0, Qt::AlignHCenter);
+    const bool fillsWidth = (card->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) != 0;
+    column_->addWidget(card, 0, fillsWidth ? Qt::Alignment() : Qt::AlignHCenter);
 }
 
 }  // namespace orvanta::design

@@ -1,5 +1,6 @@
 #pragma once
-// Cards in a column, centred horizontally, `spacing` points apart.
+// Cards in a column, `spacing` points apart, centred horizontally; a card
+// that takes the full width (a collapsible card) spans the column.
 
 #include <QWidget>
 

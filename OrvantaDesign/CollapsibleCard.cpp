@@ -65,6 +65,9 @@ CollapsibleCard::CollapsibleCard(bool initiallyExpanded, double cornerRadius, do
       animation_(new QVariantAnimation(this)),
       expanded_(initiallyExpanded)
 {
+    // The card takes the full width it is offered, also in a group that
+    // centres narrower cards.
+    setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
     header_->setObjectName(headerAccessibilityIdentifier.value_or(QString()));
     header_->setExpandedState(expanded_);
     header_->chevron()->setRotation(expanded_ ? expandedRotation : 0);

@@ -1,7 +1,9 @@
 #pragma once
 // The collapsible card's header: a plain button over the whole row (the
-// header, then the chevron), so a tap anywhere on it, gaps included, toggles
-// the card. It carries the accessibility value and hint of the card's state.
+// header, taking the row's width, then the chevron), so a tap anywhere on it,
+// gaps included, toggles the card. The chevron sits on the header's first
+// text baseline, as a symbol set in the caption font would. The button
+// carries the accessibility value and hint of the card's state.
 
 #include <QAbstractButton>
 
@@ -15,6 +17,7 @@ class CollapsibleCardHeader : public QAbstractButton {
 public:
     CollapsibleCardHeader(QWidget* header, QWidget* parent = nullptr);
 
+    [[nodiscard]] QWidget* header() const { return header_; }
     [[nodiscard]] SymbolView* chevron() const { return chevron_; }
 
     // "Expanded"/"Collapsed" and the matching hint, in the widget's locale.
@@ -23,16 +26,30 @@ public:
     [[nodiscard]] QString accessibilityValue() const;
     [[nodiscard]] QString accessibilityHint() const;
 
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restyle();
+    void placeChevron();
     void describeState();
 
+    QWidget* header_;
     SymbolView* chevron_;
     bool expanded_ = false;
 };
+
+// The y of the first text baseline of `widget`, in its own coordinates: the
+// first line of a label, else of its topmost visible label, else its bottom
+// edge (a view without text stands on its bottom edge).
+[[nodiscard]] int firstTextBaseline(const QWidget* widget);
 
 }  // namespace orvanta::design

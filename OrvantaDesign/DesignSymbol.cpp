@@ -16,13 +16,14 @@
 namespace orvanta::design {
 namespace {
 
-class SymbolIconEngine final : public QIconEngine {
+// Draws its picture afresh for every size and mode asked.
+class DrawnIconEngine final : public QIconEngine {
 public:
-    SymbolIconEngine(std::string name, std::optional<QColor> color) : name_(std::move(name)), color_(color) {}
+    DrawnIconEngine(IconDrawing draw, QString name) : draw_(std::move(draw)), name_(std::move(name)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        paintDesignSymbol(*painter, rect, name_, colorFor(mode));
+        draw_(*painter, rect, mode);
     }
 
     // `size` is in device pixels: QIcon asks for the scaled size and sets the
@@ -43,29 +44,40 @@ public:
         return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     }
 
-    QIconEngine* clone() const override { return new SymbolIconEngine(name_, color_); }
-    QString key() const override { return QStringLiteral("OrvantaDesignSymbol"); }
-    QString iconName() override { return QString::fromStdString(name_); }
+    QIconEngine* clone() const override { return new DrawnIconEngine(draw_, name_); }
+    QString key() const override { return QStringLiteral("OrvantaDrawnIcon"); }
+    QString iconName() override { return name_; }
     bool isNull() override { return false; }
 
 private:
-    QColor colorFor(QIcon::Mode mode) const
-    {
-        const bool disabled = mode == QIcon::Disabled;
-        if (color_) {
-            QColor color = *color_;
-            if (disabled) {
-                color.setAlphaF(color.alphaF() * 0.4f);
-            }
-            return color;
-        }
-        const QPalette palette = QGuiApplication::palette();
-        return palette.color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
-    }
-
-    std::string name_;
-    std::optional<QColor> color_;
+    IconDrawing draw_;
+    QString name_;
 };
+
+// The fixed colour, or the palette's text colour at the time of drawing;
+// the disabled mode is fainter.
+QColor symbolColor(const std::optional<QColor>& fixed, QIcon::Mode mode)
+{
+    const bool disabled = mode == QIcon::Disabled;
+    if (fixed) {
+        QColor color = *fixed;
+        if (disabled) {
+            color.setAlphaF(color.alphaF() * 0.4f);
+        }
+        return color;
+    }
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::WindowText);
+}
+
+QIcon symbolIcon(std::string_view symbolName, std::optional<QColor> color)
+{
+    return drawnIcon(
+        [name = std::string(symbolName), color](QPainter& painter, const QRectF& rect, QIcon::Mode mode) {
+            paintDesignSymbol(painter, rect, name, symbolColor(color, mode));
+        },
+        QString::fromUtf8(symbolName.data(), qsizetype(symbolName.size())));
+}
 
 }  // namespace
 
@@ -88,14 +100,19 @@ void paintDesignSymbol(QPainter& painter, const QRectF& rect, std::string_view s
     painter.restore();
 }
 
+QIcon drawnIcon(IconDrawing draw, QString name)
+{
+    return QIcon(new DrawnIconEngine(std::move(draw), std::move(name)));
+}
+
 QIcon designSymbolIcon(std::string_view symbolName)
 {
-    return QIcon(new SymbolIconEngine(std::string(symbolName), std::nullopt));
+    return symbolIcon(symbolName, std::nullopt);
 }
 
 QIcon designSymbolIcon(std::string_view symbolName, const QColor& color)
 {
-    return QIcon(new SymbolIconEngine(std::string(symbolName), color));
+    return symbolIcon(symbolName, color);
 }
 
 }  // namespace orvanta::design

@@ -11,6 +11,9 @@
 #include <QIcon>
 #include <QRectF>
 
+#include <QString>
+
+#include <functional>
 #include <string_view>
 
 class QPainter;
@@ -22,6 +25,13 @@ namespace orvanta::design {
 
 // Draws the symbol centred in the largest square that fits `rect`.
 void paintDesignSymbol(QPainter& painter, const QRectF& rect, std::string_view symbolName, const QColor& color);
+
+// Paints a picture into `rect`, in device pixels, for the icon mode asked.
+using IconDrawing = std::function<void(QPainter& painter, const QRectF& rect, QIcon::Mode mode)>;
+
+// An icon drawn afresh by `draw` at whatever size and pixel density is asked,
+// so it stays crisp where a bitmap would be scaled; `name` is its icon name.
+[[nodiscard]] QIcon drawnIcon(IconDrawing draw, QString name = {});
 
 // An icon that draws the symbol at whatever size is asked, in the application
 // palette's text colour at the time it is drawn, so it follows a switch

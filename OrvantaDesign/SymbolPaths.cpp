@@ -169,16 +169,107 @@ QPainterPath sparkle(QPointF middle, double radius)
                    0.6);
 }
 
+QPainterPath sparkles()
+{
+    return sparkle({10, 13}, 8).united(sparkle({18.5, 5.5}, 4)).united(sparkle({19, 18}, 2.8));
+}
+
 QPainterPath hammer()
 {
     return rounded(polygon({{5, 5.5}, {13, 3.5}, {17.5, 5.5}, {17.5, 9.5}, {13, 9.5}, {6, 9}}), 1.2)
         .united(outline(polyline({{12, 9.5}, {12, 21}}), 3));
 }
 
-QPainterPath clockBadge(QPointF middle)
+// Badges sit in the lower right corner, on a disc knocked out of the symbol
+// with a gap around it.
+const QPointF badgeCentre{17.5, 17.5};
+constexpr double badgeRadius = 5.2;
+
+QPainterPath badged(const QPainterPath& symbol, const QPainterPath& badge, double gap = 1.6)
 {
-    const QPainterPath hands = stroked({middle + QPointF(0, -2.8), middle, middle + QPointF(2, 1.2)}, 1.4);
-    return disc(middle, 5.2).subtracted(hands);
+    return symbol.subtracted(badge.united(outline(badge, 2 * gap))).united(badge);
+}
+
+QPainterPath clockBadge()
+{
+    const QPainterPath hands =
+        stroked({badgeCentre + QPointF(0, -2.8), badgeCentre, badgeCentre + QPointF(2, 1.2)}, 1.4);
+    return disc(badgeCentre, badgeRadius).subtracted(hands);
+}
+
+QPainterPath plusBadge()
+{
+    return disc(badgeCentre, badgeRadius)
+        .subtracted(stroked({{badgeCentre.x() - 2.6, badgeCentre.y()}, {badgeCentre.x() + 2.6, badgeCentre.y()}}, 1.6))
+        .subtracted(stroked({{badgeCentre.x(), badgeCentre.y() - 2.6}, {badgeCentre.x(), badgeCentre.y() + 2.6}}, 1.6));
+}
+
+QPainterPath minusBadge()
+{
+    return disc(badgeCentre, badgeRadius)
+        .subtracted(stroked({{badgeCentre.x() - 2.8, badgeCentre.y()}, {badgeCentre.x() + 2.8, badgeCentre.y()}}, 1.8));
+}
+
+// A key lying flat: a round bow, a shaft and two bits.
+QPainterPath keyBadge()
+{
+    return outline(disc({14.6, 16}, 2.5), 1.8)
+        .united(stroked({{17.1, 16}, {22, 16}}, 1.9))
+        .united(stroked({{19.4, 16}, {19.4, 19}}, 1.7))
+        .united(stroked({{21.6, 16}, {21.6, 18.4}}, 1.7));
+}
+
+// A head over a pair of shoulders, left of centre to leave a badge its
+// corner; a `weight` above 0 draws them as outlines of that weight.
+QPainterPath person(double weight = 0)
+{
+    QPainterPath shoulders;
+    shoulders.moveTo(2.5, 21);
+    shoulders.arcTo(QRectF(2.5, 14, 14, 14), 180, -180);
+    shoulders.closeSubpath();
+    shoulders = rounded(shoulders.intersected(roundedRect(QRectF(2, 13, 15, 8), 0)), 1);
+    const QPainterPath head = disc({9.5, 7.4}, 3.9);
+    if (weight > 0) {
+        return outline(head, weight).united(outline(shoulders, weight));
+    }
+    return head.united(shoulders);
+}
+
+// A rounded square open at its upper right corner, where an arrow or a
+// pencil leaves it.
+QPainterPath openSquare()
+{
+    QPainterPath gap;
+    gap.addRect(QRectF(11.5, 0, 12.5, 12.5));
+    return outline(roundedRect(QRectF(3.5, 5.5, 15, 15), 3.5), 1.8).subtracted(gap);
+}
+
+QPainterPath shield()
+{
+    QPainterPath path;
+    path.moveTo(12, 2.5);
+    path.lineTo(19.5, 5.3);
+    path.lineTo(19.5, 11);
+    path.cubicTo(19.5, 16, 16.2, 19.5, 12, 21.5);
+    path.cubicTo(7.8, 19.5, 4.5, 16, 4.5, 11);
+    path.lineTo(4.5, 5.3);
+    path.closeSubpath();
+    return path;
+}
+
+// A padlock: a solid body under a shackle whose arc starts at `shackleTop`,
+// `inset` in from the body's sides.
+QPainterPath padlock(const QRectF& body, double inset, double shackleTop, double weight)
+{
+    const double left = body.left() + inset;
+    const double right = body.right() - inset;
+    const double width = right - left;
+    QPainterPath shackle;
+    shackle.moveTo(left, body.top() + 0.5);
+    shackle.lineTo(left, shackleTop + width / 2);
+    shackle.arcTo(QRectF(left, shackleTop, width, width), 180, -180);
+    shackle.lineTo(right, body.top() + 0.5);
+    return outline(shackle, weight).united(roundedRect(body, 2.5 * body.width() / 14));
 }
 
 using Drawing = QPainterPath (*)();
@@ -305,8 +396,7 @@ const std::array symbols{
                }
                return list;
            }},
-    Symbol{"sparkles",
-           [] { return sparkle({10, 13}, 8).united(sparkle({18.5, 5.5}, 4)).united(sparkle({19, 18}, 2.8)); }},
+    Symbol{"sparkles", [] { return sparkles(); }},
     Symbol{"person.crop.circle.fill",
            [] {
                const QPainterPath face = fullDisc();
@@ -335,13 +425,15 @@ const std::array symbols{
            [] {
                const QTransform smaller = QTransform().translate(1, 1).scale(0.8, 0.8);
                const QPainterPath smallBolt = smaller.map(rounded(bolt(), 1.2));
-               return smallBolt.subtracted(disc({17.5, 17.5}, 6.8)).united(clockBadge({17.5, 17.5}));
+               return badged(smallBolt, clockBadge());
            }},
     Symbol{"calendar.badge.clock",
            [] {
-               return outline(roundedRect(QRectF(3, 4.5, 15, 14), 2.5), 1.8).united(stroked({{3, 9}, {18, 9}}, 1.8))
-                   .united(stroked({{7, 2.8}, {7, 5.5}}, 1.8)).united(stroked({{14, 2.8}, {14, 5.5}}, 1.8))
-                   .subtracted(disc({17.5, 17.5}, 6.8)).united(clockBadge({17.5, 17.5}));
+               return badged(outline(roundedRect(QRectF(3, 4.5, 15, 14), 2.5), 1.8)
+                                 .united(stroked({{3, 9}, {18, 9}}, 1.8))
+                                 .united(stroked({{7, 2.8}, {7, 5.5}}, 1.8))
+                                 .united(stroked({{14, 2.8}, {14, 5.5}}, 1.8)),
+                             clockBadge());
            }},
     Symbol{"archivebox.fill",
            [] {
@@ -358,16 +450,157 @@ const std::array symbols{
                shackle.lineTo(14.5, 11);
                return ring().united(outline(shackle, 1.6)).united(roundedRect(QRectF(7.8, 10.8, 8.4, 6.4), 1.4));
            }},
-    Symbol{"lock",
+    Symbol{"lock", [] { return padlock(QRectF(5, 10.5, 14, 10.5), 3, 4, 2); }},
+    Symbol{"lock.slash",
            [] {
-               QPainterPath shackle;
-               shackle.moveTo(8, 11);
-               shackle.lineTo(8, 8);
-               shackle.arcTo(QRectF(8, 4, 8, 8), 180, -180);
-               shackle.lineTo(16, 11);
-               QPainterPath body;
-               body.addRoundedRect(QRectF(5, 10.5, 14, 10.5), 2.5, 2.5);
-               return outline(shackle, 2).united(body);
+               const QPainterPath slash = stroked({{3.5, 2.5}, {20.5, 21.5}});
+               return padlock(QRectF(5, 10.5, 14, 10.5), 3, 4, 2).subtracted(outline(slash, 4.6)).united(slash);
+           }},
+    Symbol{"lock.shield",
+           [] { return outline(shield(), 1.8).united(padlock(QRectF(8.7, 11, 6.6, 5.2), 1.5, 7.6, 1.5)); }},
+    Symbol{"gearshape",
+           [] {
+               QPainterPath gear = disc(centre, 7.2);
+               for (int tooth = 0; tooth < 8; ++tooth) {
+                   gear = gear.united(QTransform()
+                                          .translate(12, 12)
+                                          .rotate(45.0 * tooth)
+                                          .translate(-12, -12)
+                                          .map(roundedRect(QRectF(10.3, 1.8, 3.4, 5), 1)));
+               }
+               return outline(rounded(gear, 1), 1.7).united(outline(disc(centre, 3), 1.7));
+           }},
+    Symbol{"square.and.pencil",
+           [] {
+               const QTransform along = QTransform().translate(9.4, 14.6).rotate(-45);
+               const QPainterPath pencil = along.map(rounded(polygon({{0, 0}, {3, -1.8}, {3, 1.8}}), 0.6)
+                                                         .united(roundedRect(QRectF(3.6, -1.8, 10.6, 3.6), 0.8)));
+               return openSquare().subtracted(outline(pencil, 2.4)).united(pencil);
+           }},
+    Symbol{"arrow.up.forward.app",
+           [] {
+               return openSquare().united(stroked({{9.5, 14.5}, {19.5, 4.5}})).united(
+                   stroked({{12.5, 4.5}, {19.5, 4.5}, {19.5, 11.5}}));
+           }},
+    Symbol{"arrow.up.arrow.down.circle",
+           [] {
+               return ring()
+                   .united(stroked({{9.3, 16.8}, {9.3, 7.4}}, 1.8))
+                   .united(stroked({{6.5, 10}, {9.3, 7.2}, {12.1, 10}}, 1.8))
+                   .united(stroked({{14.7, 7.2}, {14.7, 16.6}}, 1.8))
+                   .united(stroked({{11.9, 14}, {14.7, 16.8}, {17.5, 14}}, 1.8));
+           }},
+    Symbol{"doc.badge.plus",
+           [] {
+               const QPainterPath sheet = polygon({{4.5, 2.5}, {12.5, 2.5}, {18, 8}, {18, 21.5}, {4.5, 21.5}});
+               const QPainterPath page = outline(sheet, 1.8).united(stroked({{12.5, 2.5}, {12.5, 8}, {18, 8}}, 1.8));
+               return badged(page, plusBadge());
+           }},
+    Symbol{"person.badge.key", [] { return badged(person(1.8), keyBadge(), 1.3); }},
+    Symbol{"person.badge.key.fill", [] { return badged(person(), keyBadge(), 1.3); }},
+    Symbol{"person.badge.minus", [] { return badged(person(1.8), minusBadge()); }},
+    Symbol{"arrow.triangle.branch",
+           [] {
+               QPainterPath branch;
+               branch.moveTo(7.5, 15.5);
+               branch.cubicTo(7.5, 11, 16.5, 12.5, 16.5, 7.5);
+               return stroked({{7.5, 21}, {7.5, 6.5}})
+                   .united(outline(branch, line))
+                   .united(stroked({{16.5, 7.5}, {16.5, 6.5}}))
+                   .united(rounded(polygon({{7.5, 2.5}, {11, 7}, {4, 7}}), 1))
+                   .united(rounded(polygon({{16.5, 2.5}, {20, 7}, {13, 7}}), 1));
+           }},
+    Symbol{"arrow.triangle.pull",
+           [] {
+               return outline(disc({6.5, 5}, 2.2), 1.7)
+                   .united(outline(disc({6.5, 19}, 2.2), 1.7))
+                   .united(stroked({{6.5, 7.2}, {6.5, 16.8}}, 1.9))
+                   .united(outline(disc({17.5, 19}, 2.2), 1.7))
+                   .united(stroked({{17.5, 16.8}, {17.5, 9.5}, {15, 6.5}, {12.5, 6.5}}, 1.9))
+                   .united(rounded(polygon({{9.5, 6.5}, {13.5, 3.3}, {13.5, 9.7}}), 1));
+           }},
+    Symbol{"hand.tap.fill",
+           [] {
+               // The index finger raised, the others folded over the palm, the
+               // thumb at its side, and the tap's ripple over the fingertip.
+               const QPainterPath palm =
+                   rounded(polygon({{8, 15}, {21, 15}, {21, 18}, {17.5, 22}, {10, 22}, {6.8, 18.5}}), 2);
+               QPainterPath hand = roundedRect(QRectF(8, 6.5, 3.6, 11), 1.8)
+                                       .united(palm)
+                                       .united(stroked({{8.6, 18.2}, {5.2, 14.2}}, 3.2));
+               for (const QRectF& knuckle :
+                    {QRectF(11.9, 11, 3.2, 6.5), QRectF(15.1, 11.6, 3.2, 6), QRectF(18.2, 12.6, 2.8, 5.4)}) {
+                   hand = hand.subtracted(outline(roundedRect(knuckle, 1.5), 1.4)).united(roundedRect(knuckle, 1.5));
+               }
+               return hand.united(outline(arc({9.8, 8.3}, 4.6, 30, 120), 1.6));
+           }},
+    Symbol{"wrench.and.screwdriver.fill",
+           [] {
+               const QPainterPath wrench = disc({16.8, 7.2}, 4.4)
+                                               .subtracted(stroked({{16.8, 7.2}, {21, 3}}, 3.2))
+                                               .united(stroked({{5.3, 18.7}, {14.2, 9.8}}, 3.2));
+               const QPainterPath screwdriver = stroked({{4, 4}, {12.8, 12.8}}, 1.9)
+                                                    .united(stroked({{14.2, 14.2}, {19.8, 19.8}}, 4.6))
+                                                    .united(stroked({{12.6, 12.6}, {14.4, 14.4}}, 3.2));
+               return wrench.subtracted(outline(screwdriver, 2.8)).united(screwdriver);
+           }},
+    Symbol{"testtube.2",
+           [] {
+               QPainterPath tubes;
+               for (double x : {7.5, 16.5}) {
+                   QPainterPath glass;
+                   glass.moveTo(x - 2.6, 4.5);
+                   glass.lineTo(x - 2.6, 17.8);
+                   glass.arcTo(QRectF(x - 2.6, 15.2, 5.2, 5.2), 180, 180);
+                   glass.lineTo(x + 2.6, 4.5);
+                   QPainterPath liquid;
+                   liquid.addRect(QRectF(x - 2.6, 12, 5.2, 9));
+                   QPainterPath inside = glass;
+                   inside.closeSubpath();
+                   tubes = tubes.united(outline(glass, 1.6))
+                               .united(stroked({{x - 3.6, 4}, {x + 3.6, 4}}, 1.8))
+                               .united(inside.intersected(liquid));
+               }
+               return tubes;
+           }},
+    Symbol{"square.stack.3d.up",
+           [] {
+               return outline(polygon({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}), 1.8)
+                   .united(stroked({{3.5, 12}, {12, 16.3}, {20.5, 12}}, 1.8))
+                   .united(stroked({{3.5, 16.5}, {12, 20.8}, {20.5, 16.5}}, 1.8));
+           }},
+    Symbol{"sparkle.magnifyingglass",
+           [] {
+               return outline(disc({10.2, 10.2}, 6.8), 2)
+                   .united(stroked({{15.2, 15.2}, {20.5, 20.5}}, 2.6))
+                   .united(sparkle({10.2, 10.2}, 4.4));
+           }},
+    Symbol{"puzzlepiece.extension",
+           [] {
+               // A square piece with round knobs on narrow necks on its top
+               // and right sides.
+               QPainterPath piece;
+               piece.moveTo(3, 9);
+               piece.lineTo(7.5, 9);
+               piece.lineTo(7.5, 7.7);
+               piece.arcTo(QRectF(6.6, 2.7, 5.8, 5.8), 226.4, -272.8);
+               piece.lineTo(11.5, 9);
+               piece.lineTo(16, 9);
+               piece.lineTo(16, 13.5);
+               piece.lineTo(17.3, 13.5);
+               piece.arcTo(QRectF(16.5, 12.6, 5.8, 5.8), 136.4, -272.8);
+               piece.lineTo(16, 17.5);
+               piece.lineTo(16, 22);
+               piece.lineTo(3, 22);
+               piece.closeSubpath();
+               return outline(piece, 1.8);
+           }},
+    // A brand's name for machine intelligence: drawn neutrally, as sparkles
+    // in a ring.
+    Symbol{"apple.intelligence",
+           [] {
+               const QTransform inside = QTransform().translate(12, 12).scale(0.6, 0.6).translate(-12.5, -12);
+               return ring().united(inside.map(sparkles()));
            }},
 };
 

@@ -19,7 +19,7 @@
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
 #include "platform/URL.h"
-#include "platform/WholeNumber.h"
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta::companion {
 
@@ -172,8 +172,7 @@ private:
 
     template <class T>
     void decodeFields(const nlohmann::json& object, T& result) {
-        std::apply([&](const auto&... field) { (decodeField(object, field.key, result.*(field.member)), ...); },
-                   Schema<T>::fields);
+        forEachField(result, [&](const auto& field, auto& member) { decodeField(object, field.key, member); });
     }
 
     template <class M>

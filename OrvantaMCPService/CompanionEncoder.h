@@ -1,104 +1,105 @@
 #pragma once
-// Writes a companion value as a JSON tree, keys in declaration order.
+// Writes a companion value straight to its wire text, with no JSON tree:
+// keys in declaration order, compact, "/" written "\/", dates as seconds
+// since 2001-01-01, whole doubles below 2^53 as integers.
 
-#include <cmath>
+#include <charconv>
 #include <cstdint>
-#include <optional>
+#include <iterator>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <type_traits>
-#include <vector>
-
-#include <nlohmann/json.hpp>
+#include <variant>
 
 #include "OrvantaMCPService/CodingPath.h"
 #include "OrvantaMCPService/CompanionSchema.h"
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
 #include "platform/URL.h"
+#include "platform/json/JSONText.h"
 
 namespace orvanta::companion {
-
-[[nodiscard]] bool isValidUTF8(std::string_view text);
-
-// A finite double as JSON; integral values below 2^53 become integers so
-// that 675.0 is written 675.
-[[nodiscard]] std::optional<nlohmann::ordered_json> jsonNumber(double value);
 
 class Encoder {
 public:
     template <class T>
-    nlohmann::ordered_json encode(const T& value) {
+    void write(const T& value) {
         if constexpr (std::is_same_v<T, std::string>) {
-            if (!isValidUTF8(value)) {
+            if (!platform::isUTF8(value)) {
                 path_.fail(CodingError::Kind::invalidValue, "The text is not valid UTF-8.");
             }
-            return value;
-        } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>) {
-            return value;
+            text(value);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            out_ += value ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            char digits[24];
+            const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+            out_.append(digits, written.ptr);
         } else if constexpr (std::is_same_v<T, double>) {
-            return number(value);
+            number(value);
         } else if constexpr (std::is_same_v<T, Date>) {
-            return number(value.secondsSinceReferenceDate);
+            number(value.secondsSinceReferenceDate);
         } else if constexpr (std::is_same_v<T, platform::URL>) {
-            return value.absoluteString();  // only URL characters: plain ASCII
+            text(value.absoluteString());  // only URL characters: plain ASCII
         } else if constexpr (RawValueEnum<T>) {
-            return std::string(rawValue(value));
+            text(rawValue(value));
         } else if constexpr (IsVector<T>::value) {
-            auto array = nlohmann::ordered_json::array();
+            out_ += '[';
             for (std::size_t index = 0; index < value.size(); ++index) {
+                out_ += index == 0 ? "" : ",";
                 auto scope = path_.enter(std::to_string(index));
-                array.push_back(encode(value[index]));
+                write(value[index]);
             }
-            return array;
+            out_ += ']';
         } else if constexpr (Record<T>) {
-            auto object = nlohmann::ordered_json::object();
-            encodeFields(value, object);
-            return object;
+            writeFields(value);
         } else {
             static_assert(CaseEnum<T>, "no JSON form for this type");
             static_assert(Cases<T>::names.size() == std::variant_size_v<decltype(value.value)>);
-            auto object = nlohmann::ordered_json::object();
-            const std::string name(caseNameOf(value));
-            auto scope = path_.enter(name);
-            auto caseObject = nlohmann::ordered_json::object();
-            std::visit([&](const auto& caseValue) { encodeFields(caseValue, caseObject); }, value.value);
-            object[name] = std::move(caseObject);
-            return object;
+            const std::string_view name = caseNameOf(value);
+            out_ += "{\"";
+            out_ += name;
+            out_ += "\":";
+            auto scope = path_.enter(std::string(name));
+            std::visit([&](const auto& caseValue) { writeFields(caseValue); }, value.value);
+            out_ += '}';
         }
     }
+
+    [[nodiscard]] std::string take() && { return std::move(out_); }
 
 private:
     template <class T>
-    void encodeFields(const T& value, nlohmann::ordered_json& object) {
-        std::apply([&](const auto&... field) { (encodeField(value.*(field.member), field.key, object), ...); },
-                   Schema<T>::fields);
+    void writeFields(const T& value) {
+        out_ += '{';
+        bool first = true;
+        forEachField(value, [&](const auto& field, const auto& member) {
+            if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
+                if (member) {
+                    writeField(field.key, *member, first);  // absent values leave no key, never a null
+                }
+            } else {
+                writeField(field.key, member, first);
+            }
+        });
+        out_ += '}';
     }
 
     template <class M>
-    void encodeField(const M& member, std::string_view key, nlohmann::ordered_json& object) {
-        const std::string name(key);
-        if constexpr (IsOptional<M>::value) {
-            if (!member) {
-                return;  // absent values leave no key, never a null
-            }
-            auto scope = path_.enter(name);
-            object[name] = encode(*member);
-        } else {
-            auto scope = path_.enter(name);
-            object[name] = encode(member);
-        }
+    void writeField(std::string_view key, const M& member, bool& first) {
+        out_ += first ? "\"" : ",\"";
+        first = false;
+        out_ += key;  // keys are plain identifiers: nothing to escape
+        out_ += "\":";
+        auto scope = path_.enter(std::string(key));
+        write(member);
     }
 
-    nlohmann::ordered_json number(double value) {
-        auto result = jsonNumber(value);
-        if (!result) {
-            path_.fail(CodingError::Kind::invalidValue,
-                       "Unable to encode the number " + std::to_string(value) + " directly in JSON.");
-        }
-        return *std::move(result);
-    }
+    void text(std::string_view value) { platform::appendJSONString(out_, value, platform::Slash::escaped); }
 
+    void number(double value);
+
+    std::string out_;
     CodingPath path_;
 };
 

@@ -23,45 +23,28 @@ Expected<T, CodingError> decodeTree(const nlohmann::json& json, companion::Numbe
 }  // namespace
 
 template <class T>
-Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
+Expected<std::string, CodingError> encodeMessage(const T& value) {
     try {
         companion::Encoder encoder;
-        return encoder.encode(value);
+        encoder.write(value);
+        return std::move(encoder).take();
     } catch (const companion::CodingFailure& failure) {
         return unexpected(failure.error);
     }
 }
 
 template <class T>
-Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
-    return decodeTree<T>(json, companion::NumberOrigin::builtInCode);
+Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
+    auto text = encodeMessage(value);
+    if (!text) {
+        return unexpected(std::move(text).error());
+    }
+    return nlohmann::ordered_json::parse(*text);  // the writer's own text: always JSON
 }
 
 template <class T>
-Expected<std::string, CodingError> encodeMessage(const T& value) {
-    auto json = encodeJSON(value);
-    if (!json) {
-        return unexpected(std::move(json).error());
-    }
-    std::string compact;
-    try {
-        compact = json->dump();
-    } catch (const nlohmann::json::exception& error) {
-        // Unreachable while the encoder checks every text; kept so bad input can never escape as a throw.
-        return unexpected(CodingError{CodingError::Kind::invalidValue, {}, error.what()});
-    }
-    // The wire escapes every slash. A "/" byte never occurs inside an escape
-    // sequence or a multi-byte character, so replacing each one is exact.
-    std::string text;
-    text.reserve(compact.size() + compact.size() / 16);
-    for (const char character : compact) {
-        if (character == '/') {
-            text += "\\/";
-        } else {
-            text += character;
-        }
-    }
-    return text;
+Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
+    return decodeTree<T>(json, companion::NumberOrigin::builtInCode);
 }
 
 template <class T>

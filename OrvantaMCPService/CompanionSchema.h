@@ -1,12 +1,14 @@
 #pragma once
-// The declared shape of every companion value, written once and read by the
-// JSON encoder, the JSON decoder and the description text, so the three can
-// never disagree about names or order.
+// The description of every companion record and message (see
+// RecordDescription.h for what a description holds and the forms that
+// read it). A record's schema sentences are those of the tool reports that
+// carry the record unchanged.
 //
-// Schema<T>::fields lists a record's fields (or a case's values) in
-// declaration order; records also carry their qualified type name.
-// Cases<T>::names lists the case names of an enumeration with values, in the
-// order of its variant's alternatives.
+// RecordDescription<T>::fields lists a record's fields (or a case's values)
+// in declaration order; records also carry their type name, which the
+// description text qualifies by the module. Cases<T>::names lists the case
+// names of an enumeration with values, in the order of its variant's
+// alternatives.
 
 #include <array>
 #include <optional>
@@ -16,8 +18,8 @@
 #include <vector>
 
 #include "OrvantaMCPService/AppRequest.h"
-#include "OrvantaMCPService/FieldTable.h"
 #include "OrvantaMCPService/MCPServerVersion.h"
+#include "OrvantaMCPService/RecordDescription.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceClientError.h"
 #include "OrvantaMCPService/ServiceError.h"
@@ -25,34 +27,12 @@
 #include "OrvantaMCPService/ServiceRequest.h"
 #include "OrvantaMCPService/ServiceResponse.h"
 
-namespace orvanta::companion {
-
-template <class T>
-struct Schema;
-
-template <class T>
-struct Cases;
-
-// A value whose case has no values: nothing to read or write.
-template <class T>
-    requires std::is_empty_v<T>
-struct Schema<T> {
-    static constexpr std::tuple<> fields{};
-};
-
-template <class T>
-concept CaseValues = requires { Schema<T>::fields; };
-
-template <class T>
-concept Record = CaseValues<T> && requires { Schema<T>::typeName; };
-
-template <class T>
-concept CaseEnum = requires { Cases<T>::names; };
+namespace orvanta {
 
 // Records
 
 template <>
-struct Schema<ServiceApp> {
+struct RecordDescription<ServiceApp> {
     using T = ServiceApp;
     static constexpr std::string_view typeName = "ServiceApp";
     static constexpr std::tuple fields{
@@ -65,18 +45,18 @@ struct Schema<ServiceApp> {
 };
 
 template <>
-struct Schema<ServiceAppFailure> {
+struct RecordDescription<ServiceAppFailure> {
     using T = ServiceAppFailure;
     static constexpr std::string_view typeName = "ServiceAppFailure";
     static constexpr std::tuple fields{
         Field{"appID", &T::appID},
         Field{"appName", &T::appName},
-        Field{"message", &T::message},
+        Field{"message", &T::message, "Why this app could not answer."},
     };
 };
 
 template <>
-struct Schema<ServiceWorkflow::Version> {
+struct RecordDescription<ServiceWorkflow::Version> {
     using T = ServiceWorkflow::Version;
     static constexpr std::string_view typeName = "ServiceWorkflow.Version";
     static constexpr std::tuple fields{
@@ -86,7 +66,7 @@ struct Schema<ServiceWorkflow::Version> {
 };
 
 template <>
-struct Schema<ServiceWorkflow> {
+struct RecordDescription<ServiceWorkflow> {
     using T = ServiceWorkflow;
     static constexpr std::string_view typeName = "ServiceWorkflow";
     static constexpr std::tuple fields{
@@ -104,7 +84,7 @@ struct Schema<ServiceWorkflow> {
 };
 
 template <>
-struct Schema<ServiceWorkflowFailure> {
+struct RecordDescription<ServiceWorkflowFailure> {
     using T = ServiceWorkflowFailure;
     static constexpr std::string_view typeName = "ServiceWorkflowFailure";
     static constexpr std::tuple fields{
@@ -112,12 +92,12 @@ struct Schema<ServiceWorkflowFailure> {
         Field{"appName", &T::appName},
         Field{"workflowID", &T::workflowID},
         Field{"workflowName", &T::workflowName},
-        Field{"message", &T::message},
+        Field{"message", &T::message, "Why this workflow could not answer."},
     };
 };
 
 template <>
-struct Schema<ServiceWorkflowList> {
+struct RecordDescription<ServiceWorkflowList> {
     using T = ServiceWorkflowList;
     static constexpr std::string_view typeName = "ServiceWorkflowList";
     static constexpr std::tuple fields{
@@ -127,7 +107,7 @@ struct Schema<ServiceWorkflowList> {
 };
 
 template <>
-struct Schema<ServiceBuildRun> {
+struct RecordDescription<ServiceBuildRun> {
     using T = ServiceBuildRun;
     static constexpr std::string_view typeName = "ServiceBuildRun";
     static constexpr std::tuple fields{
@@ -152,7 +132,7 @@ struct Schema<ServiceBuildRun> {
 };
 
 template <>
-struct Schema<ServiceBuildRunList> {
+struct RecordDescription<ServiceBuildRunList> {
     using T = ServiceBuildRunList;
     static constexpr std::string_view typeName = "ServiceBuildRunList";
     static constexpr std::tuple fields{
@@ -162,7 +142,7 @@ struct Schema<ServiceBuildRunList> {
 };
 
 template <>
-struct Schema<ServiceBuildAction::IssueCounts> {
+struct RecordDescription<ServiceBuildAction::IssueCounts> {
     using T = ServiceBuildAction::IssueCounts;
     static constexpr std::string_view typeName = "ServiceBuildAction.IssueCounts";
     static constexpr std::tuple fields{
@@ -174,19 +154,22 @@ struct Schema<ServiceBuildAction::IssueCounts> {
 };
 
 template <>
-struct Schema<ServiceBuildAction::Artifact> {
+struct RecordDescription<ServiceBuildAction::Artifact> {
     using T = ServiceBuildAction::Artifact;
     static constexpr std::string_view typeName = "ServiceBuildAction.Artifact";
     static constexpr std::tuple fields{
-        Field{"downloadURL", &T::downloadURL},
+        Field{"downloadURL", &T::downloadURL,
+              "Where to download the file from. This is a short-lived App Store Connect link, so it has to be "
+              "followed before it expires rather than stored. Absent when the account named the file but offered "
+              "no link for it."},
         Field{"fileName", &T::fileName},
-        Field{"fileType", &T::fileType},
-        Field{"fileSize", &T::fileSize},
+        Field{"fileType", &T::fileType, "What kind of file it is."},
+        Field{"fileSize", &T::fileSize, "The file's size in bytes."},
     };
 };
 
 template <>
-struct Schema<ServiceBuildAction> {
+struct RecordDescription<ServiceBuildAction> {
     using T = ServiceBuildAction;
     static constexpr std::string_view typeName = "ServiceBuildAction";
     static constexpr std::tuple fields{
@@ -205,20 +188,20 @@ struct Schema<ServiceBuildAction> {
 };
 
 template <>
-struct Schema<ServiceBuildRunDetails::Commit> {
+struct RecordDescription<ServiceBuildRunDetails::Commit> {
     using T = ServiceBuildRunDetails::Commit;
     static constexpr std::string_view typeName = "ServiceBuildRunDetails.Commit";
     static constexpr std::tuple fields{
         Field{"commitSHA", &T::commitSHA},
         Field{"message", &T::message},
-        Field{"webURL", &T::webURL},
+        Field{"webURL", &T::webURL, "Where the commit can be read in the hosting provider."},
         Field{"authorName", &T::authorName},
         Field{"committerName", &T::committerName},
     };
 };
 
 template <>
-struct Schema<ServiceBuildRunDetails> {
+struct RecordDescription<ServiceBuildRunDetails> {
     using T = ServiceBuildRunDetails;
     static constexpr std::string_view typeName = "ServiceBuildRunDetails";
     static constexpr std::tuple fields{
@@ -233,7 +216,7 @@ struct Schema<ServiceBuildRunDetails> {
 };
 
 template <>
-struct Schema<ServiceConnectionStatus::Credentials> {
+struct RecordDescription<ServiceConnectionStatus::Credentials> {
     using T = ServiceConnectionStatus::Credentials;
     static constexpr std::string_view typeName = "ServiceConnectionStatus.Credentials";
     static constexpr std::tuple fields{
@@ -243,7 +226,7 @@ struct Schema<ServiceConnectionStatus::Credentials> {
 };
 
 template <>
-struct Schema<ServiceConnectionStatus> {
+struct RecordDescription<ServiceConnectionStatus> {
     using T = ServiceConnectionStatus;
     static constexpr std::string_view typeName = "ServiceConnectionStatus";
     static constexpr std::tuple fields{
@@ -257,7 +240,7 @@ struct Schema<ServiceConnectionStatus> {
 // The installer manifest's entry; published by the maker, read by the
 // companion, with the same strict reading as the link's messages.
 template <>
-struct Schema<MCPServerVersion> {
+struct RecordDescription<MCPServerVersion> {
     using T = MCPServerVersion;
     static constexpr std::string_view typeName = "MCPServerVersion";
     static constexpr std::tuple fields{
@@ -274,43 +257,145 @@ struct Schema<MCPServerVersion> {
 };
 
 template <>
-struct Schema<ServiceRemoteError> {
+struct RecordDescription<ServiceRemoteError> {
     using T = ServiceRemoteError;
     static constexpr std::string_view typeName = "ServiceRemoteError";
     static constexpr std::tuple fields{Field{"message", &T::message}};
 };
 
-// Enumerations with values: case names, then the values of each case.
+// The values of each case of the enumerations with values.
+
+template <>
+struct RecordDescription<ServiceError::Message> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceError::Message::text}};
+};
+
+template <>
+struct RecordDescription<ServiceError::UnsupportedRequest> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceError::UnsupportedRequest::request}};
+};
+
+template <>
+struct RecordDescription<ServiceError::AppUnavailable> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceError::AppUnavailable::detail}};
+};
+
+template <>
+struct RecordDescription<ServiceClientError::Service> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Service::error}};
+};
+
+template <>
+struct RecordDescription<ServiceClientError::Transport> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Transport::error}};
+};
+
+template <>
+struct RecordDescription<ServiceRequest::Echo> {
+    static constexpr std::tuple fields{Field{"message", &ServiceRequest::Echo::message}};
+};
+
+template <>
+struct RecordDescription<ServiceRequest::SetHTTPPort> {
+    static constexpr std::tuple fields{Field{"port", &ServiceRequest::SetHTTPPort::port}};
+};
+
+template <>
+struct RecordDescription<ServiceResponse::ServerInfo> {
+    static constexpr std::tuple fields{Field{"version", &ServiceResponse::ServerInfo::version}};
+};
+
+template <>
+struct RecordDescription<ServiceResponse::Echo> {
+    static constexpr std::tuple fields{Field{"message", &ServiceResponse::Echo::message}};
+};
+
+template <>
+struct RecordDescription<ServiceResponse::HTTPEndpoint> {
+    using T = ServiceResponse::HTTPEndpoint;
+    static constexpr std::tuple fields{Field{"port", &T::port}, Field{"didFallBack", &T::didFallBack}};
+};
+
+template <>
+struct RecordDescription<ServiceResponse::Failure> {
+    static constexpr std::tuple fields{Field{"_0", &ServiceResponse::Failure::error}};
+};
+
+template <>
+struct RecordDescription<AppRequest::Workflows> {
+    static constexpr std::tuple fields{Field{"appID", &AppRequest::Workflows::appID}};
+};
+
+template <>
+struct RecordDescription<AppRequest::Runs> {
+    using T = AppRequest::Runs;
+    static constexpr std::tuple fields{Field{"appID", &T::appID}, Field{"workflowID", &T::workflowID},
+                                       Field{"dateRange", &T::dateRange}};
+};
+
+template <>
+struct RecordDescription<AppRequest::RunDetails> {
+    using T = AppRequest::RunDetails;
+    static constexpr std::tuple fields{Field{"appID", &T::appID}, Field{"workflowID", &T::workflowID},
+                                       Field{"runID", &T::runID}};
+};
+
+template <>
+struct RecordDescription<AppRequest::ConnectionStatus> {
+    static constexpr std::tuple fields{Field{"verify", &AppRequest::ConnectionStatus::verify}};
+};
+
+template <>
+struct RecordDescription<AppResponse::Apps> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::Apps::apps}};
+};
+
+template <>
+struct RecordDescription<AppResponse::Workflows> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::Workflows::list}};
+};
+
+template <>
+struct RecordDescription<AppResponse::Runs> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::Runs::list}};
+};
+
+template <>
+struct RecordDescription<AppResponse::RunDetails> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::RunDetails::details}};
+};
+
+template <>
+struct RecordDescription<AppResponse::ConnectionStatus> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::ConnectionStatus::status}};
+};
+
+template <>
+struct RecordDescription<AppResponse::Failure> {
+    static constexpr std::tuple fields{Field{"_0", &AppResponse::Failure::error}};
+};
+
+}  // namespace orvanta
+
+namespace orvanta::companion {
+
+template <class T>
+struct Cases;
+
+template <class T>
+concept CaseEnum = requires { Cases<T>::names; };
+
+// Enumerations with values: their case names.
 
 template <>
 struct Cases<ServiceError> {
     static constexpr std::array<std::string_view, 5> names{
         "message", "unsupportedRequest", "signedOut", "locked", "appUnavailable"};
 };
-template <>
-struct Schema<ServiceError::Message> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::Message::text}};
-};
-template <>
-struct Schema<ServiceError::UnsupportedRequest> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::UnsupportedRequest::request}};
-};
-template <>
-struct Schema<ServiceError::AppUnavailable> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::AppUnavailable::detail}};
-};
 
 template <>
 struct Cases<ServiceClientError> {
     static constexpr std::array<std::string_view, 3> names{"service", "transport", "cancelled"};
-};
-template <>
-struct Schema<ServiceClientError::Service> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Service::error}};
-};
-template <>
-struct Schema<ServiceClientError::Transport> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Transport::error}};
 };
 
 template <>
@@ -318,35 +403,10 @@ struct Cases<ServiceRequest> {
     static constexpr std::array<std::string_view, 6> names{
         "ping", "registerApp", "serverInfo", "echo", "httpEndpoint", "setHTTPPort"};
 };
-template <>
-struct Schema<ServiceRequest::Echo> {
-    static constexpr std::tuple fields{Field{"message", &ServiceRequest::Echo::message}};
-};
-template <>
-struct Schema<ServiceRequest::SetHTTPPort> {
-    static constexpr std::tuple fields{Field{"port", &ServiceRequest::SetHTTPPort::port}};
-};
 
 template <>
 struct Cases<ServiceResponse> {
     static constexpr std::array<std::string_view, 5> names{"ok", "serverInfo", "echo", "httpEndpoint", "failure"};
-};
-template <>
-struct Schema<ServiceResponse::ServerInfo> {
-    static constexpr std::tuple fields{Field{"version", &ServiceResponse::ServerInfo::version}};
-};
-template <>
-struct Schema<ServiceResponse::Echo> {
-    static constexpr std::tuple fields{Field{"message", &ServiceResponse::Echo::message}};
-};
-template <>
-struct Schema<ServiceResponse::HTTPEndpoint> {
-    using T = ServiceResponse::HTTPEndpoint;
-    static constexpr std::tuple fields{Field{"port", &T::port}, Field{"didFallBack", &T::didFallBack}};
-};
-template <>
-struct Schema<ServiceResponse::Failure> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceResponse::Failure::error}};
 };
 
 template <>
@@ -354,61 +414,11 @@ struct Cases<AppRequest> {
     static constexpr std::array<std::string_view, 6> names{
         "ping", "apps", "workflows", "runs", "runDetails", "connectionStatus"};
 };
-template <>
-struct Schema<AppRequest::Workflows> {
-    static constexpr std::tuple fields{Field{"appID", &AppRequest::Workflows::appID}};
-};
-template <>
-struct Schema<AppRequest::Runs> {
-    using T = AppRequest::Runs;
-    static constexpr std::tuple fields{
-        Field{"appID", &T::appID},
-        Field{"workflowID", &T::workflowID},
-        Field{"dateRange", &T::dateRange},
-    };
-};
-template <>
-struct Schema<AppRequest::RunDetails> {
-    using T = AppRequest::RunDetails;
-    static constexpr std::tuple fields{
-        Field{"appID", &T::appID},
-        Field{"workflowID", &T::workflowID},
-        Field{"runID", &T::runID},
-    };
-};
-template <>
-struct Schema<AppRequest::ConnectionStatus> {
-    static constexpr std::tuple fields{Field{"verify", &AppRequest::ConnectionStatus::verify}};
-};
 
 template <>
 struct Cases<AppResponse> {
     static constexpr std::array<std::string_view, 7> names{
         "ok", "apps", "workflows", "runs", "runDetails", "connectionStatus", "failure"};
-};
-template <>
-struct Schema<AppResponse::Apps> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Apps::apps}};
-};
-template <>
-struct Schema<AppResponse::Workflows> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Workflows::list}};
-};
-template <>
-struct Schema<AppResponse::Runs> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Runs::list}};
-};
-template <>
-struct Schema<AppResponse::RunDetails> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::RunDetails::details}};
-};
-template <>
-struct Schema<AppResponse::ConnectionStatus> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::ConnectionStatus::status}};
-};
-template <>
-struct Schema<AppResponse::Failure> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Failure::error}};
 };
 
 // The name of the case a value holds.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "OrvantaMCPService/CompanionEncoder.h"
+#include "platform/json/JSONText.h"
 
 namespace orvanta::companion {
 
@@ -22,8 +22,8 @@ std::string quotedText(std::string_view text) {
 }
 
 std::string numberText(double value) {
-    if (auto json = jsonNumber(value); json && json->is_number_integer()) {
-        return std::to_string(json->get<std::int64_t>());
+    if (const auto json = platform::jsonNumber(value); json.is_number_integer()) {
+        return std::to_string(json.get<std::int64_t>());
     }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -55,7 +55,7 @@ public:
         } else if constexpr (Record<T>) {
             text_ += moduleName;
             text_ += '.';
-            text_ += Schema<T>::typeName;
+            text_ += RecordDescription<T>::typeName;
             writeFields(value, true);
         } else {
             static_assert(CaseEnum<T>, "no description for this type");
@@ -70,19 +70,20 @@ private:
     // A case without values is its name alone; a record always has parentheses.
     template <class T>
     void writeFields(const T& value, bool alwaysParenthesised) {
-        constexpr auto count = std::tuple_size_v<std::remove_cvref_t<decltype(Schema<T>::fields)>>;
-        if (count == 0 && !alwaysParenthesised) {
+        if (fieldCount<T> == 0 && !alwaysParenthesised) {
             return;
         }
         text_ += '(';
         bool first = true;
-        std::apply(
-            [&](const auto&... field) {
-                ((text_ += first ? "" : ", ", first = false,
-                  text_ += field.key == "_0" ? std::string() : std::string(field.key) + ": ", write(value.*(field.member))),
-                 ...);
-            },
-            Schema<T>::fields);
+        forEachField(value, [&](const auto& field, const auto& member) {
+            text_ += first ? "" : ", ";
+            first = false;
+            if (field.key != "_0") {
+                text_ += field.key;
+                text_ += ": ";
+            }
+            write(member);
+        });
         text_ += ')';
     }
 

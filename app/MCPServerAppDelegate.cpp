@@ -49,26 +49,40 @@ bool MCPServerAppDelegate::isRunningAsLaunchAgent() {
     return name != nullptr && *name != '\0' && std::string_view(name) != "0";
 }
 
+// What the launch coroutine needs, taken from the delegate when it starts.
+struct MCPServerAppDelegate::Launch {
+    std::shared_ptr<MCPEndpointController> endpoint;
+    CompanionLink& link;
+    platform::MainThreadExecutor& mainThread;
+    MCPServerStatusModel& model;
+    std::function<void(const std::string&)> writeError;
+    std::function<void()> terminate;
+};
+
 void MCPServerAppDelegate::startServiceListener() {
-    auto launch = [this]() -> asio::awaitable<void> { co_await launchOnLoop(); };
+    auto launch = [launch = Launch{endpoint_, dependencies_.link, dependencies_.mainThread, dependencies_.model,
+                                   dependencies_.writeError, dependencies_.terminate}]() mutable {
+        return launchOnLoop(std::move(launch));
+    };
     asio::co_spawn(dependencies_.loop, std::move(launch), asio::detached);
 }
 
-asio::awaitable<void> MCPServerAppDelegate::launchOnLoop() {
-    auto& mainThread = dependencies_.mainThread;
-    auto& link = dependencies_.link;
-    if (auto listening = link.listen(std::make_shared<MCPServerRequestHandler>(endpoint_)); !listening) {
-        mainThread.post([this, error = std::move(listening).error()] {
-            dependencies_.writeError(error);
-            dependencies_.terminate();
+asio::awaitable<void> MCPServerAppDelegate::launchOnLoop(Launch launch) {
+    auto& mainThread = launch.mainThread;
+    auto& link = launch.link;
+    if (auto listening = link.listen(std::make_shared<MCPServerRequestHandler>(launch.endpoint)); !listening) {
+        mainThread.post([writeError = std::move(launch.writeError), terminate = std::move(launch.terminate),
+                         error = std::move(listening).error()] {
+            writeError(error);
+            terminate();
         });
         co_return;
     }
-    link.watchConnectionCounts([&mainThread, &model = dependencies_.model](std::int64_t count) {
+    link.watchConnectionCounts([&mainThread, &model = launch.model](std::int64_t count) {
         mainThread.post([&model, count] { model.setActiveConnections(count); });
     });
     // The local service already answers while this bind is under way.
-    co_await endpoint_->start(link.appClient());
+    co_await launch.endpoint->start(link.appClient());
 }
 
 platform::TerminateReply MCPServerAppDelegate::applicationShouldTerminate() {

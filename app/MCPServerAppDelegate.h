@@ -4,9 +4,12 @@
 // keeps the menu's connection count current; at quit it stops the endpoint
 // before it lets the application end.
 //
-// Every call arrives on the main thread. The endpoint and the local service
-// live on the event loop: the delegate posts start and stop there and the
-// loop posts results back, so neither thread ever waits for the other.
+// Its operations are called on the main thread and its fields are touched
+// only there. The endpoint and the local service live on the event loop:
+// the delegate starts a launch coroutine and the stop there, and they post
+// results back, so neither thread ever waits for the other. What runs on the
+// loop holds the endpoint by shared ownership and the dependencies below by
+// reference, never the delegate itself.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -27,6 +30,8 @@ namespace orvanta {
 
 class MCPServerAppDelegate {
 public:
+    // `mainThread`, `model` and `link` outlive the event loop's work: their
+    // owner stops the loop before it destroys them.
     struct Dependencies {
         asio::any_io_executor loop;
         platform::MainThreadExecutor& mainThread;
@@ -65,8 +70,9 @@ public:
     [[nodiscard]] const std::shared_ptr<MCPEndpointController>& endpoint() const { return endpoint_; }
 
 private:
+    struct Launch;
     // On the event loop: listen, follow the count, start the endpoint.
-    asio::awaitable<void> launchOnLoop();
+    static asio::awaitable<void> launchOnLoop(Launch launch);
 
     Dependencies dependencies_;
     std::shared_ptr<MCPEndpointController> endpoint_;

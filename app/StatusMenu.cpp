@@ -27,7 +27,7 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
         StatusMenuRow::text(model.statusText()),
     };
     if (model.endpoint()) {
-        // The URL as it was when the menu was built.
+        // The URL the status row shows.
         rows.push_back(StatusMenuRow::button("Copy Endpoint URL", StatusMenuRow::Action::copyEndpoint, {},
                                              *model.endpoint()));
     }

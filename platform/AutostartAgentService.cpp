@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/RunningExecutable.h"
+#include "platform/json/ASCIIText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,14 +18,7 @@ namespace {
 
 constexpr std::string_view desktopEntryGroup = "[Desktop Entry]";
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return trimmingBlanks(text, " \t\r"); }
 
 enum class ReadOutcome { read, missing, unreadable };
 

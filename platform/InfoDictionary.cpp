@@ -19,7 +19,7 @@ Override& activeOverride() {
 
 nlohmann::json builtInfo() {
     return nlohmann::json{
-        {"CFBundleIdentifier", build::bundleIdentifier},
+        {"CFBundleIdentifier", build::serverBundleIdentifier},
         {"CFBundleShortVersionString", build::shortVersion},
         {"CFBundleVersion", build::buildVersion},
     };

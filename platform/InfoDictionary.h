@@ -1,7 +1,8 @@
 #pragma once
-// The application's information dictionary: its identifier and versions as
-// the build recorded them, under the keys "CFBundleIdentifier",
-// "CFBundleShortVersionString" and "CFBundleVersion".
+// The server application's information dictionary: its own identifier
+// (build::serverBundleIdentifier) and versions as the build recorded them,
+// under the keys "CFBundleIdentifier", "CFBundleShortVersionString" and
+// "CFBundleVersion".
 
 #include <nlohmann/json.hpp>
 

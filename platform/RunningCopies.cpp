@@ -37,56 +37,11 @@ std::optional<pid_t> pidNamed(const std::string& name) {
     return pid;
 }
 
-}  // namespace
-
-Expected<fs::path, std::string> RunningCopies::folderFor(const std::string& bundleIdentifier) {
-    auto runtime = userRuntimeFolder(bundleIdentifier);
-    if (!runtime) {
-        return unexpected(std::move(runtime).error());
-    }
-    return *runtime / (bundleIdentifier + ".running");
-}
-
-Expected<RunningCopies, std::string> RunningCopies::announce(fs::path folder) {
-    if (auto made = makePrivateFolder(folder, "the folder of running copies"); !made) {
-        return unexpected(made.error());
-    }
-    const std::string pid = std::to_string(::getpid());
-    // Locked under a hidden name first and then renamed into place, so that
-    // no other copy ever sees the file unlocked and clears it away.
-    const fs::path staging = folder / ("." + pid);
-    const fs::path file = folder / pid;
-    const int fd = ::open(staging.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return unexpected(fileFailure("Could not create the running-copy file", staging, errno));
-    }
-    flock lock = wholeFileWriteLock();
-    if (::fcntl(fd, F_SETLK, &lock) != 0 || ::rename(staging.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(staging.c_str());
-        return unexpected(fileFailure("Could not lock the running-copy file", file, error));
-    }
-    return RunningCopies(std::move(folder), file, fd);
-}
-
-RunningCopies::RunningCopies(fs::path folder, fs::path file, int fd)
-    : folder_(std::move(folder)), file_(std::move(file)), fd_(fd) {}
-
-RunningCopies::RunningCopies(RunningCopies&& other) noexcept
-    : folder_(std::move(other.folder_)), file_(std::move(other.file_)), fd_(std::exchange(other.fd_, -1)) {}
-
-RunningCopies::~RunningCopies() {
-    if (fd_ >= 0) {
-        ::unlink(file_.c_str());
-        ::close(fd_);
-    }
-}
-
-std::vector<pid_t> RunningCopies::others() const {
-    std::vector<pid_t> pids;
+// Adds the pids of the copies that hold their lock in `folder`, never this
+// process's, and clears away the files of copies that are gone.
+void collectLockHolders(const fs::path& folder, std::vector<pid_t>& pids) {
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
         const auto named = pidNamed(entry.path().filename().string());
         // Never open our own file: closing any descriptor of it would drop
         // this process's lock.
@@ -107,7 +62,68 @@ std::vector<pid_t> RunningCopies::others() const {
         }
         ::close(fd);
     }
+}
+
+}  // namespace
+
+Expected<fs::path, std::string> RunningCopies::folderFor(const std::string& bundleIdentifier,
+                                                        std::string_view fallbackName) {
+    auto runtime = userRuntimeFolder(fallbackName);
+    if (!runtime) {
+        return unexpected(std::move(runtime).error());
+    }
+    return *runtime / (bundleIdentifier + ".running");
+}
+
+Expected<RunningCopies, std::string> RunningCopies::announce(fs::path folder, std::vector<fs::path> earlierFolders) {
+    if (auto made = makePrivateFolder(folder, "the folder of running copies"); !made) {
+        return unexpected(made.error());
+    }
+    const std::string pid = std::to_string(::getpid());
+    // Locked under a hidden name first and then renamed into place, so that
+    // no other copy ever sees the file unlocked and clears it away.
+    const fs::path staging = folder / ("." + pid);
+    const fs::path file = folder / pid;
+    const int fd = ::open(staging.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return unexpected(fileFailure("Could not create the running-copy file", staging, errno));
+    }
+    flock lock = wholeFileWriteLock();
+    if (::fcntl(fd, F_SETLK, &lock) != 0 || ::rename(staging.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(staging.c_str());
+        return unexpected(fileFailure("Could not lock the running-copy file", file, error));
+    }
+    return RunningCopies(std::move(folder), std::move(earlierFolders), file, fd);
+}
+
+RunningCopies::RunningCopies(fs::path folder, std::vector<fs::path> earlierFolders, fs::path file, int fd)
+    : folder_(std::move(folder)), earlierFolders_(std::move(earlierFolders)), file_(std::move(file)), fd_(fd) {}
+
+RunningCopies::RunningCopies(RunningCopies&& other) noexcept
+    : folder_(std::move(other.folder_)),
+      earlierFolders_(std::move(other.earlierFolders_)),
+      file_(std::move(other.file_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+RunningCopies::~RunningCopies() {
+    if (fd_ >= 0) {
+        ::unlink(file_.c_str());
+        ::close(fd_);
+    }
+}
+
+std::vector<pid_t> RunningCopies::others() const {
+    std::vector<pid_t> pids;
+    collectLockHolders(folder_, pids);
+    for (const auto& earlier : earlierFolders_) {
+        if (earlier != folder_) {
+            collectLockHolders(earlier, pids);
+        }
+    }
     std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
     return pids;
 }
 

@@ -11,18 +11,24 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvanta::platform {
 
 class RunningCopies {
 public:
-    // The folder of an application's lock files under the runtime folder.
-    [[nodiscard]] static Expected<std::filesystem::path, std::string> folderFor(const std::string& bundleIdentifier);
+    // The folder of an application's lock files under the runtime folder
+    // (UserRuntimeFolder.h, with `fallbackName` naming its /tmp fallback).
+    [[nodiscard]] static Expected<std::filesystem::path, std::string> folderFor(const std::string& bundleIdentifier,
+                                                                                std::string_view fallbackName);
 
     // Marks this process as running: the lock is held until the object is
-    // destroyed or the process ends.
-    [[nodiscard]] static Expected<RunningCopies, std::string> announce(std::filesystem::path folder);
+    // destroyed or the process ends. Copies are also looked for, never
+    // announced, in `earlierFolders`: where an earlier version of the
+    // application kept its locks, so that an upgrade still meets it.
+    [[nodiscard]] static Expected<RunningCopies, std::string> announce(
+        std::filesystem::path folder, std::vector<std::filesystem::path> earlierFolders = {});
 
     RunningCopies(RunningCopies&& other) noexcept;
     RunningCopies& operator=(RunningCopies&&) = delete;
@@ -34,9 +40,11 @@ public:
     [[nodiscard]] std::vector<pid_t> others() const;
 
 private:
-    RunningCopies(std::filesystem::path folder, std::filesystem::path file, int fd);
+    RunningCopies(std::filesystem::path folder, std::vector<std::filesystem::path> earlierFolders,
+                  std::filesystem::path file, int fd);
 
     std::filesystem::path folder_;
+    std::vector<std::filesystem::path> earlierFolders_;
     std::filesystem::path file_;
     int fd_ = -1;
 };

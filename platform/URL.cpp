@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/ASCIICase.h"
+#include "platform/json/ASCIIText.h"
 
 namespace orvanta::platform {
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BuildInfo.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,6 +117,18 @@ std::string compactUTCTime() {
     return text;
 }
 
+const Logger& logger() {
+    static const Logger instance(std::string(build::serverBundleIdentifier) + ".platform", "UserDefaults");
+    return instance;
+}
+
+// The settings of the file are lost to this run, so the user is told where
+// they went.
+void reportKeptAside(const fs::path& file, const std::string& kept) {
+    logger().error("The settings file %{public}s could not be read; it was kept as %{public}s and defaults are used.",
+                   file.string(), kept);
+}
+
 // Moves a malformed file out of the way under a name of its own, never over
 // an earlier one, so nothing the user had in it is lost.
 Expected<void, std::string> keepAside(const fs::path& file) {
@@ -124,12 +137,16 @@ Expected<void, std::string> keepAside(const fs::path& file) {
         const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
             syncFolder(folderOf(file));
+            reportKeptAside(file, target);
             return {};
         }
         if (errno == EEXIST) continue;
         if (errno == EINVAL || errno == ENOSYS) {  // file system without no-replace renames
             if (::access(target.c_str(), F_OK) == 0) continue;
-            if (::rename(file.c_str(), target.c_str()) == 0) return {};
+            if (::rename(file.c_str(), target.c_str()) == 0) {
+                reportKeptAside(file, target);
+                return {};
+            }
         }
         return unexpected(fileFailure("Could not keep aside the malformed settings file", file, errno));
     }
@@ -159,6 +176,10 @@ Expected<void, std::string> update(const fs::path& file, Change change) {
 }  // namespace
 
 UserDefaults UserDefaults::standard() {
+    return UserDefaults(configurationFolder() / build::serverBundleIdentifier / "defaults.json");
+}
+
+UserDefaults UserDefaults::previousStandard() {
     return UserDefaults(configurationFolder() / build::bundleIdentifier / "defaults.json");
 }
 
@@ -193,6 +214,29 @@ Expected<void, std::string> UserDefaults::set(std::string_view key, std::string 
 
 Expected<void, std::string> UserDefaults::remove(std::string_view key) {
     return update(file_, [&](json& object) { return object.erase(std::string(key)) > 0; });
+}
+
+Expected<bool, std::string> UserDefaults::carryOver(const UserDefaults& previous,
+                                                   std::span<const std::string_view> keys) {
+    std::error_code error;
+    if (fs::exists(file_, error) || error) {
+        return false;  // carried over before, or written by this version
+    }
+    const json earlier = readObject(previous.file_);
+    bool found = false;
+    auto copied = update(file_, [&](json& object) {
+        for (const std::string_view key : keys) {
+            if (const auto value = earlier.find(key); value != earlier.end()) {
+                object[std::string(key)] = *value;
+                found = true;
+            }
+        }
+        return found;
+    });
+    if (!copied) {
+        return unexpected(std::move(copied).error());
+    }
+    return found;
 }
 
 }  // namespace orvanta::platform

@@ -2,13 +2,16 @@
 // Small persistent settings: one JSON object in a file of the user's
 // configuration folder. Every write re-reads the file, changes one key and
 // replaces the file atomically, so a crash never leaves half a file and a
-// value written by another instance on the same file is not lost.
+// value written by another instance on the same file is not lost. A file
+// that holds no JSON object reads as empty and is kept aside under a name of
+// its own at the next write, with one error record saying where.
 
 #include "platform/Expected.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,9 +19,12 @@ namespace orvanta::platform {
 
 class UserDefaults {
 public:
-    // "defaults.json" in a folder named after the bundle identifier, under
-    // $XDG_CONFIG_HOME or else ~/.config.
+    // "defaults.json" in a folder named after the server application's
+    // identifier, under $XDG_CONFIG_HOME or else ~/.config.
     [[nodiscard]] static UserDefaults standard();
+    // Where versions that took the companion's identifier as their own kept
+    // their settings.
+    [[nodiscard]] static UserDefaults previousStandard();
 
     explicit UserDefaults(std::filesystem::path file);
 
@@ -35,6 +41,11 @@ public:
     [[nodiscard]] Expected<void, std::string> set(std::string_view key, std::int64_t value);
     [[nodiscard]] Expected<void, std::string> set(std::string_view key, std::string value);
     [[nodiscard]] Expected<void, std::string> remove(std::string_view key);
+
+    // Copies the `keys` that `previous` holds into this file, once: only
+    // while this file does not exist yet. True when something was copied.
+    [[nodiscard]] Expected<bool, std::string> carryOver(const UserDefaults& previous,
+                                                       std::span<const std::string_view> keys);
 
 private:
     std::filesystem::path file_;

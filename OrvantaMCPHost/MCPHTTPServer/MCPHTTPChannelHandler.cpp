@@ -8,7 +8,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
-#include "platform/TextCase.h"
+#include "platform/json/ASCIIText.h"
 
 namespace orvanta {
 
@@ -123,7 +123,7 @@ platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const T
     head.headers.assign(answer.headers.begin(), answer.headers.end());
     if (contentLength) {
         std::erase_if(head.headers,
-                      [](const auto& header) { return platform::equalsIgnoringCase(header.first, "Content-Length"); });
+                      [](const auto& header) { return platform::equalsIgnoringASCIICase(header.first, "Content-Length"); });
         head.headers.emplace_back("Content-Length", std::move(*contentLength));
     }
     return head;

@@ -1,28 +1,25 @@
 #include "OrvantaMCPHost/Tools/ConnectionStatusReport.h"
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
-#include "OrvantaMCPHost/Tools/ReportJSON.h"
+#include "OrvantaMCPHost/Tools/ReportForms.h"
 
 namespace orvanta {
 
 template <>
-struct ReportFields<ConnectionStatusReport::Credentials> {
-    using T = ConnectionStatusReport::Credentials;
-    static constexpr std::tuple fields{
-        Field{"isBiometricProtected", &T::isBiometricProtected},
-        Field{"isCredentialSyncEnabled", &T::isCredentialSyncEnabled},
-    };
-};
-
-template <>
-struct ReportFields<ConnectionStatusReport> {
+struct RecordDescription<ConnectionStatusReport> {
     using T = ConnectionStatusReport;
     static constexpr std::tuple fields{
-        Field{"session", &T::session},
-        Field{"credentials", &T::credentials},
-        Field{"verification", &T::verification},
-        Field{"verificationMessage", &T::verificationMessage},
-        Field{"nextStep", &T::nextStep},
+        Field{"session", &T::session,
+              "ready when the other tools can be used, signedOut when no key is stored, locked when one is stored "
+              "behind a biometric prompt Orvanta hasn't answered."},
+        Field{"credentials", &T::credentials, "How the stored key is protected. Absent when no key is stored."},
+        Field{"verification", &T::verification,
+              "The outcome of the verify probe. notRequested when verify was omitted, skipped when there was no "
+              "usable session to probe with, accepted when App Store Connect took the key, rejected when it "
+              "refused it, failed when the probe itself couldn't complete."},
+        Field{"verificationMessage", &T::verificationMessage,
+              "Why verification was rejected or failed. Absent otherwise."},
+        Field{"nextStep", &T::nextStep,
+              "What the user has to do before the other tools will answer. Absent when nothing blocks them."},
     };
 };
 
@@ -57,33 +54,15 @@ std::optional<std::string> nextStepFor(Session session, Verification verificatio
 }  // namespace
 
 ConnectionStatusReport ConnectionStatusReport::make(const ServiceConnectionStatus& status) {
-    std::optional<Credentials> credentials;
-    if (status.credentials) {
-        credentials = Credentials{status.credentials->isBiometricProtected, status.credentials->isCredentialSyncEnabled};
-    }
     return ConnectionStatusReport{
-        .session = std::string(rawValue(status.session)),
-        .credentials = credentials,
-        .verification = std::string(rawValue(status.verification)),
+        .session = status.session,
+        .credentials = status.credentials,
+        .verification = status.verification,
         .verificationMessage = status.verificationMessage,
         .nextStep = nextStepFor(status.session, status.verification),
     };
 }
 
-nlohmann::json ConnectionStatusReport::toJSON() const {
-    return reportJSON(*this);
-}
-
-Expected<ConnectionStatusReport, std::string> ConnectionStatusReport::fromJSON(const nlohmann::json& json) {
-    return reportFromJSON<ConnectionStatusReport>(json);
-}
-
-Expected<std::string, ServiceError> ConnectionStatusReport::jsonText() const {
-    return reportJSONText(*this, notTextSentence);
-}
-
-Expected<ToolResult, ToolFailure> ConnectionStatusReport::toolResult() const {
-    return reportToolResult(jsonText());
-}
+ORVANTA_REPORT_FORMS(ConnectionStatusReport)
 
 }  // namespace orvanta

@@ -18,16 +18,12 @@
 namespace orvanta {
 
 struct ConnectionStatusReport {
-    struct Credentials {
-        bool isBiometricProtected = false;
-        bool isCredentialSyncEnabled = false;
+    // The companion's record, carried unchanged.
+    using Credentials = ServiceConnectionStatus::Credentials;
 
-        friend bool operator==(const Credentials&, const Credentials&) = default;
-    };
-
-    std::string session;
+    ServiceConnectionStatus::Session session = ServiceConnectionStatus::Session::signedOut;
     std::optional<Credentials> credentials;
-    std::string verification;
+    ServiceConnectionStatus::Verification verification = ServiceConnectionStatus::Verification::notRequested;
     std::optional<std::string> verificationMessage;
     std::optional<std::string> nextStep;
 
@@ -35,6 +31,8 @@ struct ConnectionStatusReport {
 
     [[nodiscard]] static ConnectionStatusReport make(const ServiceConnectionStatus& status);
 
+    // The tool's output schema, from the report's description.
+    [[nodiscard]] static nlohmann::json outputSchema();
     [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ConnectionStatusReport, std::string> fromJSON(const nlohmann::json& json);

@@ -1,29 +1,29 @@
 #include "OrvantaMCPHost/Tools/ListAppsReport.h"
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
-#include "OrvantaMCPHost/Tools/ReportJSON.h"
+#include "OrvantaMCPHost/Tools/ReportForms.h"
 #include "OrvantaMCPHost/Tools/ReportSelection.h"
 #include "OrvantaMCPHost/Tools/ReportValues.h"
 
 namespace orvanta {
 
 template <>
-struct ReportFields<ListAppsReport::App> {
+struct RecordDescription<ListAppsReport::App> {
     using T = ListAppsReport::App;
     static constexpr std::tuple fields{
-        Field{"id", &T::id},
+        Field{"id", &T::id, "The identifier other Orvanta tools take for this app."},
         Field{"name", &T::name},
         Field{"bundleID", &T::bundleID},
-        Field{"latestBuildDate", &T::latestBuildDate},
+        Field{"latestBuildDate", &T::latestBuildDate, "When the app last built. Absent when it never has.",
+              FieldFormat::dateTime},
     };
 };
 
 template <>
-struct ReportFields<ListAppsReport> {
+struct RecordDescription<ListAppsReport> {
     using T = ListAppsReport;
     static constexpr std::tuple fields{
         Field{"apps", &T::apps},
-        Field{"totalCount", &T::totalCount},
+        Field{"totalCount", &T::totalCount, "How many apps matched before limit was applied."},
     };
 };
 
@@ -41,20 +41,6 @@ ListAppsReport ListAppsReport::make(const std::vector<ServiceApp>& apps, const L
     return report;
 }
 
-nlohmann::json ListAppsReport::toJSON() const {
-    return reportJSON(*this);
-}
-
-Expected<ListAppsReport, std::string> ListAppsReport::fromJSON(const nlohmann::json& json) {
-    return reportFromJSON<ListAppsReport>(json);
-}
-
-Expected<std::string, ServiceError> ListAppsReport::jsonText() const {
-    return reportJSONText(*this, notTextSentence);
-}
-
-Expected<ToolResult, ToolFailure> ListAppsReport::toolResult() const {
-    return reportToolResult(jsonText());
-}
+ORVANTA_REPORT_FORMS(ListAppsReport)
 
 }  // namespace orvanta

@@ -37,6 +37,8 @@ struct ListAppsReport {
 
     [[nodiscard]] static ListAppsReport make(const std::vector<ServiceApp>& apps, const ListAppsArguments& arguments);
 
+    // The tool's output schema, from the report's description.
+    [[nodiscard]] static nlohmann::json outputSchema();
     [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListAppsReport, std::string> fromJSON(const nlohmann::json& json);

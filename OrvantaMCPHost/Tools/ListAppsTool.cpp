@@ -29,25 +29,11 @@ const nlohmann::json& ListAppsTool::definition() {
             {"limit", positiveInteger("The most apps to report. Reports all of them when omitted.")},
             {"nameContains", typed("string", "Reports only apps whose name contains this, ignoring case.")},
         });
-        nlohmann::json app = object(
-            {
-                {"id", typed("string", "The identifier other Orvanta tools take for this app.")},
-                {"name", typed("string")},
-                {"bundleID", typed("string")},
-                {"latestBuildDate", dateTime("When the app last built. Absent when it never has.")},
-            },
-            {"id", "name", "bundleID"});
-        nlohmann::json output = object(
-            {
-                {"apps", array(std::move(app))},
-                {"totalCount", typed("integer", "How many apps matched before limit was applied.")},
-            },
-            {"apps", "totalCount"});
         return toolDefinition(name, "List Apps",
                               "Lists the Xcode Cloud apps Orvanta knows about. Each app carries the identifier "
                               "other Orvanta tools take, its display name, its bundle identifier, and when it last "
                               "built. Requires Orvanta to be running and signed in to App Store Connect.",
-                              std::move(input), std::move(output));
+                              std::move(input), ListAppsReport::outputSchema());
     }();
     return definition;
 }

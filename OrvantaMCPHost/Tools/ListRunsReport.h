@@ -15,6 +15,7 @@
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 #include "OrvantaMCPService/ServiceBuildRunList.h"
+#include "OrvantaMCPService/RecordDescription.h"
 #include "OrvantaMCPService/ServiceError.h"
 #include "platform/Expected.h"
 
@@ -25,12 +26,12 @@ struct ListRunsReport {
         std::string id;
         std::string runID;
         std::optional<std::int64_t> number;
-        std::string appID;
+        std::string appID;  // the id list_apps reports
         std::string appName;
         std::string workflowID;
         std::string workflowName;
-        std::optional<std::string> status;       // the raw value, e.g. "SUCCEEDED"
-        std::optional<std::string> startReason;  // the raw value, e.g. "PULL_REQUEST_UPDATE"
+        std::optional<ServiceBuildRun::Status> status;
+        std::optional<ServiceBuildRun::StartReason> startReason;
         std::optional<std::string> branch;
         std::optional<std::string> startedDate;   // ISO 8601
         std::optional<std::string> finishedDate;  // ISO 8601
@@ -44,15 +45,8 @@ struct ListRunsReport {
         friend bool operator==(const Run&, const Run&) = default;
     };
 
-    struct Failure {
-        std::string appID;
-        std::string appName;
-        std::string workflowID;
-        std::string workflowName;
-        std::string message;
-
-        friend bool operator==(const Failure&, const Failure&) = default;
-    };
+    // The companion's record, carried unchanged.
+    using Failure = ServiceWorkflowFailure;
 
     std::vector<Run> runs;
     std::int64_t totalCount = 0;
@@ -62,6 +56,8 @@ struct ListRunsReport {
 
     [[nodiscard]] static ListRunsReport make(const ServiceBuildRunList& list, const ListRunsArguments& arguments);
 
+    // The tool's output schema, from the report's description.
+    [[nodiscard]] static nlohmann::json outputSchema();
     [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListRunsReport, std::string> fromJSON(const nlohmann::json& json);
@@ -69,6 +65,32 @@ struct ListRunsReport {
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 
     friend bool operator==(const ListRunsReport&, const ListRunsReport&) = default;
+};
+
+// In the header: run_details reports the same run with what only the details carry.
+template <>
+struct RecordDescription<ListRunsReport::Run> {
+    using T = ListRunsReport::Run;
+    static constexpr std::tuple fields{
+        Field{"id", &T::id, "The identifier other Orvanta tools take for this run, as \"appID/workflowID/runID\"."},
+        Field{"runID", &T::runID, "The build run's own identifier, without its owners."},
+        Field{"number", &T::number, "The build number. Absent for a run Apple hasn't numbered yet."},
+        Field{"appID", &T::appID, "The id list_apps reports for the app that owns this."},
+        Field{"appName", &T::appName},
+        Field{"workflowID", &T::workflowID, "The id list_workflows reports for the workflow that owns this."},
+        Field{"workflowName", &T::workflowName},
+        Field{"status", &T::status, "Absent for a just-created run the account reported no state for."},
+        Field{"startReason", &T::startReason, "What triggered the run."},
+        Field{"branch", &T::branch, "The branch or tag the run built."},
+        Field{"startedDate", &T::startedDate, "", FieldFormat::dateTime},
+        Field{"finishedDate", &T::finishedDate, "", FieldFormat::dateTime},
+        Field{"durationSeconds", &T::durationSeconds,
+              "How long the run took. Absent until it has both started and finished."},
+        Field{"commitSHA", &T::commitSHA},
+        Field{"commitMessage", &T::commitMessage},
+        Field{"pullRequestID", &T::pullRequestID, "Present when a pull request triggered the run."},
+        Field{"isComplete", &T::isComplete, "Whether the run has stopped moving, in either direction."},
+    };
 };
 
 }  // namespace orvanta

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "OrvantaMCPHost/Tools/BuildRunSchema.h"
 #include "OrvantaMCPHost/Tools/ListRunsReport.h"
 #include "OrvantaMCPHost/Tools/ToolDefinition.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
@@ -53,27 +52,8 @@ const nlohmann::json& ListRunsTool::definition() {
             {"limit", positiveInteger("The most runs to report. Reports every run the app returned when omitted, "
                                       "which is itself capped so one call can't gather a whole account's history.")},
         });
-        nlohmann::json run = buildRunSchema();
-        nlohmann::json failure = object(
-            {
-                {"appID", typed("string")},
-                {"appName", typed("string")},
-                {"workflowID", typed("string")},
-                {"workflowName", typed("string")},
-                {"message", typed("string", "Why this workflow could not answer.")},
-            },
-            {"appID", "appName", "workflowID", "workflowName", "message"});
-        nlohmann::json output = object(
-            {
-                {"runs", array(std::move(run))},
-                {"totalCount", typed("integer", "How many runs the app reported before limit was applied.")},
-                {"failures", array(std::move(failure),
-                                   "The workflows that could not answer, so a short list is not mistaken for a "
-                                   "complete one. Absent when every workflow answered.")},
-            },
-            {"runs", "totalCount"});
         std::string description = std::string(descriptionOpening) + "." + std::string(descriptionClosing);
-        return toolDefinition(name, "List Build Runs", description, std::move(input), std::move(output));
+        return toolDefinition(name, "List Build Runs", description, std::move(input), ListRunsReport::outputSchema());
     }();
     return definition;
 }

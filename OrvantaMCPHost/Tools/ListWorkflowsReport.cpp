@@ -1,68 +1,39 @@
 #include "OrvantaMCPHost/Tools/ListWorkflowsReport.h"
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
-#include "OrvantaMCPHost/Tools/ReportJSON.h"
+#include "OrvantaMCPHost/Tools/ReportForms.h"
 #include "OrvantaMCPHost/Tools/ReportSelection.h"
 #include "OrvantaMCPHost/Tools/ReportValues.h"
 
 namespace orvanta {
 
 template <>
-struct ReportFields<ListWorkflowsReport::Version> {
-    using T = ListWorkflowsReport::Version;
-    static constexpr std::tuple fields{
-        Field{"name", &T::name},
-        Field{"version", &T::version},
-    };
-};
-
-template <>
-struct ReportFields<ListWorkflowsReport::Workflow> {
+struct RecordDescription<ListWorkflowsReport::Workflow> {
     using T = ListWorkflowsReport::Workflow;
     static constexpr std::tuple fields{
-        Field{"id", &T::id},
+        Field{"id", &T::id, "The identifier other Orvanta tools take for this workflow."},
         Field{"name", &T::name},
-        Field{"appID", &T::appID},
+        Field{"appID", &T::appID, "The id list_apps reports for the app that owns this."},
         Field{"appName", &T::appName},
         Field{"isEnabled", &T::isEnabled},
         Field{"description", &T::description},
-        Field{"xcodeVersion", &T::xcodeVersion},
-        Field{"macOSVersion", &T::macOSVersion},
-        Field{"scmRepositoryID", &T::scmRepositoryID},
-        Field{"lastModifiedDate", &T::lastModifiedDate},
+        Field{"xcodeVersion", &T::xcodeVersion, "The Xcode toolchain this workflow builds against."},
+        Field{"macOSVersion", &T::macOSVersion, "The macOS build host this workflow runs on."},
+        Field{"scmRepositoryID", &T::scmRepositoryID, "The repository this workflow builds from."},
+        Field{"lastModifiedDate", &T::lastModifiedDate, "When the workflow was last edited.", FieldFormat::dateTime},
     };
 };
 
 template <>
-struct ReportFields<ListWorkflowsReport::Failure> {
-    using T = ListWorkflowsReport::Failure;
-    static constexpr std::tuple fields{
-        Field{"appID", &T::appID},
-        Field{"appName", &T::appName},
-        Field{"message", &T::message},
-    };
-};
-
-template <>
-struct ReportFields<ListWorkflowsReport> {
+struct RecordDescription<ListWorkflowsReport> {
     using T = ListWorkflowsReport;
     static constexpr std::tuple fields{
         Field{"workflows", &T::workflows},
-        Field{"totalCount", &T::totalCount},
-        Field{"failures", &T::failures},
+        Field{"totalCount", &T::totalCount, "How many workflows matched before limit was applied."},
+        Field{"failures", &T::failures,
+              "The apps that could not answer, so a short list is not mistaken for a complete one. Absent when "
+              "every app answered."},
     };
 };
-
-namespace {
-
-std::optional<ListWorkflowsReport::Version> reportVersion(const std::optional<ServiceWorkflow::Version>& version) {
-    if (!version) {
-        return std::nullopt;
-    }
-    return ListWorkflowsReport::Version{version->name, version->version};
-}
-
-}  // namespace
 
 ListWorkflowsReport::Workflow ListWorkflowsReport::Workflow::make(const ServiceWorkflow& workflow) {
     return Workflow{
@@ -72,8 +43,8 @@ ListWorkflowsReport::Workflow ListWorkflowsReport::Workflow::make(const ServiceW
         .appName = workflow.appName,
         .isEnabled = workflow.isEnabled,
         .description = workflow.description,
-        .xcodeVersion = reportVersion(workflow.xcodeVersion),
-        .macOSVersion = reportVersion(workflow.macOSVersion),
+        .xcodeVersion = workflow.xcodeVersion,
+        .macOSVersion = workflow.macOSVersion,
         .scmRepositoryID = workflow.scmRepositoryID,
         .lastModifiedDate = reportText(workflow.lastModifiedDate),
     };
@@ -87,28 +58,11 @@ ListWorkflowsReport ListWorkflowsReport::make(const ServiceWorkflowList& list, c
         report.workflows.push_back(Workflow::make(*workflow));
     }
     if (!list.failures.empty()) {
-        report.failures.emplace();
-        for (const ServiceAppFailure& failure : list.failures) {
-            report.failures->push_back(Failure{failure.appID, failure.appName, failure.message});
-        }
+        report.failures = list.failures;
     }
     return report;
 }
 
-nlohmann::json ListWorkflowsReport::toJSON() const {
-    return reportJSON(*this);
-}
-
-Expected<ListWorkflowsReport, std::string> ListWorkflowsReport::fromJSON(const nlohmann::json& json) {
-    return reportFromJSON<ListWorkflowsReport>(json);
-}
-
-Expected<std::string, ServiceError> ListWorkflowsReport::jsonText() const {
-    return reportJSONText(*this, notTextSentence);
-}
-
-Expected<ToolResult, ToolFailure> ListWorkflowsReport::toolResult() const {
-    return reportToolResult(jsonText());
-}
+ORVANTA_REPORT_FORMS(ListWorkflowsReport)
 
 }  // namespace orvanta

@@ -21,36 +21,25 @@
 namespace orvanta {
 
 struct ListWorkflowsReport {
-    // Both fields absent is still a version and is written as {}.
-    struct Version {
-        std::optional<std::string> name;
-        std::optional<std::string> version;
-
-        friend bool operator==(const Version&, const Version&) = default;
-    };
+    // The companion's records, carried unchanged. Both fields absent is still
+    // a version and is written as {}.
+    using Version = ServiceWorkflow::Version;
+    using Failure = ServiceAppFailure;
 
     struct Workflow {
         std::string id;
         std::string name;
-        std::string appID;
+        std::string appID;  // the id list_apps reports
         std::string appName;
         bool isEnabled = false;
         std::optional<std::string> description;
-        std::optional<Version> xcodeVersion;
+        std::optional<Version> xcodeVersion;  // the companion's record, unchanged
         std::optional<Version> macOSVersion;
         std::optional<std::string> scmRepositoryID;
         std::optional<std::string> lastModifiedDate;  // ISO 8601
 
         [[nodiscard]] static Workflow make(const ServiceWorkflow& workflow);
         friend bool operator==(const Workflow&, const Workflow&) = default;
-    };
-
-    struct Failure {
-        std::string appID;
-        std::string appName;
-        std::string message;
-
-        friend bool operator==(const Failure&, const Failure&) = default;
     };
 
     std::vector<Workflow> workflows;
@@ -62,6 +51,8 @@ struct ListWorkflowsReport {
     [[nodiscard]] static ListWorkflowsReport make(const ServiceWorkflowList& list,
                                                   const ListWorkflowsArguments& arguments);
 
+    // The tool's output schema, from the report's description.
+    [[nodiscard]] static nlohmann::json outputSchema();
     [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListWorkflowsReport, std::string> fromJSON(const nlohmann::json& json);

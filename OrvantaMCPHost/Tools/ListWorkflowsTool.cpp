@@ -7,10 +7,6 @@
 namespace orvanta {
 namespace {
 
-nlohmann::json versionSchema(std::string_view description) {
-    return schema::object({{"name", schema::typed("string")}, {"version", schema::typed("string")}}, {}, description);
-}
-
 // Parameters by value: the frame owns what it uses, so the call may outlive the tool.
 asio::awaitable<ToolResult> answer(std::shared_ptr<WorkflowListProviding> provider, nlohmann::json arguments) {
     auto read = ListWorkflowsTool::Arguments::read(arguments);
@@ -36,36 +32,6 @@ const nlohmann::json& ListWorkflowsTool::definition() {
             {"limit", positiveInteger("The most workflows to report. Reports all of them when omitted.")},
             {"nameContains", typed("string", "Reports only workflows whose name contains this, ignoring case.")},
         });
-        nlohmann::json workflow = object(
-            {
-                {"id", typed("string", "The identifier other Orvanta tools take for this workflow.")},
-                {"name", typed("string")},
-                {"appID", typed("string", "The id list_apps reports for the app that owns this.")},
-                {"appName", typed("string")},
-                {"isEnabled", typed("boolean")},
-                {"description", typed("string")},
-                {"xcodeVersion", versionSchema("The Xcode toolchain this workflow builds against.")},
-                {"macOSVersion", versionSchema("The macOS build host this workflow runs on.")},
-                {"scmRepositoryID", typed("string", "The repository this workflow builds from.")},
-                {"lastModifiedDate", dateTime("When the workflow was last edited.")},
-            },
-            {"id", "name", "appID", "appName", "isEnabled"});
-        nlohmann::json failure = object(
-            {
-                {"appID", typed("string")},
-                {"appName", typed("string")},
-                {"message", typed("string", "Why this app could not answer.")},
-            },
-            {"appID", "appName", "message"});
-        nlohmann::json output = object(
-            {
-                {"workflows", array(std::move(workflow))},
-                {"totalCount", typed("integer", "How many workflows matched before limit was applied.")},
-                {"failures", array(std::move(failure),
-                                   "The apps that could not answer, so a short list is not mistaken for a complete "
-                                   "one. Absent when every app answered.")},
-            },
-            {"workflows", "totalCount"});
         return toolDefinition(
             name, "List Workflows",
             "Lists the Xcode Cloud workflows Orvanta knows about. Each workflow carries the identifier other Orvanta "
@@ -74,7 +40,7 @@ const nlohmann::json& ListWorkflowsTool::definition() {
             "report every app's, which asks App Store Connect once per app. Apps that could not answer are named in "
             "failures rather than silently left out. Requires Orvanta to be running and signed in to App Store "
             "Connect.",
-            std::move(input), std::move(output));
+            std::move(input), ListWorkflowsReport::outputSchema());
     }();
     return definition;
 }

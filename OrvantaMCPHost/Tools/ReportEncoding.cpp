@@ -1,14 +1,12 @@
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
-#include <iterator>
+
+#include "platform/json/JSONText.h"
 
 namespace orvanta {
 namespace {
-
-constexpr double exactIntegerLimit = 9007199254740992.0;  // 2^53
 
 std::string pathText(const std::string& path) {
     return path.empty() ? std::string("the top level") : "\"" + path + "\"";
@@ -30,7 +28,7 @@ Expected<void, std::string> normalise(nlohmann::json& value, const std::function
             return unexpected("Unable to encode the number " + nonFiniteName(number) + " at " + pathText(path()) +
                               ": JSON has no value for a number that is not finite.");
         }
-        value = reportNumber(number);
+        value = platform::jsonNumber(number);
         return {};
     }
     if (value.is_object()) {
@@ -78,13 +76,6 @@ Expected<std::string, ServiceError> compactText(const nlohmann::json& value, std
 
 }  // namespace
 
-nlohmann::json reportNumber(double number) {
-    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < exactIntegerLimit) {
-        return static_cast<std::int64_t>(number);
-    }
-    return number;
-}
-
 Expected<nlohmann::json, std::string> reportJSONValue(const nlohmann::json& report) { return normalised(report); }
 
 Expected<std::string, ServiceError> reportJSONText(nlohmann::json report, std::string_view notTextSentence) {
@@ -93,17 +84,6 @@ Expected<std::string, ServiceError> reportJSONText(nlohmann::json report, std::s
         return unexpected(ServiceError::message(std::move(value).error()));
     }
     return compactText(*value, notTextSentence);
-}
-
-void appendReportNumber(std::string& out, double number) {
-    const nlohmann::json value = reportNumber(number);
-    if (value.is_number_integer()) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), value.get<std::int64_t>());
-        out.append(digits, written.ptr);
-    } else {
-        out += value.dump();  // the tree writer's own shortest form of a double
-    }
 }
 
 Expected<ToolResult, ToolFailure> reportToolResult(Expected<std::string, ServiceError> reportText) {

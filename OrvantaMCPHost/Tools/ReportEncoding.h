@@ -14,11 +14,6 @@
 
 namespace orvanta {
 
-// A double as the report writer emits it: whole and below 2^53 in magnitude
-// becomes an integer, so 675.0 is written 675; anything else, including a
-// number that is not finite, stays a double.
-[[nodiscard]] nlohmann::json reportNumber(double number);
-
 // The JSON value as the report writer emits it: a floating-point number that
 // is whole and below 2^53 in magnitude becomes an integer, so 675.0 is
 // written 675. Fails with the description text of the failure when a number
@@ -30,9 +25,6 @@ namespace orvanta {
 // in the report is not well-formed UTF-8.
 [[nodiscard]] Expected<std::string, ServiceError> reportJSONText(nlohmann::json report,
                                                                  std::string_view notTextSentence);
-
-// Appends a finite number as the report writer writes it (see reportNumber).
-void appendReportNumber(std::string& out, double number);
 
 // The success result of a report's text, which is also its structured
 // content; a failure to write it becomes ToolFailure::report.

@@ -1,16 +1,11 @@
 #pragma once
-// The JSON form of report records, written once per record as a field table
-// and read both ways: every field under its own name, optional fields only
-// when present (never null), nested records and lists alike. Decoding takes
-// the same form back: required keys must be there, optional keys may be
-// missing or null, other keys are ignored, and every kind is checked
-// (nlohmann's own conversions would turn 42.5 into 42 and true into 1).
-//
-// A record opts in with a specialisation of ReportFields listing its fields
-// in declaration order:
-//   template <> struct ReportFields<R> {
-//       static constexpr std::tuple fields{Field{"id", &R::id}, ...};
-//   };
+// The report JSON form of a described record (RecordDescription.h), written
+// and read back: every field under its own name, optional fields only when
+// present (never null), nested records and lists alike, enumerations as their
+// raw texts; keys sorted, "/" as it is. Decoding takes the same form back:
+// required keys must be there, optional keys may be missing or null, other
+// keys are ignored, and every kind is checked (nlohmann's own conversions
+// would turn 42.5 into 42 and true into 1).
 
 #include <nlohmann/json.hpp>
 
@@ -30,18 +25,17 @@
 
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
-#include "OrvantaMCPService/FieldTable.h"
+#include "OrvantaMCPService/CompanionSchema.h"  // the companion records reports carry unchanged
+#include "OrvantaMCPService/RawValue.h"
+#include "OrvantaMCPService/RecordDescription.h"
 #include "platform/Expected.h"
-#include "platform/WholeNumber.h"
-#include "platform/mcp/JSONRPCCodec.h"
+#include "platform/json/JSONText.h"
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta {
 
 template <class T>
-struct ReportFields;
-
-template <class T>
-concept ReportRecord = requires { ReportFields<T>::fields; };
+concept ReportRecord = Described<T>;
 
 namespace reportjson {
 
@@ -49,22 +43,15 @@ template <class T>
 [[nodiscard]] nlohmann::json encode(const T& value) {
     if constexpr (ReportRecord<T>) {
         nlohmann::json object = nlohmann::json::object();
-        std::apply(
-            [&](const auto&... field) {
-                (
-                    [&] {
-                        const auto& member = value.*(field.member);
-                        if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
-                            if (member) {
-                                object[std::string(field.key)] = encode(*member);
-                            }
-                        } else {
-                            object[std::string(field.key)] = encode(member);
-                        }
-                    }(),
-                    ...);
-            },
-            ReportFields<T>::fields);
+        forEachField(value, [&](const auto& field, const auto& member) {
+            if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
+                if (member) {
+                    object[std::string(field.key)] = encode(*member);
+                }
+            } else {
+                object[std::string(field.key)] = encode(member);
+            }
+        });
         return object;
     } else if constexpr (IsVector<T>::value) {
         nlohmann::json array = nlohmann::json::array();
@@ -73,7 +60,9 @@ template <class T>
         }
         return array;
     } else if constexpr (std::is_same_v<T, double>) {
-        return reportNumber(value);
+        return platform::jsonNumber(value);
+    } else if constexpr (RawValueEnum<T>) {
+        return rawValue(value);
     } else {
         static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>,
                       "no report JSON form for this type");
@@ -95,7 +84,7 @@ struct FieldWriter {
 
 template <class T, std::size_t I>
 bool writeField(const T& record, std::string& out, bool& first) {
-    const auto& field = std::get<I>(ReportFields<T>::fields);
+    const auto& field = std::get<I>(RecordDescription<T>::fields);
     const auto& member = record.*(field.member);
     const auto writeMember = [&](const auto& value) {
         out += first ? std::string_view("\"") : std::string_view(",\"");
@@ -115,7 +104,7 @@ bool writeField(const T& record, std::string& out, bool& first) {
 template <class T, std::size_t... I>
 constexpr auto fieldWritersByKey(std::index_sequence<I...> /*fields*/) {
     std::array<FieldWriter<T>, sizeof...(I)> writers{
-        FieldWriter<T>{std::get<I>(ReportFields<T>::fields).key, &writeField<T, I>}...};
+        FieldWriter<T>{std::get<I>(RecordDescription<T>::fields).key, &writeField<T, I>}...};
     std::ranges::sort(writers, {}, &FieldWriter<T>::key);
     return writers;
 }
@@ -125,8 +114,7 @@ constexpr auto fieldWritersByKey(std::index_sequence<I...> /*fields*/) {
 template <class T>
 bool write(const T& value, std::string& out) {
     if constexpr (ReportRecord<T>) {
-        static constexpr auto writers = fieldWritersByKey<T>(
-            std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(ReportFields<T>::fields)>>>());
+        static constexpr auto writers = fieldWritersByKey<T>(std::make_index_sequence<fieldCount<T>>());
         out += '{';
         bool first = true;
         for (const auto& writer : writers) {
@@ -149,12 +137,14 @@ bool write(const T& value, std::string& out) {
         out += ']';
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return platform::mcp::appendJSONString(out, value);
+        return platform::appendJSONString(out, value);
+    } else if constexpr (RawValueEnum<T>) {
+        return platform::appendJSONString(out, rawValue(value));
     } else if constexpr (std::is_same_v<T, double>) {
         if (!std::isfinite(value)) {
             return false;
         }
-        appendReportNumber(out, value);
+        platform::appendJSONNumber(out, value);
         return true;
     } else if constexpr (std::is_same_v<T, bool>) {
         out += value ? "true" : "false";
@@ -181,42 +171,35 @@ template <class T>
         }
         T result{};
         std::optional<std::string> failure;
-        std::apply(
-            [&](const auto&... field) {
-                (
-                    [&] {
-                        auto& member = result.*(field.member);
-                        using Member = std::remove_cvref_t<decltype(member)>;
-                        const std::string key(field.key);
-                        const std::string where = path.empty() ? key : path + "." + key;
-                        const auto found = json.find(key);
-                        if constexpr (IsOptional<Member>::value) {
-                            if (found == json.end() || found->is_null()) {
-                                return true;
-                            }
-                            auto value = decode<typename Member::value_type>(*found, where);
-                            if (!value) {
-                                failure = std::move(value).error();
-                                return false;
-                            }
-                            member = std::move(*value);
-                        } else {
-                            if (found == json.end()) {
-                                failure = "No value for the required key " + pathName(where) + ".";
-                                return false;
-                            }
-                            auto value = decode<Member>(*found, where);
-                            if (!value) {
-                                failure = std::move(value).error();
-                                return false;
-                            }
-                            member = std::move(*value);
-                        }
-                        return true;
-                    }() &&
-                    ...);
-            },
-            ReportFields<T>::fields);
+        allFields(result, [&](const auto& field, auto& member) {
+            using Member = std::remove_cvref_t<decltype(member)>;
+            const std::string key(field.key);
+            const std::string where = path.empty() ? key : path + "." + key;
+            const auto found = json.find(key);
+            if constexpr (IsOptional<Member>::value) {
+                if (found == json.end() || found->is_null()) {
+                    return true;
+                }
+                auto value = decode<typename Member::value_type>(*found, where);
+                if (!value) {
+                    failure = std::move(value).error();
+                    return false;
+                }
+                member = std::move(*value);
+            } else {
+                if (found == json.end()) {
+                    failure = "No value for the required key " + pathName(where) + ".";
+                    return false;
+                }
+                auto value = decode<Member>(*found, where);
+                if (!value) {
+                    failure = std::move(value).error();
+                    return false;
+                }
+                member = std::move(*value);
+            }
+            return true;
+        });
         if (failure) {
             return unexpected(std::move(*failure));
         }
@@ -240,6 +223,15 @@ template <class T>
             return unexpected(wrongKind("a text", json, path));
         }
         return json.get_ref<const std::string&>();
+    } else if constexpr (RawValueEnum<T>) {
+        if (!json.is_string()) {
+            return unexpected(wrongKind("a text", json, path));
+        }
+        const auto value = caseFromRawValue<T>(json.get_ref<const std::string&>());
+        if (!value) {
+            return unexpected("The text at " + pathName(path) + " names no case.");
+        }
+        return *value;
     } else if constexpr (std::is_same_v<T, bool>) {
         if (!json.is_boolean()) {
             return unexpected(wrongKind("true or false", json, path));

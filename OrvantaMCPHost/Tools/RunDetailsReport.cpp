@@ -1,159 +1,76 @@
 #include "OrvantaMCPHost/Tools/RunDetailsReport.h"
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
-#include "OrvantaMCPHost/Tools/ReportJSON.h"
+#include "OrvantaMCPHost/Tools/ReportForms.h"
 #include "OrvantaMCPHost/Tools/ReportValues.h"
 
 namespace orvanta {
 
 template <>
-struct ReportFields<RunDetailsReport::Commit> {
-    using T = RunDetailsReport::Commit;
-    static constexpr std::tuple fields{
-        Field{"commitSHA", &T::commitSHA},
-        Field{"message", &T::message},
-        Field{"webURL", &T::webURL},
-        Field{"authorName", &T::authorName},
-        Field{"committerName", &T::committerName},
-    };
-};
-
-template <>
-struct ReportFields<RunDetailsReport::Run> {
+struct RecordDescription<RunDetailsReport::Run> {
     using T = RunDetailsReport::Run;
-    static constexpr std::tuple fields{
-        Field{"id", &T::id},
-        Field{"runID", &T::runID},
-        Field{"number", &T::number},
-        Field{"appID", &T::appID},
-        Field{"appName", &T::appName},
-        Field{"workflowID", &T::workflowID},
-        Field{"workflowName", &T::workflowName},
-        Field{"status", &T::status},
-        Field{"startReason", &T::startReason},
-        Field{"branch", &T::branch},
-        Field{"createdDate", &T::createdDate},
-        Field{"startedDate", &T::startedDate},
-        Field{"finishedDate", &T::finishedDate},
-        Field{"durationSeconds", &T::durationSeconds},
-        Field{"commitSHA", &T::commitSHA},
-        Field{"commitMessage", &T::commitMessage},
-        Field{"sourceCommit", &T::sourceCommit},
-        Field{"destinationCommit", &T::destinationCommit},
-        Field{"pullRequestID", &T::pullRequestID},
-        Field{"gitReferenceID", &T::gitReferenceID},
-        Field{"isComplete", &T::isComplete},
-    };
+    static constexpr auto fields = std::tuple_cat(
+        RecordDescription<ListRunsReport::Run>::fields,
+        std::tuple{
+            Field{"createdDate", &T::createdDate,
+                  "When Apple created the run, which precedes startedDate by however long it waited for a build "
+                  "host.",
+                  FieldFormat::dateTime},
+            Field{"sourceCommit", &T::sourceCommit,
+                  "The head commit of the branch the run built, when the account reported it."},
+            Field{"destinationCommit", &T::destinationCommit,
+                  "The head commit of the branch a pull request targeted. Absent for other runs."},
+            Field{"gitReferenceID", &T::gitReferenceID,
+                  "The identifier of the branch or tag the run built, as the account knows it."},
+        });
 };
 
 template <>
-struct ReportFields<RunDetailsReport::IssueCounts> {
-    using T = RunDetailsReport::IssueCounts;
-    static constexpr std::tuple fields{
-        Field{"errorCount", &T::errorCount},
-        Field{"warningCount", &T::warningCount},
-        Field{"analyzerWarningCount", &T::analyzerWarningCount},
-        Field{"testFailureCount", &T::testFailureCount},
-    };
-};
-
-template <>
-struct ReportFields<RunDetailsReport::Artifact> {
-    using T = RunDetailsReport::Artifact;
-    static constexpr std::tuple fields{
-        Field{"downloadURL", &T::downloadURL},
-        Field{"fileName", &T::fileName},
-        Field{"fileType", &T::fileType},
-        Field{"fileSize", &T::fileSize},
-    };
-};
-
-template <>
-struct ReportFields<RunDetailsReport::Action> {
+struct RecordDescription<RunDetailsReport::Action> {
+    // The companion's step, its dates as text and its failure under the report's own name.
     using T = RunDetailsReport::Action;
     static constexpr std::tuple fields{
         Field{"id", &T::id},
         Field{"name", &T::name},
-        Field{"actionType", &T::actionType},
-        Field{"status", &T::status},
-        Field{"startedDate", &T::startedDate},
-        Field{"finishedDate", &T::finishedDate},
-        Field{"durationSeconds", &T::durationSeconds},
-        Field{"isRequiredToPass", &T::isRequiredToPass},
-        Field{"issueCounts", &T::issueCounts},
-        Field{"artifacts", &T::artifacts},
-        Field{"artifactsFailure", &T::artifactsFailure},
+        Field{"actionType", &T::actionType, "What the step does."},
+        Field{"status", &T::status, "The step's state, reported the same way a run's is."},
+        Field{"startedDate", &T::startedDate, "", FieldFormat::dateTime},
+        Field{"finishedDate", &T::finishedDate, "", FieldFormat::dateTime},
+        Field{"durationSeconds", &T::durationSeconds,
+              "How long the step took. Absent until it has both started and finished."},
+        Field{"isRequiredToPass", &T::isRequiredToPass, "Whether the run fails when this step does."},
+        Field{"issueCounts", &T::issueCounts,
+              "What the step recorded. Absent while it is still running, and a count is absent when the account "
+              "reported none for it."},
+        Field{"artifacts", &T::artifacts,
+              "The files the step produced, in file-type then file-name order. Empty for a step that produced "
+              "none."},
+        Field{"artifactsFailure", &T::artifactsFailure,
+              "Why the step's files could not be fetched, so an empty artifacts is not mistaken for a step that "
+              "produced none. Absent when they were fetched."},
     };
 };
 
 template <>
-struct ReportFields<RunDetailsReport> {
+struct RecordDescription<RunDetailsReport> {
     using T = RunDetailsReport;
     static constexpr std::tuple fields{
         Field{"run", &T::run},
-        Field{"actions", &T::actions},
-        Field{"actionsFailure", &T::actionsFailure},
+        Field{"actions", &T::actions,
+              "The steps the run took, in the order the account reported them. Empty for a run that hasn't "
+              "started one yet."},
+        Field{"actionsFailure", &T::actionsFailure,
+              "Why the breakdown could not be fetched, so an empty actions is not mistaken for a run that took no "
+              "steps. Absent when it was fetched."},
     };
 };
 
-namespace {
-
-std::optional<RunDetailsReport::Commit> reportCommit(const std::optional<ServiceBuildRunDetails::Commit>& commit) {
-    if (!commit) {
-        return std::nullopt;
-    }
-    return RunDetailsReport::Commit{commit->commitSHA, commit->message, commit->webURL, commit->authorName,
-                                    commit->committerName};
-}
-
-std::optional<RunDetailsReport::IssueCounts> reportIssueCounts(
-    const std::optional<ServiceBuildAction::IssueCounts>& counts) {
-    if (!counts) {
-        return std::nullopt;
-    }
-    return RunDetailsReport::IssueCounts{counts->errorCount, counts->warningCount, counts->analyzerWarningCount,
-                                         counts->testFailureCount};
-}
-
-std::optional<std::vector<RunDetailsReport::Artifact>> reportArtifacts(
-    const std::optional<std::vector<ServiceBuildAction::Artifact>>& artifacts) {
-    if (!artifacts) {
-        return std::nullopt;
-    }
-    std::vector<RunDetailsReport::Artifact> result;
-    result.reserve(artifacts->size());
-    for (const auto& artifact : *artifacts) {
-        result.push_back({artifact.downloadURL, artifact.fileName, reportText(artifact.fileType), artifact.fileSize});
-    }
-    return result;
-}
-
-}  // namespace
-
 RunDetailsReport::Run RunDetailsReport::Run::make(const ServiceBuildRunDetails& details) {
-    const ServiceBuildRun& run = details.run;
     return Run{
-        .id = run.id,
-        .runID = run.runID,
-        .number = run.number,
-        .appID = run.appID,
-        .appName = run.appName,
-        .workflowID = run.workflowID,
-        .workflowName = run.workflowName,
-        .status = reportText(run.status),
-        .startReason = reportText(run.startReason),
-        .branch = run.branch,
-        .createdDate = reportText(details.createdDate),
-        .startedDate = reportText(run.startedDate),
-        .finishedDate = reportText(run.finishedDate),
-        .durationSeconds = run.durationSeconds,
-        .commitSHA = run.commitSHA,
-        .commitMessage = run.commitMessage,
-        .sourceCommit = reportCommit(details.sourceCommit),
-        .destinationCommit = reportCommit(details.destinationCommit),
-        .pullRequestID = run.pullRequestID,
-        .gitReferenceID = details.gitReferenceID,
-        .isComplete = run.isComplete,
+        ListRunsReport::Run::make(details.run),
+        reportText(details.createdDate),
+        details.sourceCommit,
+        details.destinationCommit,
+        details.gitReferenceID,
     };
 }
 
@@ -161,14 +78,14 @@ RunDetailsReport::Action RunDetailsReport::Action::make(const ServiceBuildAction
     return Action{
         .id = action.id,
         .name = action.name,
-        .actionType = reportText(action.actionType),
-        .status = reportText(action.status),
+        .actionType = action.actionType,
+        .status = action.status,
         .startedDate = reportText(action.startedDate),
         .finishedDate = reportText(action.finishedDate),
         .durationSeconds = action.durationSeconds,
         .isRequiredToPass = action.isRequiredToPass,
-        .issueCounts = reportIssueCounts(action.issueCounts),
-        .artifacts = reportArtifacts(action.artifacts),
+        .issueCounts = action.issueCounts,
+        .artifacts = action.artifacts,
         .artifactsFailure = action.artifactsFailureMessage,
     };
 }
@@ -182,20 +99,6 @@ RunDetailsReport RunDetailsReport::make(const ServiceBuildRunDetails& details) {
     return report;
 }
 
-nlohmann::json RunDetailsReport::toJSON() const {
-    return reportJSON(*this);
-}
-
-Expected<RunDetailsReport, std::string> RunDetailsReport::fromJSON(const nlohmann::json& json) {
-    return reportFromJSON<RunDetailsReport>(json);
-}
-
-Expected<std::string, ServiceError> RunDetailsReport::jsonText() const {
-    return reportJSONText(*this, notTextSentence);
-}
-
-Expected<ToolResult, ToolFailure> RunDetailsReport::toolResult() const {
-    return reportToolResult(jsonText());
-}
+ORVANTA_REPORT_FORMS(RunDetailsReport)
 
 }  // namespace orvanta

@@ -1,8 +1,8 @@
 #pragma once
 // What run_details answers: one run in full, its steps with their issue
 // counts and files, and why the steps or a step's files could not be
-// fetched. A pure translation of the companion's record: enumerations become
-// their texts, dates ISO 8601 text, everything else is copied in order.
+// fetched. A pure translation of the companion's record: dates become ISO
+// 8601 text, everything else is copied in order.
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "OrvantaMCPHost/Tools/ListRunsReport.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 #include "OrvantaMCPService/ServiceBuildRunDetails.h"
@@ -21,71 +22,31 @@
 namespace orvanta {
 
 struct RunDetailsReport {
-    // Every field absent is still a commit and is written as {}.
-    struct Commit {
-        std::optional<std::string> commitSHA;
-        std::optional<std::string> message;
-        std::optional<std::string> webURL;
-        std::optional<std::string> authorName;
-        std::optional<std::string> committerName;
+    // The companion's records, carried unchanged. Every field absent is still
+    // a commit (or counts) and is written as {}.
+    using Commit = ServiceBuildRunDetails::Commit;
+    using IssueCounts = ServiceBuildAction::IssueCounts;
+    using Artifact = ServiceBuildAction::Artifact;
 
-        friend bool operator==(const Commit&, const Commit&) = default;
-    };
-
-    struct Run {
-        std::string id;
-        std::string runID;
-        std::optional<std::int64_t> number;
-        std::string appID;
-        std::string appName;
-        std::string workflowID;
-        std::string workflowName;
-        std::optional<std::string> status;
-        std::optional<std::string> startReason;
-        std::optional<std::string> branch;
-        std::optional<std::string> createdDate;
-        std::optional<std::string> startedDate;
-        std::optional<std::string> finishedDate;
-        std::optional<double> durationSeconds;
-        std::optional<std::string> commitSHA;
-        std::optional<std::string> commitMessage;
+    // The run as list_runs reports it, with what only the details carry.
+    struct Run : ListRunsReport::Run {
+        std::optional<std::string> createdDate;  // ISO 8601
         std::optional<Commit> sourceCommit;
         std::optional<Commit> destinationCommit;
-        std::optional<std::string> pullRequestID;
         std::optional<std::string> gitReferenceID;
-        bool isComplete = false;
 
         // Needs the details' own fields as well as the run's.
         [[nodiscard]] static Run make(const ServiceBuildRunDetails& details);
         friend bool operator==(const Run&, const Run&) = default;
     };
 
-    // Every count absent is still a value and is written as {}.
-    struct IssueCounts {
-        std::optional<std::int64_t> errorCount;
-        std::optional<std::int64_t> warningCount;
-        std::optional<std::int64_t> analyzerWarningCount;
-        std::optional<std::int64_t> testFailureCount;
-
-        friend bool operator==(const IssueCounts&, const IssueCounts&) = default;
-    };
-
-    struct Artifact {
-        std::optional<std::string> downloadURL;
-        std::optional<std::string> fileName;
-        std::optional<std::string> fileType;
-        std::optional<std::int64_t> fileSize;
-
-        friend bool operator==(const Artifact&, const Artifact&) = default;
-    };
-
     struct Action {
         std::string id;
         std::optional<std::string> name;
-        std::optional<std::string> actionType;
-        std::optional<std::string> status;
-        std::optional<std::string> startedDate;
-        std::optional<std::string> finishedDate;
+        std::optional<ServiceBuildAction::ActionType> actionType;
+        std::optional<ServiceBuildRun::Status> status;
+        std::optional<std::string> startedDate;   // ISO 8601
+        std::optional<std::string> finishedDate;  // ISO 8601
         std::optional<double> durationSeconds;
         bool isRequiredToPass = false;
         std::optional<IssueCounts> issueCounts;
@@ -104,6 +65,8 @@ struct RunDetailsReport {
 
     [[nodiscard]] static RunDetailsReport make(const ServiceBuildRunDetails& details);
 
+    // The tool's output schema, from the report's description.
+    [[nodiscard]] static nlohmann::json outputSchema();
     [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<RunDetailsReport, std::string> fromJSON(const nlohmann::json& json);

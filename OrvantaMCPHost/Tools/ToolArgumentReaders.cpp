@@ -1,6 +1,6 @@
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
 
-#include "platform/WholeNumber.h"
+#include "platform/json/WholeNumber.h"
 
 #include <cmath>
 

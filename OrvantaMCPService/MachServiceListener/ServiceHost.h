@@ -2,7 +2,7 @@
 // The server side of the local service the companion application connects
 // to. Thread model: everything runs on the event loop whose executor is
 // passed in; call listen() there (or before the loop runs) and release the
-// handle there.
+// handle there (or once the loop has stopped, when no thread runs it).
 
 #include <asio/any_io_executor.hpp>
 

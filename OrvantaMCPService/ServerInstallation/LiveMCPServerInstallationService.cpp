@@ -12,7 +12,7 @@
 #include "OrvantaMCPService/ServerInstallation/SHA256.h"
 #include "OrvantaMCPService/ServiceConstants.h"
 #include "OrvantaMCPService/VersionOrdering.h"
-#include "platform/ASCIICase.h"
+#include "platform/json/ASCIIText.h"
 #include "platform/BlockingCall.h"
 
 namespace orvanta {

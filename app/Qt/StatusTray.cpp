@@ -6,20 +6,19 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-#include "OrvantaDesign/DesignSymbol.h"
+#include "app/Qt/TrayIcon.h"
 
 namespace orvanta {
 
-namespace {
-
-// Tray panels are drawn by the desktop, outside the application's palette;
-// most are dark, so the bolt is drawn light.
-const QColor trayInk(0xEE, 0xEE, 0xEE);
-
-}  // namespace
-
 QIcon StatusTray::icon(const std::string& name) {
-    return design::designSymbolIcon(name, trayInk);
+    return trayIcon(name);
+}
+
+QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    }
+    return palette;
 }
 
 StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
@@ -28,8 +27,7 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
       quit_(std::move(quit)),
       menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>()) {
-    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
-    icon_->setContextMenu(menu_.get());
+    menu_->setPalette(withLegibleInformationRows(menu_->palette()));
     // Qt matches an action's shortcut only where the menu is attached (a
     // menu bar, a parent menu); a tray menu has no such place, so the quit
     // key is a shortcut of the open menu window itself.
@@ -38,8 +36,18 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
         menu_->close();
         quit_();
     });
-    rebuild();
-    observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { rebuild(); });
+    using Kind = StatusMenuRow::Kind;
+    using Action = StatusMenuRow::Action;
+    for (const Kind kind : {Kind::text, Kind::separator, Kind::text, Kind::separator, Kind::text}) {
+        addSlot(kind);
+    }
+    addSlot(Kind::button, Action::copyEndpoint);
+    addSlot(Kind::separator);
+    addSlot(Kind::button, Action::quit);
+    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
+    icon_->setContextMenu(menu_.get());
+    update();
+    observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
 }
 
 StatusTray::~StatusTray() {
@@ -57,34 +65,43 @@ void StatusTray::copyToClipboard(const std::string& text) {
     clipboard->setText(QString::fromStdString(text));
 }
 
-void StatusTray::rebuild() {
-    const StatusMenu layout = statusMenu(model_, versionText_);
+void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action) {
+    QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
+    item->setEnabled(kind == StatusMenuRow::Kind::button);
+    if (action == StatusMenuRow::Action::copyEndpoint) {
+        QObject::connect(item, &QAction::triggered, [this] { copyShownEndpoint(); });
+    } else if (action == StatusMenuRow::Action::quit) {
+        item->setShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())));
+        item->setShortcutVisibleInContextMenu(true);
+        QObject::connect(item, &QAction::triggered, [this] { quit_(); });
+    }
+    slots_.push_back(Slot{kind, action, item});
+}
+
+// The rows of the layout fill the slots in order; a slot that no row takes
+// (the copy command while nothing listens) is hidden.
+void StatusTray::update() {
+    StatusMenu layout = statusMenu(model_, versionText_);
+    auto row = layout.rows.begin();
+    for (const Slot& slot : slots_) {
+        const bool shown = row != layout.rows.end() && row->kind == slot.kind && row->action == slot.action;
+        if (shown) {
+            slot.item->setText(QString::fromStdString(row->title));
+            ++row;
+        }
+        slot.item->setVisible(shown);
+    }
     if (layout.iconName != layout_.iconName) {
         icon_->setIcon(icon(layout.iconName));
     }
-    if (layout.rows == layout_.rows) {
-        layout_ = layout;
-        return;
-    }
-    layout_ = layout;
-    menu_->clear();
+    layout_ = std::move(layout);
+}
+
+// What the menu shows now, never a value kept from when the action was made.
+void StatusTray::copyShownEndpoint() const {
     for (const StatusMenuRow& row : layout_.rows) {
-        switch (row.kind) {
-        case StatusMenuRow::Kind::separator: menu_->addSeparator(); break;
-        case StatusMenuRow::Kind::text: menu_->addAction(QString::fromStdString(row.title))->setEnabled(false); break;
-        case StatusMenuRow::Kind::button: {
-            QAction* action = menu_->addAction(QString::fromStdString(row.title));
-            if (!row.shortcut.empty()) {
-                action->setShortcut(QKeySequence(QString::fromStdString(row.shortcut)));
-                action->setShortcutVisibleInContextMenu(true);
-            }
-            if (row.action == StatusMenuRow::Action::copyEndpoint) {
-                QObject::connect(action, &QAction::triggered, [payload = row.payload] { copyToClipboard(payload); });
-            } else if (row.action == StatusMenuRow::Action::quit) {
-                QObject::connect(action, &QAction::triggered, [this] { quit_(); });
-            }
-            break;
-        }
+        if (row.action == StatusMenuRow::Action::copyEndpoint) {
+            copyToClipboard(row.payload);
         }
     }
 }

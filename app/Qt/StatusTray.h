@@ -1,13 +1,17 @@
 #pragma once
-// The tray item: the bolt icon and the menu that StatusMenu lays out,
-// rebuilt whenever the status model changes. Main thread only.
+// The tray item: the bolt icon and the menu that StatusMenu lays out. The
+// menu's actions are made once; a change of the status model only changes
+// their texts, their visibility and the icon, so an open menu stays open
+// and shows the new values. Main thread only.
 
 #include <QMenu>
+#include <QPalette>
 #include <QSystemTrayIcon>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MCPServerStatusModel.h"
 #include "app/StatusMenu.h"
@@ -32,14 +36,29 @@ public:
     // Clears the clipboard, then puts the text on it as plain text.
     static void copyToClipboard(const std::string& text);
 
+    // `palette` with the text of disabled items drawn like enabled text: the
+    // menu's information rows are disabled actions (never clickable), which
+    // the styles draw too faint to read.
+    [[nodiscard]] static QPalette withLegibleInformationRows(QPalette palette);
+
 private:
-    void rebuild();
+    // One action of the menu, made once, and the rows it can show.
+    struct Slot {
+        StatusMenuRow::Kind kind;
+        StatusMenuRow::Action action;
+        QAction* item;
+    };
+
+    void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
+    void update();
+    void copyShownEndpoint() const;
 
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::vector<Slot> slots_;
     StatusMenu layout_;
     int observer_ = -1;
 };

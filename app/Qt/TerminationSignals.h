@@ -1,5 +1,5 @@
 #pragma once
-// SIGTERM and SIGINT as events of the main loop, so that a signal runs the
+// SIGTERM, SIGINT and SIGHUP as events of the main loop, so that a signal runs the
 // same quit road as the menu: blocked in every thread (call block() before
 // any thread starts) and read from a signalfd that Qt watches.
 
@@ -12,7 +12,7 @@ namespace orvanta {
 
 class TerminationSignals {
 public:
-    // Blocks SIGTERM and SIGINT in the calling thread and every thread it
+    // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread and every thread it
     // starts afterwards.
     static void block();
 

@@ -5,24 +5,17 @@
 #include <optional>
 #include <utility>
 
-#include "platform/TextCase.h"
+#include "platform/json/ASCIIText.h"
 
 namespace orvanta::platform::http {
 
 namespace {
 
-using platform::equalsIgnoringCase;
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+using platform::equalsIgnoringASCIICase;
+using platform::trimmingBlanks;
 
 std::optional<std::uint64_t> parseLength(std::string_view text) {
-    text = trimmed(text);
+    text = trimmingBlanks(text);
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
@@ -35,7 +28,7 @@ std::optional<std::uint64_t> parseLength(std::string_view text) {
 bool saysClose(std::string_view value) {
     while (!value.empty()) {
         const auto comma = value.find(',');
-        if (equalsIgnoringCase(trimmed(value.substr(0, comma)), "close")) {
+        if (equalsIgnoringASCIICase(trimmingBlanks(value.substr(0, comma)), "close")) {
             return true;
         }
         value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
@@ -89,13 +82,13 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPRespo
         if (!isHeaderToken(name) || !isHeaderValue(value)) {
             return fail(std::errc::invalid_argument);
         }
-        if (equalsIgnoringCase(name, "content-length")) {
+        if (equalsIgnoringASCIICase(name, "content-length")) {
             const auto parsed = parseLength(value);
             if (!parsed || (length && *length != *parsed)) {
                 return fail(std::errc::invalid_argument);
             }
             length = parsed;
-        } else if (equalsIgnoringCase(name, "connection")) {
+        } else if (equalsIgnoringASCIICase(name, "connection")) {
             sayClose = sayClose || saysClose(value);
         }
     }
@@ -120,8 +113,8 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPRespo
         .append(reasonPhrase(head.status))
         .append("\r\n");
     for (const auto& [name, value] : head.headers) {
-        const bool isLength = equalsIgnoringCase(name, "content-length");
-        const bool isCoding = equalsIgnoringCase(name, "transfer-encoding");
+        const bool isLength = equalsIgnoringASCIICase(name, "content-length");
+        const bool isCoding = equalsIgnoringASCIICase(name, "transfer-encoding");
         if (isCoding || (isLength && framing_ != Framing::contentLength)) {
             continue;  // framing is ours to decide
         }

@@ -7,17 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/JSONText.h"
+
 namespace orvanta::platform::mcp {
 
 enum class MessageKind { request, notification, response };
 
-// Deeper values are refused: copying, comparing and writing JSON recurse, so an
-// absurdly nested body must not reach them.
-inline constexpr int maxMessageDepth = 512;
-
-// One JSON value, or nothing when the text is not JSON or nests deeper than
-// `maxDepth` containers.
-[[nodiscard]] std::optional<nlohmann::json> parseJSON(std::string_view text, int maxDepth = maxMessageDepth);
+inline constexpr int maxMessageDepth = maxJSONDepth;
 
 // The text of a usable request id: a string unchanged, a number that converts
 // exactly to a 64-bit integer in decimal; nothing for anything else.
@@ -31,16 +27,10 @@ inline constexpr int maxMessageDepth = 512;
 // "result" or "error" with a usable "id" is a response; anything else nothing.
 [[nodiscard]] std::optional<MessageKind> classifyMessage(const nlohmann::json& message);
 
-// Whether `text` is well-formed UTF-8: no stray continuation bytes, overlong
-// forms, surrogates or code points beyond U+10FFFF.
-[[nodiscard]] bool isUTF8(std::string_view text);
-
-// Compact JSON text: invalid UTF-8 replaced, non-ASCII raw, "/" unescaped.
-// Never throws a type error.
-[[nodiscard]] std::string writeJSON(const nlohmann::json& value);
-// Appends `text` as writeJSON writes it as a JSON string, without building a
-// value first. Returns false when the text is not well-formed UTF-8 (and was
-// written with replacements).
-bool appendJSONString(std::string& out, std::string_view text);
+// The JSON text helpers live in platform/json; the endpoint's code names them here.
+using platform::appendJSONString;
+using platform::isUTF8;
+using platform::parseJSON;
+using platform::writeJSON;
 
 }  // namespace orvanta::platform::mcp

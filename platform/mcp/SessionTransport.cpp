@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/TextCase.h"
+#include "platform/json/ASCIIText.h"
 #include "platform/mcp/EventFrame.h"
 #include "platform/mcp/EventStore.h"
 #include "platform/mcp/JSONRPCCodec.h"
@@ -79,7 +79,7 @@ struct SessionTransport::State : std::enable_shared_from_this<State> {
         if (terminated) {
             return refuse(404, Kind::invalidRequest, "Not Found: Session has been terminated");
         }
-        const auto method = asciiUpperCased(request.method);
+        const auto method = upperASCIICased(request.method);
         if (method == "POST") {
             return handlePost(request);
         }

@@ -1,6 +1,6 @@
 #include "platform/mcp/TransportRequest.h"
 
-#include "platform/TextCase.h"
+#include "platform/json/ASCIIText.h"
 #include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta::platform::mcp {
@@ -10,7 +10,7 @@ std::optional<std::string> TransportRequest::header(std::string_view name) const
     // so a second spelling cannot slip a value past a check of the first.
     std::optional<std::string> value;
     for (const auto& [key, text] : headers) {
-        if (!equalsIgnoringCase(key, name)) {
+        if (!equalsIgnoringASCIICase(key, name)) {
             continue;
         }
         if (value) {

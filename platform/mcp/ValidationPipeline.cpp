@@ -4,25 +4,20 @@
 #include <array>
 #include <string_view>
 
+#include "platform/json/ASCIIText.h"
+
 namespace orvanta::platform::mcp {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+using platform::trimmingBlanks;
 
 // Each comma-separated part of "Accept", tested by prefix; "*/*" names no type.
 bool accepts(std::string_view accept, std::string_view type) {
     std::size_t start = 0;
     while (true) {
         const auto end = accept.find(',', start);
-        const auto part = trimBlanks(accept.substr(start, end == std::string_view::npos ? accept.npos : end - start));
+        const auto part = trimmingBlanks(accept.substr(start, end == std::string_view::npos ? accept.npos : end - start));
         if (part.substr(0, type.size()) == type) {
             return true;
         }
@@ -98,7 +93,7 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
     if (context.method == "POST") {
         const auto contentType = request.header("Content-Type");
         const auto mediaType =
-            contentType ? trimBlanks(std::string_view(*contentType).substr(0, contentType->find(';'))) : "";
+            contentType ? trimmingBlanks(std::string_view(*contentType).substr(0, contentType->find(';'))) : "";
         if (!contentType || mediaType != "application/json") {
             return refuse(415, "Unsupported Media Type: Content-Type must be application/json");
         }

@@ -1,5 +1,6 @@
 #include "OrvantaDesign/Card.h"
 #include "OrvantaDesign/CardGroup.h"
+#include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/DesignColor.h"
 #include "OrvantaDesign/DesignCornerRadius.h"
 #include "OrvantaDesign/DesignFont.h"
@@ -68,15 +69,33 @@ TEST(CardTests, GlassCardDrawsNoOutline)
 {
     const QImage image = renderCard(CardStyle::glass, 0);
     const QRgb border = DesignColor::border.resolve(ColorScheme::light).rgb();
-    // Along the edge the pane only shades gently into its sheen; a line
-    // would stand out against the pixels just inside.
+    // Along the straight edges the pane only shades gently into its sheen; a
+    // line would stand out against the pixels just inside.
     for (int x = 10; x < 70; ++x) {
         EXPECT_LE(channelDifference(image.pixel(x, 0), image.pixel(x, 1)), 3) << x;
-        EXPECT_LE(channelDifference(image.pixel(0, x / 2), image.pixel(1, x / 2)), 3) << x;
         EXPECT_NE(image.pixel(x, 0), border) << x;
+    }
+    for (int y = 8; y < 32; ++y) {
+        EXPECT_LE(channelDifference(image.pixel(0, y), image.pixel(1, y)), 3) << y;
     }
     const QRgb background = DesignColor::Background::primary.resolve(ColorScheme::light).rgb();
     EXPECT_NE(image.pixel(40, 20), background);  // but a pane is drawn
+}
+
+// A glass pane stands apart from the page by its tint, in both schemes, even
+// along its top edge where the sheen is brightest.
+TEST(CardTests, GlassPaneStandsApartFromThePage)
+{
+    for (const auto& [trait, scheme] : {std::pair{PreviewTrait::lightMode(), ColorScheme::light},
+                                        std::pair{PreviewTrait::darkMode(), ColorScheme::dark}}) {
+        Card card(CardStyle::glass, DesignCornerRadius::large, 0, block(200, 60));
+        const QImage image = renderPreview(card, {trait});
+        const QColor page = DesignColor::Background::primary.resolve(scheme);
+        for (int x : {20, 100, 180}) {
+            EXPECT_GE(contrastRatio(image.pixelColor(x, 0), page), 1.3) << x;
+            EXPECT_GE(contrastRatio(image.pixelColor(x, 30), page), 1.3) << x;
+        }
+    }
 }
 
 TEST(CardTests, CardIsOneGroupWhoseChildrenStayReachable)

@@ -1,6 +1,9 @@
+#include "OrvantaDesign/CardGroup.h"
 #include "OrvantaDesign/CollapsibleCard.h"
 #include "OrvantaDesign/CollapsibleCardHeader.h"
 #include "OrvantaDesign/DesignColor.h"
+#include "OrvantaDesign/DesignCornerRadius.h"
+#include "OrvantaDesign/DesignSpacing.h"
 #include "OrvantaDesign/DesignFont.h"
 #include "OrvantaDesign/PreviewTraits.h"
 #include "OrvantaDesign/SpringAnimation.h"
@@ -11,10 +14,12 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvanta::design {
 namespace {
@@ -57,10 +62,12 @@ TEST(CollapsibleCardTests, TapOnTheEmptySpaceOfTheHeaderRowToggles)
     EXPECT_EQ(describe(card), (Described{"Expanded", "Double-tap to collapse", true}));
     EXPECT_EQ(card.headerButton()->objectName(), "settings.header");
 
-    // The gap between the header's text and the chevron belongs to the row.
+    // The gap between the end of the header's text and the chevron belongs
+    // to the row.
     CollapsibleCardHeader* row = card.headerButton();
-    const int gapX = (header->geometry().right() + row->chevron()->geometry().left()) / 2;
-    ASSERT_GT(row->chevron()->geometry().left() - header->geometry().right(), 20);
+    const int textEnd = header->x() + header->fontMetrics().horizontalAdvance(header->text());
+    const int gapX = (textEnd + row->chevron()->geometry().left()) / 2;
+    ASSERT_GT(row->chevron()->geometry().left() - textEnd, 20);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(gapX, row->height() / 2));
 
     EXPECT_FALSE(card.isExpanded());
@@ -72,6 +79,94 @@ TEST(CollapsibleCardTests, TapOnTheEmptySpaceOfTheHeaderRowToggles)
     EXPECT_TRUE(card.isExpanded());
     EXPECT_TRUE(card.foldedContent()->isVisible());
     EXPECT_TRUE(settles(row->chevron(), 90));
+}
+
+// The header takes the row's width; the chevron ends the row, on the
+// header's first text baseline, however many lines the header has.
+TEST(CollapsibleCardTests, HeaderTakesTheRowAndTheChevronSitsOnItsFirstBaseline)
+{
+    auto* twoLines = new QWidget;
+    auto* lines = new QVBoxLayout(twoLines);
+    lines->setContentsMargins(0, 6, 0, 0);
+    lines->addWidget(text("Nightly build"));
+    lines->addWidget(text("Runs every night at two"));
+    const std::vector<QWidget*> headers{text("Build settings"), text("Release\nnotes"), twoLines};
+    for (QWidget* header : headers) {
+        CollapsibleCard card(true, 12, 16, std::nullopt, header, text("Folded content"));
+        card.resize(360, 200);
+        card.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+        const CollapsibleCardHeader* row = card.headerButton();
+        const SymbolView* chevron = row->chevron();
+        EXPECT_EQ(row->width(), 328);
+        EXPECT_EQ(header->geometry(), QRect(0, 0, 328 - 8 - chevron->width(), row->height()));
+        EXPECT_EQ(chevron->geometry().right(), row->width() - 1);
+
+        const QFontMetrics caption(DesignFont::caption.resolve(&card));
+        const int baseline = header->y() + firstTextBaseline(header);
+        const QFontMetrics first(header->findChildren<QLabel*>().value(0, qobject_cast<QLabel*>(header))->font());
+        EXPECT_NEAR(baseline, first.ascent() + (header == twoLines ? 6 : 0), 2);
+        EXPECT_NEAR(chevron->geometry().center().y() + 0.5, baseline - caption.capHeight() / 2.0, 1.0);
+        if (row->height() > 2 * first.height()) {
+            EXPECT_LT(chevron->geometry().center().y(), row->height() / 2 - 4);  // not centred on the row
+        }
+    }
+}
+
+// A header whose text grows a line gets a taller row; the chevron stays on
+// the first line.
+TEST(CollapsibleCardTests, HeaderThatGrowsALineKeepsTheChevronOnTheFirst)
+{
+    auto* header = text("Build settings");
+    CollapsibleCard card(false, 12, 16, std::nullopt, header, text("Folded content"));
+    card.resize(360, 120);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
+    const CollapsibleCardHeader* row = card.headerButton();
+    const int oneLine = row->height();
+    const int chevronTop = row->chevron()->y();
+
+    header->setText("Build settings\nfor every branch");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row->height() > oneLine + 8; }, 3000));
+    EXPECT_NEAR(row->chevron()->y(), chevronTop, 1);
+}
+
+// The chevron is drawn as a caption-sized symbol in the secondary text
+// colour: as tall as the caption's capitals at least, with a visible line.
+TEST(CollapsibleCardTests, ChevronIsDrawnAtCaptionSizeInSecondaryText)
+{
+    CollapsibleCard card(false, 12, 16, std::nullopt, text("Header"), text("Content"));
+    const QImage image = renderPreview(card, {PreviewTrait::lightMode()}, {360, 0});
+    const SymbolView* chevron = card.headerButton()->chevron();
+    const QFontMetrics caption(DesignFont::caption.resolve(&card));
+    EXPECT_EQ(chevron->width(), caption.height());
+
+    const QRect box(chevron->mapTo(&card, QPoint()), chevron->size());
+    const QRgb paper = DesignColor::Background::elevated.resolve(ColorScheme::light).rgb();
+    QRect ink;
+    int darkest = 255;
+    QRgb darkestColour = paper;
+    int widestRun = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int run = 0;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool inked = qGray(pixel) < 200;
+            run = inked ? run + 1 : 0;
+            widestRun = std::max(widestRun, run);
+            if (qGray(pixel) < 245) {
+                ink |= QRect(x, y, 1, 1);
+            }
+            if (qGray(pixel) < darkest) {
+                darkest = qGray(pixel);
+                darkestColour = pixel;
+            }
+        }
+    }
+    EXPECT_GE(ink.height(), caption.capHeight());
+    EXPECT_GE(ink.width(), caption.capHeight() / 2);
+    EXPECT_GE(widestRun, 2);
+    EXPECT_EQ(QColor(darkestColour), DesignColor::Text::secondary.resolve(ColorScheme::light));
 }
 
 TEST(CollapsibleCardTests, StartsCollapsedWithoutIdentifierAndFollowsTheLocale)
@@ -128,6 +223,40 @@ TEST(CollapsibleCardTests, RendersForAPerson)
         EXPECT_TRUE(renders::save(renderPreview(open, {scheme}, {320, 0}), QString("open-") + file));
         CollapsibleCard closed(LocalizedString("Collapsed card"), false, QString("closed"), new QWidget);
         EXPECT_TRUE(renders::save(renderPreview(closed, {scheme}, {320, 0}), QString("closed-") + file));
+    }
+}
+
+// A group as a page shows it: a glass card over a collapsible card, which
+// takes the group's width, expanded and folded, in both schemes.
+TEST(CollapsibleCardTests, RendersACardGroupForAPerson)
+{
+    for (const auto& [scheme, file] : {std::pair{PreviewTrait::lightMode(), "group-light.png"},
+                                       std::pair{PreviewTrait::darkMode(), "group-dark.png"}}) {
+        auto* glassText = new TokenLabel(DesignFont::body, DesignColor::Text::primary);
+        glassText->setText("Connected to the companion");
+        auto* content = new TokenLabel(DesignFont::callout, DesignColor::Text::secondary);
+        content->setText("Workflows, runs and their actions fold away under the header.");
+        content->setWordWrap(true);
+        auto* twoLines = new QWidget;
+        auto* lines = new QVBoxLayout(twoLines);
+        lines->setContentsMargins(0, 0, 0, 0);
+        auto* title = new TokenLabel(DesignFont::headline, DesignColor::Text::primary);
+        title->setText("Nightly build");
+        auto* subtitle = new TokenLabel(DesignFont::footnote, DesignColor::Text::secondary);
+        subtitle->setText("Runs every night at two");
+        lines->addWidget(title);
+        lines->addWidget(subtitle);
+        CardGroup group(DesignSpacing::medium,
+                        {card(glassText, CardStyle::glass, DesignCornerRadius::large, DesignSpacing::medium),
+                         new CollapsibleCard(LocalizedString("Recent runs"), true, QString("runs"), content),
+                         new CollapsibleCard(false, DesignCornerRadius::large, DesignSpacing::medium,
+                                             QString("nightly"), twoLines, new QWidget)});
+        group.setContentsMargins(16, 16, 16, 16);
+        const QImage image = renderPreview(group, {scheme}, {392, 0});
+        for (const auto* collapsible : group.findChildren<CollapsibleCard*>()) {
+            EXPECT_EQ(collapsible->width(), 360);
+        }
+        EXPECT_TRUE(renders::save(image, file));
     }
 }
 

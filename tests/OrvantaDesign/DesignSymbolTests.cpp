@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace orvanta::design {
 namespace {
 
@@ -116,6 +121,66 @@ TEST(DesignSymbolTests, EmptyRectangleDrawsNothing)
     paintDesignSymbol(painter, QRectF(2, 2, -4, -4), "bolt", Qt::black);
     painter.end();
     EXPECT_EQ(coverage(image), 0);
+}
+
+// Every symbol of the catalogue has a drawing of its own: none falls back to
+// the placeholder, each leaves ink at the smallest size, and no two names
+// share one drawing.
+TEST(DesignSymbolTests, EveryCatalogueSymbolIsDrawn)
+{
+    const QImage placeholder = render("no.such.symbol", 24);
+    std::vector<std::pair<std::string_view, QImage>> drawn;
+    for (const DesignIcon& icon : allDesignIcons) {
+        const auto name = icon.systemName;
+        EXPECT_TRUE(isDrawnDesignSymbol(name)) << name;
+        const QImage image = render(name, 24);
+        EXPECT_NE(image, placeholder) << name;
+        EXPECT_GT(coverage(image), 0.06) << name;
+        EXPECT_GT(coverage(render(name, 16)), 0.06) << name;
+        for (const auto& [other, otherImage] : drawn) {
+            EXPECT_TRUE(other == name || otherImage != image) << name << " is drawn as " << other;
+        }
+        drawn.emplace_back(name, image);
+    }
+}
+
+// Each distinct symbol with its name at 16, 24, 32 and 48 px, dark on light
+// and light on dark, for a person to read.
+TEST(DesignSymbolTests, RendersTheNamedSymbolSheet)
+{
+    std::vector<std::string_view> names;
+    for (const DesignIcon& icon : allDesignIcons) {
+        if (std::find(names.begin(), names.end(), icon.systemName) == names.end()) {
+            names.push_back(icon.systemName);
+        }
+    }
+    constexpr int sizes[] = {16, 24, 32, 48};
+    constexpr int rowHeight = 56;
+    constexpr int nameWidth = 250;
+    constexpr int half = nameWidth + 16 + 24 + 32 + 48 + 5 * 8;
+    constexpr int perColumn = 24;
+    const int columns = int((names.size() + perColumn - 1) / perColumn);
+    QImage sheet(columns * half * 2, perColumn * rowHeight, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int left = int(i / perColumn) * half * 2;
+        const int top = int(i % perColumn) * rowHeight;
+        painter.fillRect(QRect(left + half, top, half, rowHeight), QColor(30, 30, 32));
+        for (const auto& [origin, ink] :
+             {std::pair{left, QColor(Qt::black)}, std::pair{left + half, QColor(Qt::white)}}) {
+            painter.setPen(ink);
+            painter.drawText(QRect(origin + 6, top, nameWidth, rowHeight), Qt::AlignVCenter,
+                             QString::fromUtf8(names[i].data(), qsizetype(names[i].size())));
+            int x = origin + nameWidth;
+            for (int size : sizes) {
+                paintDesignSymbol(painter, QRectF(x, top + (rowHeight - size) / 2, size, size), names[i], ink);
+                x += size + 8;
+            }
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(renders::save(sheet, "symbol-names.png"));
 }
 
 // One sheet of every catalogue icon (light and dark) and the bolts at tray

@@ -10,6 +10,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace orvanta::design {
 namespace {
 
@@ -89,6 +93,34 @@ TEST(ModuleBundleTests, ColoursHaveLightAndDarkValues)
     EXPECT_EQ(bundle.color("Accent", ColorScheme::light), QColor("#0066CC"));
     EXPECT_EQ(bundle.color("Accent", ColorScheme::dark), QColor("#4DA3FF"));
     EXPECT_FALSE(bundle.color("NoSuchAsset", ColorScheme::light).isValid());
+}
+
+// Each test runs in a process of its own, so this is the bundle's first use:
+// threads that reach it together all get the one bundle, fully read.
+TEST(ModuleBundleTests, ThreadsThatOpenTheBundleTogetherShareOneWholeBundle)
+{
+    constexpr int threads = 8;
+    std::atomic<int> waiting{threads};
+    std::vector<const ModuleBundle*> seen(threads);
+    std::vector<QColor> colours(threads);
+    std::vector<std::thread> workers;
+    for (int index = 0; index < threads; ++index) {
+        workers.emplace_back([&, index] {
+            --waiting;
+            while (waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            seen[index] = &moduleBundle();
+            colours[index] = seen[index]->color("Accent", ColorScheme::dark);
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    for (int index = 0; index < threads; ++index) {
+        EXPECT_EQ(seen[index], seen[0]) << index;
+        EXPECT_EQ(colours[index], QColor("#4DA3FF")) << index;
+    }
 }
 
 TEST(ModuleBundleTests, TextsAreTranslatedForTheLocaleOrLeftAsTheirKey)

@@ -132,6 +132,30 @@ TEST_F(EndpointControllerTest, WhenBothBindsFailNothingListensAndTheFirstFailure
     await(controller->stop());
 }
 
+TEST_F(EndpointControllerTest, AFailedBindLeavesNothingBehindAndTheNextBindWorks) {
+    auto controller = makeController();
+    {
+        HeldPort taken(configuredPort_);
+        HeldPort fallbackTaken(fallbackPort_);
+        await(controller->start(nullptr));
+        EXPECT_EQ(bindingOf(controller), std::nullopt);
+        const auto moved = await(controller->rebind(configuredPort_));
+        ASSERT_FALSE(moved) << "both the move's port and the fallback are held";
+        EXPECT_EQ(bindingOf(controller), std::nullopt);
+    }
+    // The failed servers were dropped, not kept: the ports the test held are
+    // free again and a move binds afresh.
+    const int target = freePort();
+    EXPECT_EQ(await(controller->rebind(target)), (Expected<Binding, ServiceError>(Binding{target, false})));
+    EXPECT_EQ(bindingOf(controller), (Binding{target, false}));
+    EXPECT_EQ(model_.endpoint(), urlFor(target));
+    EXPECT_EQ(model_.endpointFailure(), std::nullopt);
+    await(controller->stop());
+    EXPECT_TRUE(isFree(target));
+    EXPECT_TRUE(isFree(configuredPort_));
+    EXPECT_TRUE(isFree(fallbackPort_));
+}
+
 TEST_F(EndpointControllerTest, AMoveBeforeStartHasNoAppConnection) {
     ASSERT_TRUE(platform::UserDefaults::standard().set(MCPHTTPServerConfiguration::portDefaultsKey, std::int64_t{4242}));
     auto controller = makeController();

@@ -1,5 +1,6 @@
 #include "app/MCPServerAppDelegate.h"
 #include "app/MCPServerRequestHandler.h"
+#include "app/ServiceHostLink.h"
 
 #include "tests/app/EndpointTestSupport.h"
 
@@ -45,12 +46,13 @@ private:
 
 class AppDelegateTest : public EndpointControllerTest {
 protected:
-    std::unique_ptr<MCPServerAppDelegate> makeDelegate() {
+    std::unique_ptr<MCPServerAppDelegate> makeDelegate() { return makeDelegate(link_); }
+    std::unique_ptr<MCPServerAppDelegate> makeDelegate(CompanionLink& link) {
         return std::make_unique<MCPServerAppDelegate>(MCPServerAppDelegate::Dependencies{
             .loop = loop_.executor(),
             .mainThread = mainThread_,
             .model = model_,
-            .link = link_,
+            .link = link,
             .serverFactory = serverFactory([this] { events_.push_back("bind"); }),
             .otherCopies = [this] { return others_; },
             .askToQuit = [this](pid_t pid) { events_.push_back("ask " + std::to_string(pid) + " to quit"); },
@@ -135,6 +137,36 @@ TEST_F(AppDelegateTest, AListenerThatCannotStartStopsTheLaunchInOrder) {
     EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"stop watching counts", "may terminate"}));
     EXPECT_FALSE(link_.onCount_) << "counts were never watched";
+}
+
+TEST_F(AppDelegateTest, ALocalServiceThatCannotBeListenedOnStopsTheLaunchInOrder) {
+    // The real link: its socket would lie in a folder that does not exist.
+    testing_support::TemporaryFolder root("no-socket");
+    const auto socketPath = root.path() / "missing" / "service";
+    ServiceHostOptions options;
+    options.socketPath = socketPath;
+    ServiceHostLink link(loop_.executor(), options);
+    auto delegate = makeDelegate(link);
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("terminate"); }));
+    ASSERT_EQ(events_.size(), 3U) << "register, the error, terminate; nothing bound";
+    EXPECT_EQ(events_[0], "register launch agent");
+    EXPECT_TRUE(events_[1].starts_with("stderr: ")) << events_[1];
+    EXPECT_NE(events_[1].find(socketPath.string()), std::string::npos) << events_[1];
+    EXPECT_EQ(events_[2], "terminate");
+    EXPECT_TRUE(isFree(configuredPort_));
+    (void)delegate->applicationShouldTerminate();
+    EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
+}
+
+TEST_F(AppDelegateTest, TheLaunchOnTheLoopDoesNotNeedTheDelegate) {
+    auto delegate = makeDelegate();
+    const auto endpoint = delegate->endpoint();
+    delegate->applicationDidFinishLaunching();
+    delegate.reset();  // before the loop has run the launch: nothing of it may be touched
+    EXPECT_TRUE(mainThread_.runUntil([&] { return model_.endpoint().has_value(); }));
+    EXPECT_EQ(events_, (std::vector<std::string>{"register launch agent", "listen", "watch counts", "bind"}));
+    await(endpoint->stop());
 }
 
 TEST_F(AppDelegateTest, QuittingWhileTheEndpointStartsLeavesNothingListening) {

@@ -81,5 +81,49 @@ TEST_F(RequestHandlerTest, ProbesAreNeverQueuedBehindMoves) {
     await(controller_->stop());
 }
 
+class RequestHandlerDuringAMoveTest : public EndpointControllerTest {
+protected:
+    // Every server after the first is made in the middle of a move: the old
+    // server has stopped, the new one is not bound yet.
+    std::shared_ptr<MCPEndpointController> controller_ = std::make_shared<MCPEndpointController>(
+        MCPEndpointController::Dependencies{
+            .loop = loop_.executor(),
+            .serverFactory = serverFactory([this] { duringMove(); }),
+            .mainThread = mainThread_,
+            .model = model_,
+            .fallbackPort = fallbackPort_,
+        });
+    MCPServerRequestHandler handler_{controller_};
+    int made_ = 0;
+    std::optional<std::optional<MCPEndpointController::Binding>> bindingDuringMove_;
+    std::optional<Answer> probeDuringMove_;
+
+    void duringMove() {
+        if (++made_ < 2) {
+            return;
+        }
+        bindingDuringMove_ = controller_->binding();
+        auto probe = [this]() -> asio::awaitable<void> {
+            probeDuringMove_ = co_await handler_.handle(ServiceRequest::httpEndpoint());
+        };
+        asio::co_spawn(loop_.executor(), std::move(probe), asio::detached);
+    }
+};
+
+TEST_F(RequestHandlerDuringAMoveTest, AProbeDuringAMoveNeverNamesTheClosedPort) {
+    await(controller_->start(nullptr));
+    const int target = testing_support::freePort();
+    EXPECT_EQ(await(handler_.handle(ServiceRequest::setHTTPPort(target))),
+              Answer(ServiceResponse::httpEndpoint(target, false)));
+    ASSERT_TRUE(bindingDuringMove_.has_value());
+    EXPECT_EQ(*bindingDuringMove_, std::nullopt) << "the old binding is gone once its server has stopped";
+    EXPECT_TRUE(mainThread_.runUntil([&] { return probeDuringMove_.has_value(); }));
+    const Answer notListening = unexpected(ServiceError::message("The MCP endpoint isn't listening."));
+    EXPECT_TRUE(*probeDuringMove_ == notListening ||
+                *probeDuringMove_ == Answer(ServiceResponse::httpEndpoint(target, false)))
+        << "the old port " << configuredPort_ << " no longer listens";
+    await(controller_->stop());
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -14,7 +14,8 @@ const fixturesDir = process.env.ORVANTA_FIXTURES_DIR;
 const samplePath = fixturesDir && path.join(fixturesDir, 'sample.json');
 const skip = !appPath || !companionPath || !samplePath;
 
-const settingsFolder = (folders) => path.join(folders.config, 'app.orvanta.Orvanta');
+// The server's own settings folder, named after its identifier.
+const settingsFolder = (folders) => path.join(folders.config, 'app.orvanta.Orvanta.MCPServer');
 const settingsFile = (folders) => path.join(settingsFolder(folders), 'defaults.json');
 
 function kill(process) {

@@ -114,7 +114,7 @@ test('alone, the application serves and says the companion is not running', { sk
   const app = launch(appPath, [], environment(folders, port));
   try {
     await waitUntil(() => canConnect(port), 'the endpoint');
-    await app.waitForLine(/No display: serving without a tray icon\./);
+    await app.waitForLine(/No usable window system \(neither DISPLAY nor WAYLAND_DISPLAY is set\): serving without a tray icon\./);
     const client = await connect(port);
     unreachable(await client.callTool({ name: 'list_apps', arguments: {} }));
     await client.close();

@@ -55,7 +55,8 @@ TEST(SystemVersionTest, CurrentSystemHasAKernelMajorVersion) {
 TEST(InfoDictionaryTest, HoldsTheBuildIdentity) {
     const auto info = mainBundleInfo();
     ASSERT_TRUE(info.is_object());
-    EXPECT_EQ(info.at("CFBundleIdentifier"), build::bundleIdentifier);
+    EXPECT_EQ(info.at("CFBundleIdentifier"), build::serverBundleIdentifier);
+    EXPECT_EQ(std::string(build::serverBundleIdentifier), std::string(build::bundleIdentifier) + ".MCPServer");
     EXPECT_EQ(info.at("CFBundleShortVersionString"), build::shortVersion);
     EXPECT_EQ(info.at("CFBundleVersion"), build::buildVersion);
     EXPECT_EQ(mainBundleString("CFBundleVersion"), build::buildVersion);

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace orvanta::platform {
 namespace {
@@ -80,6 +83,19 @@ TEST(RunningCopies, OtherCopiesAreFoundByTheirLocksAndVanishWithThem) {
         << "a dead copy's file is cleared away";
 }
 
+TEST(RunningCopies, ACopyOfAnEarlierVersionIsFoundInItsOwnFolder) {
+    TemporaryFolder root("running");
+    const fs::path folder = root.path() / "app.Server.running";
+    const fs::path earlier = root.path() / "app.running";
+    OtherCopy old(earlier);
+    auto self = RunningCopies::announce(folder, {earlier, root.path() / "never-made.running"});
+    ASSERT_TRUE(self) << self.error();
+    EXPECT_EQ(self->others(), std::vector<pid_t>{old.pid()});
+    EXPECT_FALSE(fs::exists(earlier / std::to_string(::getpid()))) << "announced only in its own folder";
+    old.end();
+    EXPECT_TRUE(self->others().empty());
+}
+
 TEST(RunningCopies, AFileWithoutALockIsNoCopy) {
     TemporaryFolder root("running");
     const fs::path folder = root.path() / "app.running";
@@ -103,22 +119,90 @@ TEST(RunningCopies, TheLockEndsWithTheObject) {
     EXPECT_FALSE(fs::exists(folder / std::to_string(::getpid())));
 }
 
-TEST(UserRuntimeFolder, UsesAPrivateRuntimeFolderAndRefusesAnOpenOne) {
-    TemporaryFolder runtime("runtime");
-    ASSERT_EQ(::chmod(runtime.path().c_str(), 0700), 0);
-    {
-        ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.path().string());
-        EXPECT_EQ(userRuntimeFolder("orvanta-test").value(), runtime.path());
+// The folders the rule may choose, made afresh for each case: a runtime
+// folder for $XDG_RUNTIME_DIR and a root standing in for /run/user.
+class UserRuntimeFolderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::chmod(runtime_.path().c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(session().c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(session().c_str(), 0700), 0);  // whatever the umask
     }
-    ASSERT_EQ(::chmod(runtime.path().c_str(), 0755), 0);
-    ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime.path().string());
-    const auto fallback = userRuntimeFolder("orvanta-runtime-test");
-    ASSERT_TRUE(fallback) << fallback.error();
-    EXPECT_EQ(*fallback, fs::path("/tmp") / ("orvanta-runtime-test-" + std::to_string(::getuid())));
-    struct stat status {};
-    ASSERT_EQ(::lstat(fallback->c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777U, 0700U);
-    fs::remove(*fallback);
+    void TearDown() override { fs::remove(fallbackRuntimeFolder(fallbackName_)); }
+
+    [[nodiscard]] fs::path session() const { return root_.path() / std::to_string(::getuid()); }
+
+    TemporaryFolder runtime_{"runtime"};
+    TemporaryFolder root_{"run-user"};
+    ScopedEnvironment rootVariable_{"ORVANTA_USER_RUNTIME_ROOT", root_.path().string()};
+    const std::string fallbackName_ = "orvanta-runtime-test-" + std::to_string(::getpid());
+};
+
+TEST_F(UserRuntimeFolderTest, ARuntimeFolderOfOursWinsOverTheSessionFolder) {
+    ScopedEnvironment variable("XDG_RUNTIME_DIR", runtime_.path().string());
+    EXPECT_EQ(userRuntimeFolder(fallbackName_).value(), runtime_.path());
+}
+
+TEST_F(UserRuntimeFolderTest, WithoutAUsableRuntimeFolderTheSessionFolderIsUsed) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> runtime;
+    };
+    const std::vector<Case> cases = {
+        {"unset", std::nullopt},
+        {"relative", std::string("run/user")},
+        {"open to others", runtime_.path().string()},
+    };
+    ASSERT_EQ(::chmod(runtime_.path().c_str(), 0755), 0);
+    for (const auto& testCase : cases) {
+        ScopedEnvironment variable("XDG_RUNTIME_DIR", testCase.runtime);
+        EXPECT_EQ(userRuntimeFolder(fallbackName_).value(), session()) << testCase.name;
+    }
+}
+
+TEST_F(UserRuntimeFolderTest, AnUnfitSessionFolderLeadsToThePrivateTmpFolder) {
+    ScopedEnvironment variable("XDG_RUNTIME_DIR", std::nullopt);
+    const fs::path moved = root_.path() / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"group may enter", [&] { ::chmod(session().c_str(), 0750); }},
+        {"no write for us", [&] { ::chmod(session().c_str(), 0500); }},
+        {"a link to a private folder",
+         [&] {
+             fs::rename(session(), moved);
+             fs::create_directory_symlink(moved, session());
+         }},
+        {"missing", [&] { fs::remove(session()); }},
+    };
+    for (const auto& testCase : cases) {
+        testCase.spoil();
+        const auto folder = userRuntimeFolder(fallbackName_);
+        ASSERT_TRUE(folder) << testCase.name << ": " << folder.error();
+        EXPECT_EQ(*folder, fallbackRuntimeFolder(fallbackName_)) << testCase.name;
+        EXPECT_EQ(*folder, fs::path("/tmp") / (fallbackName_ + "-" + std::to_string(::getuid())));
+        struct stat status {};
+        ASSERT_EQ(::lstat(folder->c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777U, 0700U) << testCase.name;
+        // Back to a sound session folder for the next case.
+        fs::remove(session());
+        fs::remove_all(moved);
+        ASSERT_EQ(::mkdir(session().c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(session().c_str(), 0700), 0);
+    }
+}
+
+TEST(UserRuntimeFolder, TheSessionRootIsRunUserUnlessTestsNameAnAbsoluteOne) {
+    {
+        ScopedEnvironment unset("ORVANTA_USER_RUNTIME_ROOT", std::nullopt);
+        EXPECT_EQ(userRuntimeRoot(), fs::path("/run/user"));
+    }
+    {
+        ScopedEnvironment relative("ORVANTA_USER_RUNTIME_ROOT", "run/user");
+        EXPECT_EQ(userRuntimeRoot(), fs::path("/run/user"));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/BuildInfo.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,52 @@ TEST_F(UserDefaultsTest, MalformedFileReadsEmptyAndIsKeptAsideOnWrite) {
     EXPECT_EQ(keptTexts, (std::vector<std::string>{"[1, 2]", malformed[0]}));
 }
 
+TEST_F(UserDefaultsTest, KeepingAFileAsideIsReportedOnceWithBothPlaces) {
+    writeRaw("{\"MCPHTTPServerPort\": ");
+    UserDefaults defaults(file_);
+    const LogCapture capture;
+    EXPECT_EQ(defaults.integer("MCPHTTPServerPort"), 0);
+    ASSERT_TRUE(defaults.set("a", std::int64_t{1}));
+    ASSERT_TRUE(defaults.set("b", std::int64_t{2}));
+    std::string kept;
+    for (const auto& name : folderEntries()) {
+        if (name != "defaults.json") kept = (file_.parent_path() / name).string();
+    }
+    ASSERT_FALSE(kept.empty());
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].level, LogLevel::error);
+    EXPECT_EQ(records[0].message, "The settings file " + file_.string() + " could not be read; it was kept as " +
+                                      kept + " and defaults are used.");
+}
+
+TEST_F(UserDefaultsTest, EarlierSettingsAreCarriedOverOnce) {
+    const fs::path earlierFile = root_ / "earlier" / "defaults.json";
+    fs::create_directories(earlierFile.parent_path());
+    std::ofstream(earlierFile) << R"({"port": 9100, "identity": "1.0 (1) /opt x", "other": true})";
+    const UserDefaults earlier(earlierFile);
+    UserDefaults defaults(file_);
+    const std::string_view keys[] = {"port", "identity", "absent"};
+
+    const auto first = defaults.carryOver(earlier, keys);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_TRUE(*first);
+    EXPECT_EQ(nlohmann::json::parse(readRaw(file_)), (nlohmann::json{{"port", 9100}, {"identity", "1.0 (1) /opt x"}}));
+
+    ASSERT_TRUE(defaults.set("port", std::int64_t{9200}));
+    const auto second = defaults.carryOver(earlier, keys);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(*second) << "once only: a later change is never overwritten";
+    EXPECT_EQ(defaults.integer("port"), 9200);
+    EXPECT_EQ(UserDefaults(earlierFile).integer("port"), 9100) << "the earlier file is left as it was";
+
+    UserDefaults fresh(root_ / "fresh" / "defaults.json");
+    const auto nothing = fresh.carryOver(UserDefaults(root_ / "none" / "defaults.json"), keys);
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(*nothing);
+    EXPECT_FALSE(fs::exists(fresh.file())) << "nothing to carry over writes nothing";
+}
+
 TEST_F(UserDefaultsTest, UnreadableFileIsNotOverwritten) {
     fs::create_directories(file_);  // a folder where the file should be: it cannot be read
     UserDefaults defaults(file_);
@@ -230,7 +277,7 @@ private:
 TEST_F(UserDefaultsTest, StandardLivesInTheConfigurationFolder) {
     const std::string home = (root_ / "home").string();
     const std::string configured = (root_ / "config").string();
-    const fs::path expectedFile = fs::path(build::bundleIdentifier) / "defaults.json";
+    const fs::path expectedFile = fs::path(build::serverBundleIdentifier) / "defaults.json";
     const struct {
         const char* name;
         const char* xdgConfigHome;

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/json/ASCIIText.h"
+
 namespace orvanta::testing {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
+using platform::equalsIgnoringASCIICase;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ int connectToLoopback(int port, std::optional<int> receiveBufferBytes) {
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name)) {
+        if (equalsIgnoringASCIICase(key, name)) {
             return value;
         }
     }
@@ -61,7 +61,7 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
 }
 
 int ResponseHead::count(std::string_view name) const {
-    return static_cast<int>(std::ranges::count_if(headers, [&](const auto& h) { return equalsIgnoringCase(h.first, name); }));
+    return static_cast<int>(std::ranges::count_if(headers, [&](const auto& h) { return equalsIgnoringASCIICase(h.first, name); }));
 }
 
 std::string requestText(std::string_view method, std::string_view target, const Headers& headers,
@@ -203,7 +203,7 @@ std::string RawHTTPClient::readBody(const ResponseHead& head) {
     if (const auto length = head.header("Content-Length")) {
         return readExactly(std::stoul(*length));
     }
-    if (const auto coding = head.header("Transfer-Encoding"); coding && equalsIgnoringCase(*coding, "chunked")) {
+    if (const auto coding = head.header("Transfer-Encoding"); coding && equalsIgnoringASCIICase(*coding, "chunked")) {
         std::string body;
         while (auto chunk = readChunk()) {
             body += *chunk;

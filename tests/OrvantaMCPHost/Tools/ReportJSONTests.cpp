@@ -259,6 +259,7 @@ TEST(ReportJSON, ReadsEachKindStrictlyAndNamesTheKeyThatFails) {
         {&runs, "/runs/0/durationSeconds", "675", R"(Expected a number at "runs[0].durationSeconds" but found a text.)"},
         {&runs, "/runs/0/id", 5, R"(Expected a text at "runs[0].id" but found the number 5.)"},
         {&runs, "/runs/0/status", json::array({"SUCCEEDED"}), R"(Expected a text at "runs[0].status" but found an array.)"},
+        {&runs, "/runs/0/status", "succeeded", R"(The text at "runs[0].status" names no case.)"},
         {&runs, "/runs", json::object(), R"(Expected an array at "runs" but found an object.)"},
         {&runs, "/failures", "none", R"(Expected an array at "failures" but found a text.)"},
         {&details, "/run/sourceCommit", "0a1b2c3", R"(Expected an object at "run.sourceCommit" but found a text.)"},

@@ -120,7 +120,7 @@ TEST(RunDetailsReport, KeepsTheRecordsOrderOfStepsAndFiles) {
     EXPECT_EQ(report.actions[0].id, "S3");
     EXPECT_EQ(report.actions[2].id, "S2");
     EXPECT_EQ(report.actions[1].artifacts->at(0).fileName, "z.log");
-    EXPECT_EQ(report.actions[1].artifacts->at(0).fileType, "LOG_BUNDLE");
+    EXPECT_EQ(report.actions[1].artifacts->at(0).fileType, ServiceBuildAction::Artifact::FileType::logBundle);
     EXPECT_FALSE(report.actions[1].artifactsFailure.has_value());
 }
 

@@ -78,7 +78,7 @@ TEST_F(ServiceHostTests, EveryConnectionIsCountedWhetherOrNotItRegisters) {
 
 TEST_F(ServiceHostTests, TheListenerAnswersItsOwnRequestsAndHandsTheRestToTheApplication) {
     auto client = companion();
-    platform::ScopedMainBundleInfo noVersion(nlohmann::json{{"CFBundleIdentifier", "app.orvanta.Orvanta"}});
+    platform::ScopedMainBundleInfo noVersion(nlohmann::json{{"CFBundleIdentifier", "app.orvanta.Orvanta.MCPServer"}});
     handler_->answer = [](const ServiceRequest& request) -> Expected<ServiceResponse, ServiceError> {
         if (request.is<ServiceRequest::HTTPEndpoint>()) {
             return unexpected(ServiceError::message("The MCP endpoint isn't listening."));

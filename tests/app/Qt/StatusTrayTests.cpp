@@ -5,6 +5,15 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <algorithm>
+
+#include "OrvantaDesign/ColorContrast.h"
+#include "OrvantaDesign/ColorScheme.h"
+#include "OrvantaDesign/DesignColor.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +35,9 @@ protected:
     static std::vector<std::string> shown(QMenu& menu) {
         std::vector<std::string> lines;
         for (QAction* action : menu.actions()) {
+            if (!action->isVisible()) {
+                continue;
+            }
             if (action->isSeparator()) {
                 lines.emplace_back("-");
                 continue;
@@ -45,7 +57,7 @@ protected:
 
     static QAction* actionTitled(QMenu& menu, const QString& title) {
         for (QAction* action : menu.actions()) {
-            if (action->text() == title) {
+            if (action->isVisible() && action->text() == title) {
                 return action;
             }
         }
@@ -108,6 +120,101 @@ TEST_F(StatusTrayTest, RendersTheMenuAndBothIcons) {
     EXPECT_NE(inactive, active) << "the filled bolt must look different";
     EXPECT_TRUE(inactive.save(renders() + "bolt.png"));
     EXPECT_TRUE(active.save(renders() + "bolt.fill.png"));
+}
+
+TEST_F(StatusTrayTest, AnOpenMenuStaysOpenAndShowsEveryChangeInPlace) {
+    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    const QList<QAction*> made = tray.menu().actions();
+    tray.menu().popup(QPoint(10, 10));
+    ASSERT_TRUE(tray.menu().isVisible());
+
+    model_.setEndpoint("http://127.0.0.1:8723/mcp");
+    model_.setActiveConnections(1);
+    EXPECT_TRUE(tray.menu().isVisible()) << "a companion connecting must not close the menu";
+    model_.setActiveConnections(0);
+    model_.setEndpoint("http://127.0.0.1:9100/mcp");
+    EXPECT_TRUE(tray.menu().isVisible()) << "a companion leaving or a port move must not close the menu";
+    EXPECT_EQ(tray.menu().actions(), made) << "the actions are made once";
+    EXPECT_EQ(shown(tray.menu()),
+              (std::vector<std::string>{"OrvantaMCPServer 1.0.0 (1) (disabled)", "-", "Idle (disabled)", "-",
+                                        "Listening on http://127.0.0.1:9100/mcp (disabled)", "Copy Endpoint URL", "-",
+                                        "Quit OrvantaMCPServer\tCtrl+Q"}));
+    tray.menu().close();
+}
+
+TEST_F(StatusTrayTest, CopyTakesTheURLShownAtTheMomentOfTheClick) {
+    model_.setEndpoint("http://127.0.0.1:8723/mcp");
+    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    QAction* copy = actionTitled(tray.menu(), QStringLiteral("Copy Endpoint URL"));
+    ASSERT_NE(copy, nullptr);
+    model_.setEndpoint("http://127.0.0.1:9100/mcp");  // moved after the action was made
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9100/mcp"));
+
+    model_.setEndpoint(std::nullopt);
+    EXPECT_FALSE(copy->isVisible());
+    model_.setEndpoint("http://127.0.0.1:9200/mcp");
+    EXPECT_TRUE(copy->isVisible()) << "the same action comes back";
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9200/mcp"));
+}
+
+// The strongest contrast any pixel of the action's row has with the row's
+// background (taken at its left edge, where no text is drawn): the colour
+// of the glyphs' full strokes.
+double rowContrast(QMenu& menu, QAction* action, const QImage& image) {
+    const QRect row = menu.actionGeometry(action);
+    const QColor background = image.pixelColor(row.left() + 1, row.center().y());
+    double strongest = 1.0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x <= row.right(); ++x) {
+            strongest = std::max(strongest, design::contrastRatio(image.pixelColor(x, y), background));
+        }
+    }
+    return strongest;
+}
+
+// A dark desktop palette made of the design library's dark colours.
+QPalette designDarkPalette() {
+    using namespace design::DesignColor;
+    const auto dark = design::ColorScheme::dark;
+    const QColor text = Text::primary.resolve(dark);             // #F5F5F7
+    const QColor window = Background::secondary.resolve(dark);   // #2C2C2E
+    const QColor base = Background::primary.resolve(dark);       // #1C1C1E
+    const QColor button = Background::elevated.resolve(dark);    // #3A3A3C
+    QPalette palette(text, button, button.lighter(130), base, button.darker(120), text, text, base, window);
+    palette.setColor(QPalette::Highlight, accent.resolve(dark));  // #4DA3FF
+    return palette;
+}
+
+TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
+    model_.setActiveConnections(2);
+    model_.setEndpoint("http://127.0.0.1:8723/mcp");
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(fusion, nullptr);
+    QApplication::setStyle(fusion);
+    const struct {
+        const char* name;
+        QPalette palette;
+    } cases[] = {
+        {"Fusion standard palette", fusion->standardPalette()},
+        {"dark palette of the design library", designDarkPalette()},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QApplication::setPalette(testCase.palette);
+        StatusTray tray(model_, "1.0.0 (1)", [] {});
+        tray.menu().adjustSize();
+        const QImage image = tray.menu().grab().toImage();
+        EXPECT_TRUE(image.save(renders() + "menu-" + QString::fromLatin1(testCase.name).replace(' ', '-') + ".png"));
+        for (const char* title : {"OrvantaMCPServer 1.0.0 (1)", "Connected (2)", "Listening on http://127.0.0.1:8723/mcp"}) {
+            QAction* row = actionTitled(tray.menu(), QString::fromUtf8(title));
+            ASSERT_NE(row, nullptr) << title;
+            EXPECT_FALSE(row->isEnabled()) << title << " must not be clickable";
+            EXPECT_GE(rowContrast(tray.menu(), row, image), 4.5) << title;
+        }
+    }
+    QApplication::setPalette(QPalette());
 }
 
 }  // namespace

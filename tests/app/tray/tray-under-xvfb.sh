@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# tray-under-xvfb.sh APP GRAB SCREENSHOTS: starts a private X server and a
-# tray host, then the application; right-clicks the tray icon, copies the
-# endpoint URL from the menu (read back with xclip while the application
-# runs) and quits with the menu's Ctrl+Q.
+# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION WATCHER DATA SCREENSHOTS:
+# the tray application as a desktop user meets it, on a private X server.
+#   - The tray host starts 3 s after the application, and is later restarted
+#     with another panel colour: each time the icon appears within 5 s.
+#   - The icon on a light and on a dark panel, measured from screenshots.
+#   - A menu kept open while the companion connects, leaves and moves the
+#     port; then the copy command copies the URL shown; Ctrl+Q quits.
+#   - One copy per user: the application runs with XDG_RUNTIME_DIR at the
+#     user's session folder (a root of the test's own stands in for
+#     /run/user); a copy started with it unset quits, and a companion started
+#     either way finds the server.
+#   - Each unusable window system serves headless and says why once; SIGHUP
+#     takes the quit road.
+#   - On a private session bus with a status-notifier watcher, the icon
+#     registers there, and again within 5 s when the watcher restarts.
 set -euo pipefail
-app=$1 grab=$2 shots=$3
+app=$1 grab=$2 measure=$3 companion=$4 watcher=$5 data=$6 shots=$7
 mkdir -p "$shots"
 work=$(mktemp -d)
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_CONFIG_HOME="$work/config"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
+# The session folder as a login manager makes it, under a root of our own.
+export ORVANTA_USER_RUNTIME_ROOT="$work/run-user"
+session="$work/run-user/$(id -u)"
+mkdir -p "$session" && chmod 700 "$session"
+export XDG_RUNTIME_DIR="$session"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -17,59 +33,213 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "tray test: $*" >&2; [ -f "$work/app.log" ] && cat "$work/app.log" >&2; exit 1; }
+fail() {
+  echo "tray test: $*" >&2
+  for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+  exit 1
+}
 
 wait_for() {  # wait_for WHAT COMMAND...: up to 40 s (a loaded machine is slow)
   local what=$1; shift
   for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   fail "timed out waiting for $what"
 }
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+listens() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
+ends_with_status() {  # ends_with_status PID WHAT: the process ends by itself, with status 0
+  local pid=$1 what=$2 status=0
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$what: the application did not end"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: the application ended with status $status"
+}
 
-# A display of our own; no session bus, so the icon goes to the X tray host.
+# --- Unusable window systems, side by side: each serves headless. ---------
 Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
+display=":$(cat "$work/display")"
+nobody=":$(( $(cat "$work/display") + 37 ))"  # no server there
+headless_cases=(
+  "display-at-nothing|DISPLAY=$nobody"
+  "missing-wayland-socket|WAYLAND_DISPLAY=wayland-orvanta-none"
+  "xcb-without-display|QT_QPA_PLATFORM=xcb"
+)
+declare -A headless_pid headless_port
+# One of them finds only the settings of an earlier version, kept in the
+# companion's folder: it carries the stored port over and listens there.
+earlier="$work/earlier-config"
+mkdir -p "$earlier/app.orvanta.Orvanta"
+for entry in "${headless_cases[@]}"; do
+  name=${entry%%|*} setting=${entry#*|}
+  mkdir -m 700 "$work/runtime-$name"
+  headless_port[$name]=$(free_port)
+  port_setting=(ORVANTA_MCP_PORT="${headless_port[$name]}")
+  if [ "$name" = xcb-without-display ]; then
+    echo "{\"MCPHTTPServerPort\": ${headless_port[$name]}}" >"$earlier/app.orvanta.Orvanta/defaults.json"
+    port_setting=(-u ORVANTA_MCP_PORT XDG_CONFIG_HOME="$earlier")
+  fi
+  env -u DISPLAY "${port_setting[@]}" XDG_RUNTIME_DIR="$work/runtime-$name" "$setting" \
+    "$app" >"$work/$name.log" 2>&1 &
+  headless_pid[$name]=$!
+  pids+=($!)
+done
+for entry in "${headless_cases[@]}"; do
+  name=${entry%%|*}
+  wait_for "$name: the endpoint" listens "${headless_port[$name]}"
+  wait_for "$name: the local service" test -S "$work/runtime-$name/app.orvanta.Orvanta.MCPService"
+  reasons=$(grep -c "No usable window system" "$work/$name.log" || true)
+  [ "$reasons" = 1 ] || fail "$name: the reason was logged $reasons times, not once"
+done
+grep -q "the X display $nobody cannot be opened" "$work/display-at-nothing.log" || fail "display-at-nothing: no reason"
+grep -q "nobody answers at the Wayland socket" "$work/missing-wayland-socket.log" || fail "missing-wayland-socket: no reason"
+grep -q "DISPLAY is not set" "$work/xcb-without-display.log" || fail "xcb-without-display: no reason"
+grep -q "\"MCPHTTPServerPort\": ${headless_port[xcb-without-display]}" \
+  "$earlier/app.orvanta.Orvanta.MCPServer/defaults.json" || fail "the stored port was not carried over"
+# SIGHUP (the terminal closed) and SIGTERM take the quit road: status 0, socket removed.
+kill -HUP "${headless_pid[display-at-nothing]}"
+kill -TERM "${headless_pid[missing-wayland-socket]}" "${headless_pid[xcb-without-display]}"
+for entry in "${headless_cases[@]}"; do
+  name=${entry%%|*}
+  ends_with_status "${headless_pid[$name]}" "$name"
+  [ -z "$(find "$work/runtime-$name" -type s)" ] || fail "$name: a socket file was left behind"
+done
+echo "tray test: headless in each unusable case, the reason logged once; SIGHUP quits cleanly"
 
-trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
-  --transparent true --alpha 0 --tint 0x303030 &
-pids+=($!)
-wait_for "the tray host" xdotool search --class trayer
-
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-XDG_CONFIG_HOME="$work/config" ORVANTA_MCP_PORT=$port \
-  "$app" >"$work/app.log" 2>&1 &
+# --- The desktop: the application first, the tray host 3 s later. ---------
+export DISPLAY=$display
+port=$(free_port)
+ORVANTA_MCP_PORT=$port "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-wait_for "the endpoint" bash -c "exec 3<>/dev/tcp/127.0.0.1/$port"
-wait_for "the tray icon" xdotool search --onlyvisible --class OrvantaMCPServer
-sleep 0.5
-"$grab" "$shots/tray-icon.png"
+wait_for "the endpoint" listens "$port"
+wait_for "the note that there is no tray" grep -q "offers no tray" "$work/app.log"
 
-# Finds the icon's window inside the tray host and opens its menu.
+within_5s() {  # within_5s WHAT COMMAND...
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what did not happen within 5 s"
+}
+tray_pid=
+start_tray() {  # start_tray TINT: a tray host whose panel has that colour; the icon within 5 s
+  trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
+    --transparent true --alpha 0 --tint "$1" &
+  tray_pid=$!
+  pids+=("$tray_pid")
+  wait_for "the tray host" xdotool search --class trayer
+  within_5s "the tray icon on the panel $1" xdotool search --onlyvisible --class OrvantaMCPServer
+  echo "tray test: icon on the tray host with panel $1"
+}
+stop_tray() { kill "$tray_pid"; wait "$tray_pid" 2>/dev/null || true; }
+icon_window() { xdotool search --onlyvisible --class OrvantaMCPServer | head -1; }
+settle() { sleep 1; }  # the icon redrawn before a screenshot
+
+sleep 3
+start_tray 0xF0F0F0
+[ "$(grep -c "offers no tray" "$work/app.log")" = 1 ] || fail "the missing tray was not logged exactly once"
+
+# The companion of the desktop session and one from a shell without
+# XDG_RUNTIME_DIR: each finds the server.
+mkfifo "$work/companion.in"
+companion_pid=
+start_companion() {  # start_companion ENV...: a companion that takes commands on the fifo
+  "$@" "$companion" --data "$data" <"$work/companion.in" >"$work/companion.log" 2>&1 &
+  companion_pid=$!
+  pids+=("$companion_pid")
+  exec 4>"$work/companion.in"
+  wait_for "the companion to register" grep -qx registered "$work/companion.log"
+}
+stop_companion() { exec 4>&-; kill "$companion_pid"; wait "$companion_pid" 2>/dev/null || true; }
+
+settle
+"$grab" "$shots/light-bolt.png"
+start_companion env -u XDG_RUNTIME_DIR
+settle
+"$grab" "$shots/light-bolt.fill.png"
+stop_companion
+eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+light_geometry="$X $Y $WIDTH $HEIGHT"
+
+# The tray host restarted with a dark panel.
+stop_tray
+start_tray 0x303030
+settle
+"$grab" "$shots/dark-bolt.png"
+start_companion env
+settle
+"$grab" "$shots/dark-bolt.fill.png"
+eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+[ "$X $Y $WIDTH $HEIGHT" = "$light_geometry" ] || fail "the icon moved between the panels"
+# Measured now, judged at the end, so that the rest is tried either way.
+icon_failures=()
+"$measure" "$shots/light-bolt.png" "$shots/dark-bolt.png" $light_geometry outline ||
+  icon_failures+=("bolt does not stand on both panels")
+"$measure" "$shots/light-bolt.fill.png" "$shots/dark-bolt.fill.png" $light_geometry filled ||
+  icon_failures+=("bolt.fill does not stand on both panels")
+
+# --- One copy per user, whether XDG_RUNTIME_DIR is set or not. -------------
+env -u XDG_RUNTIME_DIR ORVANTA_MCP_PORT="$(free_port)" "$app" >"$work/second.log" 2>&1 &
+second_pid=$!
+pids+=("$second_pid")
+ends_with_status "$second_pid" "a second copy without XDG_RUNTIME_DIR"
+echo "tray test: a copy without XDG_RUNTIME_DIR quits while one runs"
+
+# --- A menu kept open while the status changes. ---------------------------
+menu_open() { [ "$(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l)" -ge 2 ]; }
 open_menu() {
-  local icon
-  icon=$(xdotool search --onlyvisible --class OrvantaMCPServer | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$icon")"
+  eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-  wait_for "the menu" bash -c "[ \$(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l) -ge 2 ]"
+  wait_for "the menu" menu_open
   sleep 0.3
 }
+still_open() { sleep 1; menu_open || fail "the menu closed when $1"; }
 
 open_menu
+stop_companion
+still_open "the companion left"
+start_companion env
+still_open "the companion connected"
+moved=$(free_port)
+echo "port $moved" >&4
+wait_for "the move" grep -qx "port $moved didFallBack false" "$work/companion.log"
+wait_for "the moved endpoint" listens "$moved"
+still_open "the port moved"
 "$grab" "$shots/menu-open.png"
 xdotool key Down Return  # the first command: Copy Endpoint URL
-url="http://127.0.0.1:$port/mcp"
-wait_for "the URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
+url="http://127.0.0.1:$moved/mcp"
+wait_for "the moved URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
+echo "tray test: the menu stayed open through connect, leave and a port move; copy took $url"
 
 open_menu
 xdotool key ctrl+q
-for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the application"
-status=0
-wait "$app_pid" || status=$?
-[ "$status" -eq 0 ] || fail "the application ended with status $status"
-if bash -c "exec 3<>/dev/tcp/127.0.0.1/$port" 2>/dev/null; then fail "the endpoint still listens after quit"; fi
-[ -z "$(find "$work/runtime" -type s)" ] || fail "a socket file was left behind"
+ends_with_status "$app_pid" "Ctrl+Q"
+listens "$moved" && fail "the endpoint still listens after quit"
+[ -z "$(find "$session" -type s)" ] || fail "a socket file was left behind"
+stop_companion
+[ "${#icon_failures[@]}" -eq 0 ] || fail "${icon_failures[*]}"
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
+
+# --- A desktop whose tray is a D-Bus status-notifier host. -----------------
+stop_tray
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
+pids+=($!)
+wait_for "the session bus" test -s "$work/bus"
+export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+start_watcher() {  # start_watcher LOG
+  "$watcher" >"$1" 2>&1 &
+  watcher_pid=$!
+  pids+=("$watcher_pid")
+  wait_for "the notifier watcher" grep -qx watching "$1"
+}
+start_watcher "$work/watcher.log"
+ORVANTA_MCP_PORT=$(free_port) "$app" >"$work/notifier-app.log" 2>&1 &
+notifier_app=$!
+pids+=("$notifier_app")
+wait_for "the icon registered with the watcher" grep -q "^item " "$work/watcher.log"
+kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true
+sleep 1
+start_watcher "$work/watcher-again.log"
+within_5s "the icon registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
+kill -TERM "$notifier_app"
+ends_with_status "$notifier_app" "SIGTERM with a notifier tray"
+echo "tray test: the icon registers with a D-Bus notifier watcher, and again when it restarts"

@@ -47,6 +47,9 @@ TEST(ServiceSocketPathTests, UnsuitableRuntimeFoldersFallBackToAPrivateTmpFolder
         {"group access", shared.path().string()},
         {"a link", link.string()},
     };
+    // No session folder either: /run/user stands empty.
+    TemporaryFolder emptyRoot;
+    ScopedEnvironment noSession("ORVANTA_USER_RUNTIME_ROOT", emptyRoot.path().string());
     for (const auto& testCase : cases) {
         const std::string name = uniqueServiceName();
         ScopedEnvironment environment("XDG_RUNTIME_DIR", testCase.runtime);
@@ -63,6 +66,8 @@ TEST(ServiceSocketPathTests, UnsuitableRuntimeFoldersFallBackToAPrivateTmpFolder
 
 TEST(ServiceSocketPathTests, AnUnsafeFallbackFolderIsRefused) {
     ScopedEnvironment environment("XDG_RUNTIME_DIR", std::nullopt);
+    TemporaryFolder emptyRoot;
+    ScopedEnvironment noSession("ORVANTA_USER_RUNTIME_ROOT", emptyRoot.path().string());
     const std::string name = uniqueServiceName();
     const auto folder = fallbackFolder(name);
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/WholeNumber.h"
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta::platform {
 namespace {

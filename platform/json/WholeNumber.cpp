@@ -1,4 +1,4 @@
-#include "platform/WholeNumber.h"
+#include "platform/json/WholeNumber.h"
 
 #include <cmath>
 #include <limits>

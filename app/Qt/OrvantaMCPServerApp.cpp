@@ -1,0 +1,103 @@
+#include "app/Qt/OrvantaMCPServerApp.h"
+
+#include <QCoreApplication>
+
+#include <signal.h>
+
+#include <iostream>
+
+#include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
+#include "OrvantaMCPService/LaunchAgentRegistration.h"
+#include "OrvantaMCPService/VersionText.h"
+#include "app/DefaultServerFactory.h"
+#include "platform/BuildInfo.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+namespace orvanta {
+
+namespace {
+
+const platform::Logger& logger() {
+    static const platform::Logger instance(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
+    return instance;
+}
+
+}  // namespace
+
+OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
+    : appDelegate_(MCPServerAppDelegate::Dependencies{
+          .loop = dependencies.loop,
+          .mainThread = dependencies.mainThread,
+          .model = MCPServerStatusModel::shared(),
+          .link = dependencies.link,
+          .serverFactory = defaultServerFactory(dependencies.loop),
+          .otherCopies = [&events = dependencies.events] { return events.otherCopies(); },
+          .askToQuit = [](pid_t pid) { ::kill(pid, SIGTERM); },
+          .registerLaunchAgent = [] { LaunchAgentRegistration::registerIfNeeded(); },
+          // Through the main loop: a request made while launching arrives
+          // once the loop runs.
+          .terminate =
+              [this] {
+                  quitRequested_ = true;
+                  dependencies_.mainThread.post([this] { termination_.terminate(); });
+              },
+          .replyToApplicationShouldTerminate = [this](bool reply) { termination_.replyToApplicationShouldTerminate(reply); },
+          .writeError = [](const std::string& text) { std::cerr << text << std::endl; },
+      }),
+      model_(MCPServerStatusModel::shared()),
+      dependencies_(std::move(dependencies)),
+      termination_([this] { return appDelegate_.applicationShouldTerminate(); }, [] { QCoreApplication::quit(); }) {
+    QObject::connect(&dependencies_.events, &ApplicationEvents::terminationRequested,
+                     [this](int) { termination_.terminate(); });
+}
+
+void OrvantaMCPServerApp::carryOverEarlierSettings() {
+    static constexpr std::string_view keys[] = {
+        MCPHTTPServerConfiguration::portDefaultsKey,
+        LaunchAgentRegistration::lastRegisteredIdentityKey,
+        LaunchAgentRegistration::lastRegisteredBuildKey,
+    };
+    auto defaults = platform::UserDefaults::standard();
+    const auto earlier = platform::UserDefaults::previousStandard();
+    const auto carried = defaults.carryOver(earlier, keys);
+    if (!carried) {
+        logger().error("Could not carry over the earlier settings: %{public}s", carried.error());
+    } else if (*carried) {
+        logger().info("Carried over the earlier settings of %{public}s.", earlier.file().string());
+    }
+}
+
+int OrvantaMCPServerApp::run() {
+    carryOverEarlierSettings();
+    appDelegate_.applicationDidFinishLaunching();
+    // No scene for a copy that is quitting already (another one runs), nor
+    // without a window system (main() said why).
+    if (!quitRequested_ && dependencies_.windowSystem) {
+        QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
+                         [this](bool available) { trayAvailabilityChanged(available); });
+        dependencies_.events.watchTray();
+    }
+    const int status = QCoreApplication::exec();
+    scene_.reset();
+    return status;
+}
+
+void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
+    if (!available) {
+        if (!toldOfNoTray_) {
+            toldOfNoTray_ = true;
+            logger().info("The desktop offers no tray: serving without a menu until one appears.");
+        }
+        return;
+    }
+    // Qt itself puts a shown icon back into a tray host that is restarted,
+    // on X11 and over D-Bus alike: the scene is made once.
+    if (!scene_) {
+        scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
+        scene_->show();
+        logger().info("The tray icon is shown.");
+    }
+}
+
+}  // namespace orvanta

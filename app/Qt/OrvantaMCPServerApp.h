@@ -1,0 +1,57 @@
+#pragma once
+// The application's entry type: the delegate that owns the running system,
+// the status model that the scene reads, and the scene, the tray item, shown
+// whenever the desktop offers a tray. Process events come from
+// ApplicationEvents; the quit road is ApplicationTermination's. Main thread.
+
+#include <asio/any_io_executor.hpp>
+
+#include <memory>
+
+#include "app/CompanionLink.h"
+#include "app/MCPServerAppDelegate.h"
+#include "app/MCPServerStatusModel.h"
+#include "app/Qt/ApplicationEvents.h"
+#include "app/Qt/StatusTray.h"
+#include "platform/ApplicationTermination.h"
+#include "platform/MainThreadExecutor.h"
+
+namespace orvanta {
+
+class OrvantaMCPServerApp {
+public:
+    struct Dependencies {
+        asio::any_io_executor loop;
+        platform::MainThreadExecutor& mainThread;
+        CompanionLink& link;
+        ApplicationEvents& events;
+        // False without a usable window system: no tray is ever looked for.
+        bool windowSystem = true;
+    };
+
+    explicit OrvantaMCPServerApp(Dependencies dependencies);
+
+    // Launches, then runs Qt's main loop until the quit road has finished
+    // (the endpoint stopped); returns the exit status.
+    int run();
+
+    // Copies the stored port and launch-agent identity of versions that kept
+    // the server's settings in the companion's folder, once.
+    static void carryOverEarlierSettings();
+
+private:
+    void trayAvailabilityChanged(bool available);
+
+    // Every lambda below that reaches another member is called only after
+    // the constructor has finished, so the order of these members decides
+    // only the order of their release.
+    MCPServerAppDelegate appDelegate_;
+    MCPServerStatusModel& model_;
+    Dependencies dependencies_;
+    platform::ApplicationTermination termination_;
+    std::unique_ptr<StatusTray> scene_;
+    bool quitRequested_ = false;
+    bool toldOfNoTray_ = false;
+};
+
+}  // namespace orvanta

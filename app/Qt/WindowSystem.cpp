@@ -1,0 +1,139 @@
+#include "app/Qt/WindowSystem.h"
+
+#include <QDir>
+#include <QLibraryInfo>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+namespace orvanta {
+
+namespace {
+
+std::optional<std::string> variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            parts.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::optional<std::string> x11Problem() {
+    const auto display = variable("DISPLAY");
+    if (!display) {
+        return "DISPLAY is not set";
+    }
+    xcb_connection_t* connection = xcb_connect(display->c_str(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (error != 0) {
+        return "the X display " + *display + " cannot be opened";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> waylandProblem() {
+    const auto display = variable("WAYLAND_DISPLAY");
+    if (!display) {
+        return "WAYLAND_DISPLAY is not set";
+    }
+    std::filesystem::path socketPath = *display;
+    if (!socketPath.is_absolute()) {
+        const auto runtime = variable("XDG_RUNTIME_DIR");
+        if (!runtime) {
+            return "WAYLAND_DISPLAY names " + *display + " but XDG_RUNTIME_DIR is not set";
+        }
+        socketPath = std::filesystem::path(*runtime) / socketPath;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.native().size() >= sizeof address.sun_path) {
+        return "the Wayland socket " + socketPath.string() + " is too long a path";
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool reached = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!reached) {
+        return "nobody answers at the Wayland socket " + socketPath.string();
+    }
+    return std::nullopt;
+}
+
+bool pluginInstalled(const std::string& platform) {
+    const QDir folder(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    const QString prefix = QStringLiteral("libq") + QString::fromStdString(platform);
+    return !folder.entryList({prefix + QStringLiteral("*.so")}, QDir::Files).isEmpty();
+}
+
+// Why `platform` ("xcb", "wayland", "offscreen"; options after ':' are
+// Qt's) cannot be used; nothing when it can.
+std::optional<std::string> platformProblem(const std::string& platform) {
+    const std::string name = platform.substr(0, platform.find(':'));
+    std::optional<std::string> problem;  // a platform of its own (offscreen, vnc, ...) needs no display
+    if (name == "xcb") {
+        problem = x11Problem();
+    } else if (name.starts_with("wayland")) {
+        problem = waylandProblem();
+    }
+    if (!problem && !pluginInstalled(name)) {
+        problem = "the Qt platform plugin " + name + " is not installed";
+    }
+    return problem;
+}
+
+}  // namespace
+
+std::optional<std::string> windowSystemProblem() {
+    std::vector<std::string> candidates = split(variable("QT_QPA_PLATFORM").value_or(""), ';');
+    if (candidates.empty()) {
+        if (variable("WAYLAND_DISPLAY")) {
+            candidates.emplace_back("wayland");
+        }
+        if (variable("DISPLAY")) {
+            candidates.emplace_back("xcb");
+        }
+        if (candidates.empty()) {
+            return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        }
+    }
+    std::string usable;
+    std::string problems;
+    for (const auto& platform : candidates) {
+        if (const auto problem = platformProblem(platform)) {
+            problems += (problems.empty() ? "" : "; ") + *problem;
+        } else {
+            usable += (usable.empty() ? "" : ";") + platform;
+        }
+    }
+    if (usable.empty()) {
+        return problems;
+    }
+    ::setenv("QT_QPA_PLATFORM", usable.c_str(), 1);
+    return std::nullopt;
+}
+
+}  // namespace orvanta

@@ -1,0 +1,69 @@
+// The JSON text writers' settings and the ASCII text rules.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/json/ASCIIText.h"
+#include "platform/json/JSONText.h"
+
+namespace orvanta::platform {
+namespace {
+
+TEST(JSONText, SlashIsWrittenAsTheCallerAsks) {
+    struct Case {
+        std::string text;
+        std::string asIs;
+        std::string escaped;
+    };
+    const std::vector<Case> cases = {
+        {"a/b//c", R"("a/b//c")", R"("a\/b\/\/c")"},
+        {"say \"hi\" \\ /", R"("say \"hi\" \\ /")", R"("say \"hi\" \\ \/")"},
+        {"a\nb\tc\x01", R"("a\nb\tc\u0001")", R"("a\nb\tc\u0001")"},
+        {"Café ✓", "\"Café ✓\"", "\"Café ✓\""},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        std::string asIs;
+        std::string escaped;
+        EXPECT_TRUE(appendJSONString(asIs, testCase.text));
+        EXPECT_TRUE(appendJSONString(escaped, testCase.text, Slash::escaped));
+        EXPECT_EQ(asIs, testCase.asIs);
+        EXPECT_EQ(asIs, writeJSON(testCase.text));
+        EXPECT_EQ(escaped, testCase.escaped);
+    }
+    std::string bad;
+    EXPECT_FALSE(appendJSONString(bad, "a\xff/", Slash::escaped));
+}
+
+TEST(JSONText, NumbersAsTheTreeWriterWritesThem) {
+    for (const double number : {675.0, -0.0, 0.5, 757382400.5, 1e300, 9007199254740992.0, -1.25e-7}) {
+        SCOPED_TRACE(number);
+        std::string written;
+        appendJSONNumber(written, number);
+        EXPECT_EQ(written, jsonNumber(number).dump());
+    }
+    std::string whole;
+    appendJSONNumber(whole, 675.0);
+    EXPECT_EQ(whole, "675");
+}
+
+TEST(JSONText, DepthIsBounded) {
+    EXPECT_TRUE(parseJSON(std::string(3, '[') + std::string(3, ']'), 3).has_value());
+    EXPECT_FALSE(parseJSON(std::string(4, '[') + std::string(4, ']'), 3).has_value());
+    EXPECT_FALSE(parseJSON("{").has_value());
+}
+
+TEST(ASCIIText, CaseAndBlanks) {
+    EXPECT_TRUE(equalsIgnoringASCIICase("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(equalsIgnoringASCIICase("É", "é"));
+    EXPECT_EQ(upperASCIICased("get é"), "GET é");
+    EXPECT_EQ(trimmingBlanks(" \t close \t"), "close");
+    EXPECT_EQ(trimmingBlanks(" \t "), "");
+    EXPECT_EQ(trimmingBlanks("\r x \r"), "\r x \r");
+    EXPECT_EQ(trimmingBlanks("\r x \r", " \t\r"), "x");
+}
+
+}  // namespace
+}  // namespace orvanta::platform
