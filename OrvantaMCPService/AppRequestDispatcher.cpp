@@ -16,8 +16,8 @@ asio::awaitable<AppResponse> AppRequestDispatcher::respond(AppRequest request) c
 }
 
 asio::awaitable<void> AppRequestDispatcher::dispatch(AppRequest request, platform::ServiceMessage replyingTo) const {
-    const AppResponse response = co_await respond(std::move(request));
-    replyTo(replyingTo, response);
+    auto respond = [this](AppRequest received) { return this->respond(std::move(received)); };
+    return respondAndReply(std::move(respond), std::move(request), std::move(replyingTo));
 }
 
 }  // namespace orvanta

@@ -20,7 +20,7 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> AppServiceClient::sen
     co_return co_await requests_.send(std::move(connection), request);
 }
 
-void AppServiceClient::resolve(const std::string& id, ReplyOutcome<AppResponse> result) {
+void AppServiceClient::resolve(RequestID id, ReplyOutcome<AppResponse> result) {
     requests_.resolve(id, std::move(result));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The server application's client for requests to the companion
 // application, and the one provider of the five tools. Each request goes to
-// the newest registered companion connection, carries a fresh random
-// identifier, and waits at most 60 seconds for its reply.
+// the newest registered companion connection, is known by its frame's
+// message id, and waits at most 60 seconds for its reply.
 //
 // Lives on the event loop: every member is called there. Made by the
 // service listener over the peer table it shares (ServiceHost.h).
@@ -38,7 +38,10 @@ public:
 
     // Hands a reply (or the connection's failure) to the request waiting
     // under `id`; without one the reply is dropped.
-    void resolve(const std::string& id, ReplyOutcome<AppResponse> result);
+    void resolve(RequestID id, ReplyOutcome<AppResponse> result);
+
+    // What the listener's connections hand back: replies, and their end.
+    [[nodiscard]] RequestSender<AppResponse>::Route route() const { return requests_.route(); }
 
     // Requests waiting for their replies.
     [[nodiscard]] std::size_t pendingCount() const { return requests_.pendingCount(); }

@@ -1,8 +1,5 @@
 #include "OrvantaMCPService/MachConnectionTransport.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-
 #include <optional>
 
 #include "OrvantaMCPService/AppRequestDispatcher.h"
@@ -11,35 +8,33 @@
 namespace orvanta {
 namespace {
 
-// The connection's event handler: holds the drop callback and the
-// dispatcher, never the transport.
+// The connection's event handler: holds the drop callback, the dispatcher
+// and the route to the waiting requests, never the transport.
 struct IncomingEvents {
     std::function<void()> onDrop;
     std::optional<AppRequestDispatcher> dispatcher;
     asio::any_io_executor executor;
+    RequestSender<ServiceResponse>::Route replies;
+    const platform::ServiceConnection* connection;
 
-    void operator()(platform::ServiceEvent event) const {
-        auto* message = std::get_if<platform::ServiceMessage>(&event);
-        if (message == nullptr) {
+    void operator()(const platform::ServiceEvent& event) const {
+        if (const auto* error = std::get_if<platform::ServiceConnectionError>(&event)) {
+            replies.connectionEnded(connection, *error);
             if (onDrop) {
                 onDrop();
             }
             return;
         }
+        const auto& message = std::get<platform::ServiceMessage>(event);
+        if (message.replyTo() != 0) {
+            replies.replyArrived(connection, message);
+            return;
+        }
         if (!dispatcher) {
             return;  // a transport without handler answers nothing, not even ping
         }
-        auto request = decodePayload<AppRequest>(message->body());
-        if (!request) {
-            replyTo(*message,
-                    AppResponse::failure(ServiceError::message("Undecodable request: " + request.error().message)));
-            return;
-        }
-        auto dispatch = [dispatcher = *dispatcher, request = std::move(*request),
-                         message = std::move(*message)]() mutable {
-            return dispatcher.dispatch(std::move(request), std::move(message));
-        };
-        asio::co_spawn(executor, std::move(dispatch), asio::detached);
+        serve<AppRequest, AppResponse>(message, executor, *dispatcher,
+                                       [](const AppRequest&, const platform::ServiceMessage&) {});
     }
 };
 
@@ -62,11 +57,12 @@ Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> MachConne
     if (options.handler) {
         dispatcher = AppRequestDispatcher{std::move(options.handler)};
     }
-    connection->setEventHandler(IncomingEvents{std::move(options.onDrop), std::move(dispatcher), executor});
-    connection->resume();
     auto clock = options.clock ? std::move(options.clock) : platform::continuousClock();
-    return std::shared_ptr<MachConnectionTransport>(
-        new MachConnectionTransport(std::move(executor), std::move(connection), std::move(clock)));
+    std::shared_ptr<MachConnectionTransport> transport(new MachConnectionTransport(executor, connection, std::move(clock)));
+    connection->setEventHandler(IncomingEvents{std::move(options.onDrop), std::move(dispatcher), executor,
+                                               transport->requests_.route(), connection.get()});
+    connection->resume();
+    return transport;
 }
 
 MachConnectionTransport::~MachConnectionTransport() {

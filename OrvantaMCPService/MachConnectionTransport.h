@@ -47,7 +47,7 @@ public:
     asio::awaitable<Expected<ServiceResponse, ServiceClientError>> send(ServiceRequest request) override;
     void close(const std::string& reason) override;
 
-    void resolve(const std::string& id, ReplyOutcome<ServiceResponse> result) { requests_.resolve(id, std::move(result)); }
+    void resolve(RequestID id, ReplyOutcome<ServiceResponse> result) { requests_.resolve(id, std::move(result)); }
     [[nodiscard]] std::size_t pendingCount() const { return requests_.pendingCount(); }
 
 private:

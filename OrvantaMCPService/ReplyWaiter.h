@@ -3,15 +3,13 @@
 // outcome, awaited by the request's coroutine on the event loop.
 
 #include <asio/any_io_executor.hpp>
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <optional>
 
 #include "OrvantaMCPService/ServiceClientError.h"
 #include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
@@ -21,7 +19,7 @@ using ReplyOutcome = Expected<T, ServiceClientError>;
 template <class T>
 class ReplyWaiter {
 public:
-    explicit ReplyWaiter(asio::any_io_executor executor) : wakeUp_(std::move(executor), asio::steady_timer::time_point::max()) {}
+    explicit ReplyWaiter(asio::any_io_executor executor) : completed_(std::move(executor)) {}
 
     // Takes the first outcome; later ones are ignored.
     void complete(ReplyOutcome<T> outcome) {
@@ -29,7 +27,7 @@ public:
             return;
         }
         outcome_.emplace(std::move(outcome));
-        wakeUp_.cancel();
+        completed_.set();
     }
 
     [[nodiscard]] bool isCompleted() const { return outcome_.has_value(); }
@@ -37,17 +35,13 @@ public:
     // The outcome; when the awaiting operation is cancelled first, the waiter
     // completes with `cancelled` and that is returned at once.
     asio::awaitable<ReplyOutcome<T>> wait() {
-        if (!outcome_) {
-            co_await wakeUp_.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-        }
+        (void)co_await completed_.wait();
         complete(unexpected(ServiceClientError::cancelled()));  // no-op when an outcome came
         co_return *outcome_;
     }
 
 private:
-    // The timer never expires: complete() cancels it to wake the waiting
-    // coroutine, and cancelling that coroutine ends the wait just the same.
-    asio::steady_timer wakeUp_;
+    platform::LoopEvent completed_;
     std::optional<ReplyOutcome<T>> outcome_;
 };
 

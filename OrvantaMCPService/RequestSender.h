@@ -1,7 +1,10 @@
 #pragma once
 // Sends requests on a service connection and matches the replies to their
-// waiting callers: each request gets a fresh random identifier and a waiter
-// stored before the message leaves, and waits at most serviceRequestTimeout.
+// waiting callers: each request's identifier is its frame's message id, its
+// waiter is stored before the message leaves, and it waits at most
+// serviceRequestTimeout. A request given up (timed out or cancelled) leaves
+// no entry behind. The connection's event handler hands replies and the
+// connection's end back through route().
 // The two clients of the link (AppServiceClient and MachConnectionTransport)
 // send through one of these. Lives on the event loop.
 
@@ -16,19 +19,20 @@
 #include "OrvantaMCPService/PendingReplies.h"
 #include "OrvantaMCPService/RequestTimeout.h"
 #include "platform/Clock.h"
-#include "platform/UUID.h"
 #include "platform/service/ServiceConnection.h"
 
 namespace orvanta {
 
-// A reply, or the failure of its connection, as the waiting caller's outcome.
+// The failure of the requests a connection's end leaves unanswered.
+inline ServiceClientError connectionFailure(platform::ServiceConnectionError error) {
+    return ServiceClientError::transport(
+        ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(error))});
+}
+
+// A received reply as the waiting caller's outcome.
 template <class Response>
-ReplyOutcome<Response> replyOutcome(const Expected<platform::ServiceMessage, platform::ServiceConnectionError>& reply) {
-    if (!reply) {
-        return unexpected(ServiceClientError::transport(
-            ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(reply.error()))}));
-    }
-    auto response = decodePayload<Response>(reply->body());
+ReplyOutcome<Response> replyOutcome(const platform::ServiceMessage& reply) {
+    auto response = decodePayload<Response>(reply.body());
     if (!response) {
         return unexpected(ServiceClientError::transport(std::move(response).error()));
     }
@@ -37,6 +41,8 @@ ReplyOutcome<Response> replyOutcome(const Expected<platform::ServiceMessage, pla
 
 template <class Response>
 class RequestSender {
+    struct State;
+
 public:
     // `label` names the peer in the time-out message ("The <label> request
     // timed out after 60s").
@@ -52,14 +58,36 @@ public:
         if (auto encoded = encodePayload(request, message.body()); !encoded) {
             co_return unexpected(ServiceClientError::transport(encoded.error()));
         }
-        auto operation = [state = state_, connection = std::move(connection), message = std::move(message),
-                          id = platform::makeUUIDString()]() mutable {
-            return awaitReply(std::move(state), std::move(connection), std::move(message), std::move(id));
+        auto operation = [state = state_, connection = std::move(connection), message = std::move(message)]() mutable {
+            return awaitReply(std::move(state), std::move(connection), std::move(message));
         };
         co_return co_await withRequestTimeout<Response>(label_, serviceRequestTimeout, clock_, std::move(operation));
     }
 
-    void resolve(const std::string& id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
+    // What a connection's event handler holds to hand the sender its replies
+    // and its end, without keeping the sender alive.
+    class Route {
+    public:
+        explicit Route(std::weak_ptr<State> state) : state_(std::move(state)) {}
+
+        void replyArrived(const platform::ServiceConnection* connection, const platform::ServiceMessage& reply) const {
+            if (auto state = state_.lock()) {
+                state->pending.resolve(reply.replyTo(), replyOutcome<Response>(reply), connection);
+            }
+        }
+        void connectionEnded(const platform::ServiceConnection* connection, platform::ServiceConnectionError error) const {
+            if (auto state = state_.lock()) {
+                state->pending.failAll(connectionFailure(error), connection);
+            }
+        }
+
+    private:
+        std::weak_ptr<State> state_;
+    };
+
+    [[nodiscard]] Route route() const { return Route(state_); }
+
+    void resolve(RequestID id, ReplyOutcome<Response> outcome) { state_->pending.resolve(id, std::move(outcome)); }
     void failAll(const ServiceClientError& error) { state_->pending.failAll(error); }
     [[nodiscard]] std::size_t pendingCount() const { return state_->pending.size(); }
 
@@ -71,17 +99,15 @@ private:
 
     static asio::awaitable<ReplyOutcome<Response>> awaitReply(std::shared_ptr<State> state,
                                                               std::shared_ptr<platform::ServiceConnection> connection,
-                                                              platform::ServiceMessage message, std::string id) {
+                                                              platform::ServiceMessage message) {
         auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
-        state->pending.add(id, waiter);  // before the message leaves, so no reply can miss it
-        std::weak_ptr<State> weakState = state;
-        connection->send(std::move(message), [weakState, id](auto reply) {
-            if (auto owner = weakState.lock()) {
-                owner->pending.resolve(id, replyOutcome<Response>(reply));
-            }
-        });
+        const RequestID id = platform::ServiceConnection::makeMessageID();
+        state->pending.add(id, waiter, connection.get());  // before the message leaves, so no reply can miss it
+        if (!connection->sendRequest(std::move(message), id)) {
+            state->pending.resolve(id, unexpected(connectionFailure(platform::ServiceConnectionError::invalid)));
+        }
         auto outcome = co_await waiter->wait();
-        state->pending.remove(id);  // given up (time-out or cancellation): a later reply finds no entry
+        state->pending.remove(id);  // given up (time-out or cancellation): a later reply is dropped
         co_return outcome;
     }
 

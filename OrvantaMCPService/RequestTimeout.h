@@ -2,12 +2,14 @@
 // Bounds a request's wait for its reply: the reply races a sleep on the
 // given clock (the continuous clock in production, so time asleep counts).
 //
-// asio's `||` on awaitables waits for the first *success*, so a reply that
-// fails would still wait out the whole time-out; the race therefore uses a
-// parallel group that ends at the first completion of either side. The group
-// completes only after the loser has finished too, so both sides must end
-// promptly when cancelled: the clock's sleep does, and so does a
-// ReplyWaiter's wait.
+// asio's `||` on awaitables ends at the first side that completes without an
+// exception. A failed reply is a value here (an Expected), not an exception,
+// so it would end the race too; but an operation that throws would leave
+// `||` waiting for the timer, the whole time-out, where the call should fail
+// at once ("produced no result"). The race therefore uses a parallel group
+// that ends at the first completion of either kind. The group completes only
+// after the loser has finished too, so both sides must end promptly when
+// cancelled: the clock's sleep does, and so does a ReplyWaiter's wait.
 
 #include <asio/co_spawn.hpp>
 #include <asio/experimental/deferred.hpp>

@@ -18,6 +18,7 @@ namespace orvanta::platform {
 // A plain GET: no header of the caller's, no cache.
 struct URLRequest {
     URL url;
+    // The longest silence allowed: no byte for this long fails the load.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
 
@@ -32,7 +33,7 @@ struct URLLoadResult {
 };
 
 struct URLLoadError {
-    std::string description;  // a sentence for people, e.g. "Operation timed out after ..."
+    std::string description;  // a sentence for people, e.g. "The request timed out."
 
     friend bool operator==(const URLLoadError&, const URLLoadError&) = default;
 };

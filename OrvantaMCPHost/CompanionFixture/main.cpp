@@ -41,6 +41,7 @@
 #include "OrvantaMCPService/CompanionJSON.h"
 #include "OrvantaMCPService/MCPServiceClient.h"
 #include "OrvantaMCPService/ServiceConstants.h"
+#include "platform/LoopEvent.h"
 
 namespace {
 
@@ -88,21 +89,22 @@ std::string endpointText(const orvanta::MCPServiceClient::Endpoint& endpoint) {
 class Registration {
 public:
     Registration(asio::io_context& io, std::shared_ptr<orvanta::MCPServiceClient> client)
-        : client_(std::move(client)), wakeUp_(io) {}
+        : client_(std::move(client)), lost_(io.get_executor()) {}
 
     asio::awaitable<void> run() {
-        asio::co_spawn(wakeUp_.get_executor(), watchLosses(), asio::detached);
+        const auto executor = co_await asio::this_coro::executor;
+        asio::co_spawn(executor, watchLosses(), asio::detached);
         for (;;) {
             auto registered = co_await client_->registerApp();
             if (registered && client_->hasConnection()) {
                 say("registered");
                 registered_ = true;
-                wakeUp_.expires_at(asio::steady_timer::time_point::max());
-                co_await wakeUp_.async_wait(tuple);
+                lost_.reset();
+                (void)co_await lost_.wait();
             } else if (!registered) {
                 say("register failed: " + registered.error().errorDescription());
             }
-            asio::steady_timer pause(wakeUp_.get_executor(), retryInterval);
+            asio::steady_timer pause(executor, retryInterval);
             co_await pause.async_wait(tuple);
         }
     }
@@ -127,11 +129,11 @@ private:
 
     void lost() {
         registered_ = false;
-        wakeUp_.cancel();
+        lost_.set();
     }
 
     std::shared_ptr<orvanta::MCPServiceClient> client_;
-    asio::steady_timer wakeUp_;
+    orvanta::platform::LoopEvent lost_;
     bool registered_ = false;
 };
 

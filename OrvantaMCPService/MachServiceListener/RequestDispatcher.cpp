@@ -20,8 +20,8 @@ asio::awaitable<ServiceResponse> RequestDispatcher::respond(ServiceRequest reque
 }
 
 asio::awaitable<void> RequestDispatcher::dispatch(ServiceRequest request, platform::ServiceMessage replyingTo) const {
-    const ServiceResponse response = co_await respond(std::move(request));
-    replyTo(replyingTo, response);
+    auto respond = [this](ServiceRequest received) { return this->respond(std::move(received)); };
+    return respondAndReply(std::move(respond), std::move(request), std::move(replyingTo));
 }
 
 }  // namespace orvanta

@@ -4,7 +4,6 @@
 #include <asio/detached.hpp>
 
 #include "OrvantaMCPService/MachServiceListener/RequestDispatcher.h"
-#include "OrvantaMCPService/PayloadEnvelope.h"
 #include "OrvantaMCPService/ServiceReplying.h"
 #include "platform/UUID.h"
 #include "platform/service/ServiceSocketPath.h"
@@ -17,36 +16,35 @@ namespace {
 struct PeerContext {
     std::shared_ptr<MCPServerRequestHandling> handler;
     std::weak_ptr<ServiceListenerHandle> handle;
+    RequestSender<AppResponse>::Route replies;  // to the app client's waiting requests
+    const platform::ServiceConnection* connection;
     std::string peerID;
     asio::any_io_executor executor;
 };
 
 void receive(const PeerContext& peer, platform::ServiceMessage message) {
-    auto request = decodePayload<ServiceRequest>(message.body());
-    if (!request) {
-        // Answered here and now: no coroutine, and the handler never sees it.
-        replyTo(message, ServiceResponse::failure(
-                             ServiceError::message("Undecodable request: " + request.error().message)));
+    if (message.replyTo() != 0) {
+        peer.replies.replyArrived(peer.connection, message);
         return;
     }
-    if (request->is<ServiceRequest::RegisterApp>()) {
+    auto registerFirst = [&peer](const ServiceRequest& request, const platform::ServiceMessage& carrier) {
+        if (!request.is<ServiceRequest::RegisterApp>()) {
+            return;
+        }
         // Recorded before the request is dispatched, so the registration is in
         // force before the companion reads its ok.
-        auto connection = message.remoteConnection();
+        auto connection = carrier.remoteConnection();
         auto handle = peer.handle.lock();
         if (connection && handle) {
             handle->peers()->registerPeer(peer.peerID, std::move(connection));
         }
-    }
-    // The coroutine runs in the spawned frame, which owns the dispatcher.
-    auto dispatch = [dispatcher = RequestDispatcher{peer.handler}, request = std::move(*request),
-                     message = std::move(message)]() mutable {
-        return dispatcher.dispatch(std::move(request), std::move(message));
     };
-    asio::co_spawn(peer.executor, std::move(dispatch), asio::detached);
+    serve<ServiceRequest, ServiceResponse>(std::move(message), peer.executor, RequestDispatcher{peer.handler},
+                                           registerFirst);
 }
 
 void connectionEnded(const PeerContext& peer, platform::ServiceConnectionError error) {
+    peer.replies.connectionEnded(peer.connection, error);
     if (error != platform::ServiceConnectionError::invalid) {
         return;
     }
@@ -58,11 +56,12 @@ void connectionEnded(const PeerContext& peer, platform::ServiceConnectionError e
 }
 
 void accept(const std::shared_ptr<MCPServerRequestHandling>& handler, const std::weak_ptr<ServiceListenerHandle>& weakHandle,
+            const RequestSender<AppResponse>::Route& replies,
             const std::shared_ptr<platform::ServiceConnection>& connection, const asio::any_io_executor& executor) {
     if (auto handle = weakHandle.lock()) {
         handle->connectionAccepted();
     }
-    PeerContext peer{handler, weakHandle, platform::makeUUIDString(), executor};
+    PeerContext peer{handler, weakHandle, replies, connection.get(), platform::makeUUIDString(), executor};
     connection->setEventHandler([peer = std::move(peer)](platform::ServiceEvent event) {
         if (auto* message = std::get_if<platform::ServiceMessage>(&event)) {
             receive(peer, std::move(*message));
@@ -97,14 +96,16 @@ Expected<std::shared_ptr<ServiceListenerHandle>, ServiceRemoteError> ServiceHost
         listener->cancel();
         return unexpected(requirementFailure(status));
     }
+    listener->setConnectionLimits(options.connectionLimits);
     auto peers = std::make_shared<ConnectedAppPeers>();
     auto clock = options.clock ? options.clock : platform::continuousClock();
     auto appClient = std::make_shared<AppServiceClient>(executor, peers, std::move(clock));
+    auto replies = appClient->route();
     auto handle = std::make_shared<ServiceListenerHandle>(listener, std::move(peers), std::move(appClient));
     std::weak_ptr<ServiceListenerHandle> weakHandle = handle;
-    listener->setConnectionHandler([handler = std::move(handler), weakHandle, executor](
+    listener->setConnectionHandler([handler = std::move(handler), weakHandle, replies, executor](
                                        std::shared_ptr<platform::ServiceConnection> connection) {
-        accept(handler, weakHandle, connection, executor);
+        accept(handler, weakHandle, replies, connection, executor);
     });
     if (auto started = listener->resume(); !started) {
         return unexpected(ServiceRemoteError{started.error()});

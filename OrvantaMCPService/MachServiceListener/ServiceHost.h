@@ -27,6 +27,8 @@ struct ServiceHostOptions {
     std::optional<std::filesystem::path> socketPath;
     // Times the app client's requests; the continuous clock when absent.
     std::shared_ptr<platform::Clock> clock;
+    // What one peer may make this process hold.
+    platform::ServiceConnectionLimits connectionLimits{};
 };
 
 class ServiceHost {

@@ -7,10 +7,14 @@
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
-#include <array>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
+#include "platform/MemoryTrim.h"
 #include "platform/service/PeerRequirement.h"
 #include "platform/service/ServiceSocketPath.h"
 
@@ -23,6 +27,31 @@ const Logger& logger() {
 }
 
 constexpr auto tuple = asio::experimental::as_tuple(asio::use_awaitable);
+
+// Every connection of a thread reads into this one buffer and keeps only the
+// bytes of a frame not yet whole, so an idle connection holds no buffer.
+std::vector<char>& sharedReadBuffer() {
+    thread_local std::vector<char> buffer(64 * 1024);
+    return buffer;
+}
+
+constexpr std::size_t heldBytesWorthTrimming = 1024 * 1024;
+
+// The bytes of partial frames the loop's connections hold, and those that
+// wait for room to read more.
+struct UnfinishedFrames {
+    std::size_t held = 0;
+    std::vector<const ServiceConnection*> holders;
+    std::vector<std::weak_ptr<ServiceConnection>> waiting;
+};
+
+UnfinishedFrames& unfinishedFrames() {
+    thread_local UnfinishedFrames frames;
+    return frames;
+}
+
+// Frames written together in one system call at most.
+constexpr std::size_t maxFramesPerWrite = 64;
 
 }  // namespace
 
@@ -47,11 +76,21 @@ std::optional<ServiceMessage> ServiceMessage::makeReply() const {
 
 ServiceConnection::ServiceConnection(asio::any_io_executor executor,
                                      std::variant<std::string, std::filesystem::path> target)
-    : socket_(std::move(executor)), target_(std::move(target)), isClient_(true) {}
+    : socket_(executor), target_(std::move(target)), isClient_(true), frameTimer_(executor), roomMade_(executor) {}
 
-ServiceConnection::ServiceConnection(Socket socket) : socket_(std::move(socket)) {}
+ServiceConnection::ServiceConnection(Socket socket, ServiceConnectionLimits limits)
+    : socket_(std::move(socket)), limits_(limits), frameTimer_(socket_.get_executor()),
+      roomMade_(socket_.get_executor()) {}
 
-ServiceConnection::~ServiceConnection() = default;
+ServiceConnection::~ServiceConnection() {
+    // Ended without end(), as when its loop is destroyed: give up the charge
+    // quietly (the others' loop is going too).
+    auto& frames = unfinishedFrames();
+    if (chargedBytes_ > 0) {
+        std::erase(frames.holders, this);
+        frames.held -= chargedBytes_;
+    }
+}
 
 std::shared_ptr<ServiceConnection> ServiceConnection::toService(asio::any_io_executor executor,
                                                                 std::string_view serviceName) {
@@ -63,8 +102,8 @@ std::shared_ptr<ServiceConnection> ServiceConnection::toPath(asio::any_io_execut
     return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::move(path)));
 }
 
-std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket) {
-    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket)));
+std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket, ServiceConnectionLimits limits) {
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket), limits));
 }
 
 int ServiceConnection::setPeerRequirement(std::string_view requirement) {
@@ -82,7 +121,7 @@ void ServiceConnection::resume() {
         return;
     }
     phase_ = Phase::open;
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startReading();
     startWriting();
 }
 
@@ -118,15 +157,34 @@ asio::awaitable<void> ServiceConnection::connect() {
         co_return;
     }
     phase_ = Phase::open;
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    startReading();
     startWriting();
+}
+
+void ServiceConnection::startReading() {
+    asio::error_code error;
+    socket_.non_blocking(true, error);  // reads below take what is there and never wait
+    if (error) {
+        end(ServiceConnectionError::invalid);
+        return;
+    }
+    auto self = shared_from_this();
+    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
 }
 
 asio::awaitable<void> ServiceConnection::readLoop() {
     auto self = shared_from_this();
-    std::array<char, 64 * 1024> buffer{};
     while (phase_ == Phase::open) {
-        auto [error, count] = co_await socket_.async_read_some(asio::buffer(buffer), tuple);
+        if (mustWaitForRoom()) {
+            waitingForRoom_ = true;
+            roomMade_.reset();
+            unfinishedFrames().waiting.push_back(weak_from_this());
+            (void)co_await roomMade_.wait();
+            waitingForRoom_ = false;
+            lastByte_ = std::chrono::steady_clock::now();  // the silence was ours
+            continue;
+        }
+        auto [error] = co_await socket_.async_wait(Socket::wait_read, tuple);
         if (phase_ != Phase::open) {
             co_return;
         }
@@ -134,37 +192,107 @@ asio::awaitable<void> ServiceConnection::readLoop() {
             end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
             co_return;
         }
-        decoder_.feed(std::string_view(buffer.data(), count));
-        while (phase_ == Phase::open) {
-            auto frame = decoder_.next();
-            if (!frame) {
-                logger().error("Ended a service connection that broke the framing: %{public}s", frame.error());
-                end(ServiceConnectionError::invalid);
-                co_return;
-            }
-            if (!*frame) {
-                break;
-            }
-            receive(std::move(**frame));
+        if (!readAvailable()) {
+            co_return;
         }
     }
+}
+
+bool ServiceConnection::readAvailable() {
+    auto& buffer = sharedReadBuffer();
+    asio::error_code error;
+    const std::size_t count = socket_.read_some(asio::buffer(buffer), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        return true;
+    }
+    if (error) {
+        end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
+        return false;
+    }
+    lastByte_ = std::chrono::steady_clock::now();
+    auto decoded = decoder_.decode(std::string_view(buffer.data(), count), [this](ServiceFrame frame) {
+        receive(std::move(frame));
+        return phase_ == Phase::open;  // a handler may end the connection
+    });
+    if (!decoded && phase_ == Phase::open) {
+        logger().error("Ended a service connection that broke the framing: %{public}s", decoded.error());
+        end(ServiceConnectionError::invalid);
+    }
+    if (phase_ != Phase::open) {
+        return false;
+    }
+    chargeUnfinished(decoder_.buffered());
+    if (decoder_.buffered() > 0 && !watchingFrame_) {
+        watchingFrame_ = true;
+        auto self = shared_from_this();
+        asio::co_spawn(socket_.get_executor(), [self]() { return self->watchPartialFrame(); }, asio::detached);
+    }
+    return true;
+}
+
+std::size_t ServiceConnection::unfinishedBytes() {
+    return unfinishedFrames().held;
+}
+
+bool ServiceConnection::mustWaitForRoom() const {
+    const auto& frames = unfinishedFrames();
+    if (chargedBytes_ == 0 || frames.held < limits_.maxUnfinishedBytes) {
+        return false;
+    }
+    // The largest partial frame always reads on, so one frame at least
+    // always finishes or stalls and ends, and makes room for the others.
+    return std::any_of(frames.holders.begin(), frames.holders.end(), [this](const ServiceConnection* holder) {
+        return holder->chargedBytes_ > chargedBytes_ ||
+               (holder->chargedBytes_ == chargedBytes_ && std::less<const ServiceConnection*>()(holder, this));
+    });
+}
+
+void ServiceConnection::chargeUnfinished(std::size_t bytes) {
+    auto& frames = unfinishedFrames();
+    const bool shrinks = bytes < chargedBytes_;
+    if (chargedBytes_ == 0 && bytes > 0) {
+        frames.holders.push_back(this);
+    } else if (chargedBytes_ > 0 && bytes == 0) {
+        std::erase(frames.holders, this);
+    }
+    frames.held = frames.held - chargedBytes_ + bytes;
+    chargedBytes_ = bytes;
+    if (shrinks && !frames.waiting.empty()) {
+        // Everyone waiting looks again; who still finds no room waits anew.
+        for (auto& weak : std::exchange(frames.waiting, {})) {
+            if (auto waiting = weak.lock()) {
+                waiting->roomMade_.set();
+            }
+        }
+    }
+}
+
+asio::awaitable<void> ServiceConnection::watchPartialFrame() {
+    auto self = shared_from_this();
+    while (phase_ == Phase::open && decoder_.buffered() > 0) {
+        if (waitingForRoom_) {
+            lastByte_ = std::chrono::steady_clock::now();  // not the peer's silence
+        }
+        const auto deadline = lastByte_ + limits_.frameByteTimeout;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            logger().error("Ended a service connection whose frame stalled: no byte for %lld ms",
+                           static_cast<long long>(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(limits_.frameByteTimeout).count()));
+            end(ServiceConnectionError::invalid);
+            break;
+        }
+        frameTimer_.expires_at(deadline);
+        (void)co_await frameTimer_.async_wait(tuple);
+    }
+    watchingFrame_ = false;
 }
 
 void ServiceConnection::receive(ServiceFrame frame) {
     ServiceMessage message(std::move(frame.body));
     message.id_ = frame.messageID;
     message.wantsReply_ = frame.wantsReply;
+    message.replyTo_ = frame.replyTo;
     message.remote_ = weak_from_this();
-    if (frame.replyTo != 0) {
-        // A reply nobody waits for any more is dropped.
-        auto found = replyHandlers_.find(frame.replyTo);
-        if (found != replyHandlers_.end()) {
-            auto handler = std::move(found->second);
-            replyHandlers_.erase(found);
-            handler(std::move(message));
-        }
-        return;
-    }
     if (eventHandler_) {
         auto handler = eventHandler_;  // the handler may replace itself
         handler(std::move(message));
@@ -172,39 +300,32 @@ void ServiceConnection::receive(ServiceFrame frame) {
 }
 
 void ServiceConnection::send(ServiceMessage message) {
-    if (phase_ == Phase::ended) {
-        return;
+    if (phase_ != Phase::ended) {
+        (void)enqueue(message, false, makeMessageID());
     }
-    enqueue(message, false, nextID_++);
 }
 
-void ServiceConnection::send(ServiceMessage message, ServiceReplyHandler handler) {
-    const std::uint64_t id = nextID_++;
-    if (phase_ == Phase::ended) {
-        asio::post(socket_.get_executor(),
-                   [handler = std::move(handler)]() { handler(unexpected(ServiceConnectionError::invalid)); });
-        return;
-    }
-    replyHandlers_.emplace(id, std::move(handler));
-    enqueue(message, true, id);
+bool ServiceConnection::sendRequest(ServiceMessage message, std::uint64_t id) {
+    return phase_ != Phase::ended && enqueue(message, true, id);
 }
 
-void ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
+bool ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
     ServiceFrame frame{id, message.replyTo_, wantsReply, std::move(message.body_)};
     auto bytes = encodeServiceFrame(frame);
     if (!bytes) {
-        // Too large to send: the message is dropped and its waiter told at once.
         logger().error("Dropped a service message: %{public}s", bytes.error());
-        if (auto found = replyHandlers_.find(id); found != replyHandlers_.end()) {
-            asio::post(socket_.get_executor(), [handler = std::move(found->second)]() {
-                handler(unexpected(ServiceConnectionError::invalid));
-            });
-            replyHandlers_.erase(found);
-        }
-        return;
+        return false;
     }
+    if (queuedBytes_ + bytes->size() > limits_.maxQueuedBytes) {
+        logger().error("Ended a service connection whose peer does not read: %lld bytes wait to be sent",
+                       static_cast<long long>(queuedBytes_));
+        end(ServiceConnectionError::invalid);
+        return false;
+    }
+    queuedBytes_ += bytes->size();
     outbox_.push_back(std::move(*bytes));
     startWriting();
+    return true;
 }
 
 void ServiceConnection::startWriting() {
@@ -212,14 +333,27 @@ void ServiceConnection::startWriting() {
         return;
     }
     writing_ = true;
+    // Started after what is ready on the loop has run, so the messages made
+    // meanwhile go out in the same write: one wake-up for the peer, not one
+    // per message.
     auto self = shared_from_this();
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+    asio::post(socket_.get_executor(), [self]() {
+        asio::co_spawn(self->socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+    });
 }
 
 asio::awaitable<void> ServiceConnection::writeLoop() {
     auto self = shared_from_this();
+    std::vector<asio::const_buffer> buffers;
     while (phase_ == Phase::open && !outbox_.empty()) {
-        auto [error, written] = co_await asio::async_write(socket_, asio::buffer(outbox_.front()), tuple);
+        // Everything queued so far goes in one write: the frames of one loop
+        // turn cost the peer one wake-up. Frames queued meanwhile stay put
+        // (a deque keeps its elements in place as it grows at the back).
+        buffers.clear();
+        for (std::size_t index = 0; index < outbox_.size() && index < maxFramesPerWrite; ++index) {
+            buffers.emplace_back(asio::buffer(outbox_[index]));
+        }
+        auto [error, written] = co_await asio::async_write(socket_, buffers, tuple);
         if (phase_ != Phase::open) {
             break;
         }
@@ -227,7 +361,10 @@ asio::awaitable<void> ServiceConnection::writeLoop() {
             end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
             break;
         }
-        outbox_.pop_front();
+        for (std::size_t index = 0; index < buffers.size(); ++index) {
+            queuedBytes_ -= outbox_.front().size();
+            outbox_.pop_front();
+        }
     }
     writing_ = false;
 }
@@ -244,22 +381,23 @@ void ServiceConnection::end(ServiceConnectionError error) {
     asio::error_code ignored;
     socket_.shutdown(Socket::shutdown_both, ignored);
     socket_.close(ignored);
+    frameTimer_.cancel();
+    if (queuedBytes_ + decoder_.buffered() >= heldBytesWorthTrimming) {
+        trimMemorySoon(socket_.get_executor());  // the peer's frames grew the heap
+    }
     outbox_.clear();
-    // Handlers run afterwards, from the loop, so that ending from inside a
-    // handler or a caller's own call never re-enters either.
-    auto replyHandlers = std::move(replyHandlers_);
-    replyHandlers_.clear();
+    queuedBytes_ = 0;
+    decoder_ = ServiceFrameDecoder();
+    chargeUnfinished(0);
+    roomMade_.set();  // a read loop waiting for room ends
+    // The handler runs afterwards, from the loop, so that ending from inside
+    // a handler or a caller's own call never re-enters it.
     auto eventHandler = std::move(eventHandler_);
     eventHandler_ = nullptr;
-    asio::post(socket_.get_executor(), [replyHandlers = std::move(replyHandlers),
-                                        eventHandler = std::move(eventHandler), error]() mutable {
-        for (auto& [id, handler] : replyHandlers) {
-            handler(unexpected(error));
-        }
-        if (eventHandler) {
-            eventHandler(error);
-        }
-    });
+    if (eventHandler) {
+        asio::post(socket_.get_executor(),
+                   [eventHandler = std::move(eventHandler), error]() { eventHandler(error); });
+    }
 }
 
 }  // namespace orvanta::platform

@@ -11,22 +11,42 @@
 // service shows as the failure of the first message). A connection ends once,
 // for good: when it is cancelled, when its peer goes away, when it cannot
 // connect, when its peer is refused, or when the peer breaks the framing.
-// When it ends, every reply handler still waiting gets the error, then the
-// event handler gets it, once; after that no handler is called again.
+// When it ends, the event handler gets the error, once; after that it is not
+// called again.
 //   invalid      could not connect, refused peer, cancelled, broken framing,
 //                or (on the listening side) the peer went away
 //   interrupted  the service a client connection had reached went away
-// Messages sent after the end are dropped; their reply handlers get invalid.
+// Messages sent after the end are dropped.
+//
+// The connection keeps no table of requests: a reply reaches the event
+// handler as a message whose replyTo() names the request it answers, and
+// whoever sent the request matches it (the one table of waiting requests is
+// the sender's).
+//
+// Bounds, so that peers cannot grow this process's memory: at most
+// maxQueuedBytes wait to be written to a peer (a peer that stops reading has
+// its connection ended), and a frame begun must gain a byte at least every
+// frameByteTimeout. An idle connection with no frame begun has no deadline.
+// Nothing is buffered for an idle connection: bytes are read into one buffer
+// shared by the loop's connections and only a partial frame is kept, in a
+// buffer that grows as its bytes arrive. Past maxUnfinishedBytes held in the
+// partial frames of all the loop's connections, only the connection with the
+// largest one reads on; the others stop reading (their peers wait, and so do
+// their deadlines) until frames finish or end. So partial frames hold at most
+// that much plus one frame and one read per connection.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/local/stream_protocol.hpp>
+#include <asio/steady_timer.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +54,7 @@
 #include <variant>
 
 #include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 #include "platform/service/ServiceFrame.h"
 
 namespace orvanta::platform {
@@ -44,6 +65,12 @@ enum class ServiceConnectionError { invalid, interrupted };
 [[nodiscard]] std::string_view describe(ServiceConnectionError error);
 
 class ServiceConnection;
+
+struct ServiceConnectionLimits {
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
+    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
+};
 
 // A message: the values to send, or a received message with what its reply
 // needs.
@@ -58,11 +85,19 @@ public:
     // An empty reply to this received message, or nothing when its sender
     // does not wait for one.
     [[nodiscard]] std::optional<ServiceMessage> makeReply() const;
+    // The id of the request a received reply answers; 0 for a request.
+    [[nodiscard]] std::uint64_t replyTo() const { return replyTo_; }
     // The connection the message arrived on, while it exists.
     [[nodiscard]] std::shared_ptr<ServiceConnection> remoteConnection() const { return remote_.lock(); }
 
 private:
     friend class ServiceConnection;
+
+struct ServiceConnectionLimits {
+    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
+    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
+    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
+};
 
     ServiceDictionary body_;
     std::uint64_t id_ = 0;       // as received
@@ -73,7 +108,6 @@ private:
 
 using ServiceEvent = std::variant<ServiceMessage, ServiceConnectionError>;
 using ServiceEventHandler = std::function<void(ServiceEvent)>;
-using ServiceReplyHandler = std::function<void(Expected<ServiceMessage, ServiceConnectionError>)>;
 
 class ServiceConnection : public std::enable_shared_from_this<ServiceConnection> {
 public:
@@ -86,7 +120,8 @@ public:
     [[nodiscard]] static std::shared_ptr<ServiceConnection> toPath(asio::any_io_executor executor,
                                                                    std::filesystem::path path);
     // A connection the listener accepted (its peer already checked).
-    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket);
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket,
+                                                                     ServiceConnectionLimits limits = {});
 
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
@@ -96,32 +131,48 @@ public:
     // (PeerRequirement.h). The peer must run as this user in any case.
     [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     void setEventHandler(ServiceEventHandler handler) { eventHandler_ = std::move(handler); }
+    // Before resume().
+    void setLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     void resume();
 
     // Sends without waiting for a reply (a reply made by makeReply() goes
     // this way).
     void send(ServiceMessage message);
-    // Sends and calls `handler` exactly once: with the reply, or with the
-    // error that ended the connection first.
-    void send(ServiceMessage message, ServiceReplyHandler handler);
+    // Sends a request under `id` (from makeMessageID()); its reply, if one
+    // comes, reaches the event handler. False when nothing was sent: the
+    // connection has ended, or the message is too large to frame.
+    bool sendRequest(ServiceMessage message, std::uint64_t id);
+    // An id for a message to send: never given twice in the process, so it
+    // also tells apart the messages of different connections.
+    [[nodiscard]] static std::uint64_t makeMessageID() { return nextID_.fetch_add(1, std::memory_order_relaxed); }
 
     // Ends the connection (invalid); the handlers hear of it afterwards, not
     // from within this call.
     void cancel();
 
     [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+    // The bytes of partial frames this thread's connections hold.
+    [[nodiscard]] static std::size_t unfinishedBytes();
 
 private:
     enum class Phase { idle, connecting, open, ended };
 
     ServiceConnection(asio::any_io_executor executor, std::variant<std::string, std::filesystem::path> target);
-    explicit ServiceConnection(Socket socket);
+    ServiceConnection(Socket socket, ServiceConnectionLimits limits);
 
     asio::awaitable<void> connect();
+    void startReading();
     asio::awaitable<void> readLoop();
+    // False when the connection ended meanwhile.
+    bool readAvailable();
+    asio::awaitable<void> watchPartialFrame();
+    // Charges the bytes of this connection's partial frame to the loop's
+    // budget, waking connections that wait for room when it shrinks.
+    void chargeUnfinished(std::size_t bytes);
+    [[nodiscard]] bool mustWaitForRoom() const;
     asio::awaitable<void> writeLoop();
     void startWriting();
-    void enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
+    bool enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
     void receive(ServiceFrame frame);
     void end(ServiceConnectionError error);
 
@@ -131,9 +182,16 @@ private:
     bool isClient_ = false;
     Phase phase_ = Phase::idle;
     bool writing_ = false;
-    std::uint64_t nextID_ = 1;
+    bool watchingFrame_ = false;
+    static inline std::atomic<std::uint64_t> nextID_{1};
+    ServiceConnectionLimits limits_;
     std::deque<std::string> outbox_;
-    std::map<std::uint64_t, ServiceReplyHandler> replyHandlers_;
+    std::size_t queuedBytes_ = 0;
+    std::chrono::steady_clock::time_point lastByte_;
+    asio::steady_timer frameTimer_;
+    std::size_t chargedBytes_ = 0;
+    bool waitingForRoom_ = false;
+    LoopEvent roomMade_;
     ServiceEventHandler eventHandler_;
     ServiceFrameDecoder decoder_;
 };

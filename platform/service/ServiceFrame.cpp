@@ -126,10 +126,21 @@ Expected<ServiceFrame, std::string> decodeServiceFrameBody(std::string_view body
     return frame;
 }
 
-Expected<std::optional<ServiceFrame>, std::string> ServiceFrameDecoder::next() {
-    std::string_view pending(buffer_);
-    pending.remove_prefix(consumed_);
-    Reader reader(pending);
+void ServiceFrameDecoder::feed(std::string_view bytes) {
+    if (consumed_ > 0) {
+        buffer_.erase(0, consumed_);
+        consumed_ = 0;
+    }
+    buffer_.append(bytes);
+    // Room for the whole frame at once, once its length is known and allowed.
+    std::uint32_t length = 0;
+    if (Reader(buffer_).read(length) && length <= maxFrameBody) {
+        buffer_.reserve(4 + std::size_t{length});
+    }
+}
+
+Expected<std::optional<ServiceFrame>, std::string> ServiceFrameDecoder::take(std::string_view& bytes) {
+    Reader reader(bytes);
     std::uint32_t length = 0;
     if (!reader.read(length)) {
         return std::optional<ServiceFrame>();
@@ -137,21 +148,30 @@ Expected<std::optional<ServiceFrame>, std::string> ServiceFrameDecoder::next() {
     if (length > maxFrameBody) {
         return unexpected("The frame's length " + std::to_string(length) + " is larger than 16 MiB.");
     }
-    if (pending.size() - 4 < length) {
+    if (bytes.size() - 4 < length) {
         return std::optional<ServiceFrame>();
     }
-    auto frame = decodeServiceFrameBody(pending.substr(4, length));
+    auto frame = decodeServiceFrameBody(bytes.substr(4, length));
     if (!frame) {
         return unexpected(std::move(frame).error());
     }
-    consumed_ += 4 + length;
-    // Drop what has been read once it is the larger part, so the buffer stays
-    // bounded without moving bytes after every frame.
-    if (consumed_ * 2 >= buffer_.size()) {
-        buffer_.erase(0, consumed_);
-        consumed_ = 0;
-    }
+    bytes.remove_prefix(4 + std::size_t{length});
     return std::optional<ServiceFrame>(std::move(*frame));
+}
+
+Expected<std::optional<ServiceFrame>, std::string> ServiceFrameDecoder::next() {
+    std::string_view pending(buffer_);
+    pending.remove_prefix(consumed_);
+    const std::size_t before = pending.size();
+    auto frame = take(pending);
+    if (frame && *frame) {
+        consumed_ += before - pending.size();
+        if (consumed_ == buffer_.size()) {
+            std::string().swap(buffer_);  // nothing left: hold no memory while idle
+            consumed_ = 0;
+        }
+    }
+    return frame;
 }
 
 }  // namespace orvanta::platform

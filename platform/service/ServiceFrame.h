@@ -38,19 +38,51 @@ inline constexpr std::size_t maxFrameBody = 16u * 1024 * 1024;
 // maxFrameBody.
 [[nodiscard]] Expected<std::string, std::string> encodeServiceFrame(const ServiceFrame& frame);
 
-// Splits a byte stream into frames. Pure: the connection feeds it what it
-// reads and takes out whole frames.
+// Splits a byte stream into frames. Pure: the connection hands it what it
+// reads and takes out whole frames. Only the bytes of a frame not yet whole
+// are kept, in a buffer sized to that frame and let go once it is taken.
 class ServiceFrameDecoder {
 public:
-    void feed(std::string_view bytes) { buffer_.append(bytes); }
+    void feed(std::string_view bytes);
 
     // The next whole frame, nothing when more bytes are needed, or the reason
     // the stream is malformed (after which the decoder must not be used).
     [[nodiscard]] Expected<std::optional<ServiceFrame>, std::string> next();
 
+    // Hands every whole frame of what was kept plus `bytes` to `onFrame`, in
+    // order, and keeps the rest. Whole frames in `bytes` are read where they
+    // lie, without a copy. Stops early when `onFrame` returns false. Fails
+    // as next() does.
+    template <class OnFrame>
+    Expected<void, std::string> decode(std::string_view bytes, OnFrame&& onFrame) {
+        if (buffered() > 0) {
+            feed(bytes);
+            bytes = {};
+        }
+        for (;;) {
+            auto frame = buffered() > 0 ? next() : take(bytes);
+            if (!frame) {
+                return unexpected(std::move(frame).error());
+            }
+            if (!*frame) {
+                break;
+            }
+            if (!onFrame(std::move(**frame))) {
+                return {};
+            }
+        }
+        if (!bytes.empty()) {
+            feed(bytes);
+        }
+        return {};
+    }
+
     [[nodiscard]] std::size_t buffered() const { return buffer_.size() - consumed_; }
 
 private:
+    // The next whole frame at the front of `bytes`, which it then drops.
+    static Expected<std::optional<ServiceFrame>, std::string> take(std::string_view& bytes);
+
     std::string buffer_;
     std::size_t consumed_ = 0;
 };

@@ -104,7 +104,7 @@ asio::awaitable<void> ServiceListener::acceptLoop() {
             continue;  // the socket closes as it goes out of scope
         }
         if (connectionHandler_) {
-            connectionHandler_(ServiceConnection::accepted(std::move(socket)));
+            connectionHandler_(ServiceConnection::accepted(std::move(socket), limits_));
         }
     }
 }

@@ -38,6 +38,8 @@ public:
 
     // As ServiceConnection::setPeerRequirement.
     [[nodiscard]] int setPeerRequirement(std::string_view requirement);
+    // The bounds of the connections accepted from now on.
+    void setConnectionLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     // Called with each accepted connection, not yet resumed.
     void setConnectionHandler(ServiceConnectionHandler handler) { connectionHandler_ = std::move(handler); }
     // Binds (replacing a socket file at the path) and starts accepting. Fails
@@ -57,6 +59,7 @@ private:
     asio::local::stream_protocol::acceptor acceptor_;
     std::filesystem::path path_;
     ServiceConnectionHandler connectionHandler_;
+    ServiceConnectionLimits limits_;
     bool listening_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;

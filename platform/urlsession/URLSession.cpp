@@ -4,7 +4,9 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -61,16 +63,37 @@ bool isLoopbackAddress(std::string host) {
     return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+constexpr const char* timedOutSentence = "The request timed out.";
+
+// The request's time-out bounds each silence, not the whole transfer: it
+// fails only when no byte arrives for that long, from the connection and its
+// TLS handshake to the last byte of the body. A slow but steady answer
+// passes however long it takes (curl's own low-speed check averages over a
+// window, which a steady trickle can fail).
 struct Transfer {
+    using Clock = std::chrono::steady_clock;
+
     std::string body;
     std::size_t limit = 0;
     bool overLimit = false;
+    bool timedOut = false;
     std::stop_token stop;
+    CURL* handle = nullptr;
+    std::chrono::milliseconds timeout{};
+    Clock::time_point started = Clock::now();
+    Clock::time_point lastByte = started;
+    bool connected = false;
     std::array<char, CURL_ERROR_SIZE> errorText{};
 };
 
+std::size_t receiveHeader(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<Transfer*>(user)->lastByte = Transfer::Clock::now();
+    return size * count;
+}
+
 std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
+    transfer.lastByte = Transfer::Clock::now();
     const std::size_t length = size * count;
     if (length > transfer.limit - transfer.body.size()) {
         transfer.overLimit = true;
@@ -80,10 +103,28 @@ std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* u
     return length;
 }
 
-// Called about once a second even while nothing arrives, so a cancelled
-// await is noticed soon.
-int continueUnlessStopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->stop.stop_requested() ? 1 : 0;
+// curl calls this about once a second even while nothing arrives, so a
+// cancelled await and a silence are noticed within a second.
+int continueUnlessStoppedOrSilent(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.stop.stop_requested()) {
+        return 1;
+    }
+    // Connecting and the TLS handshake end when the request can be sent: the
+    // handshake's last byte arrived then.
+    if (!transfer.connected) {
+        curl_off_t connectedAfter = 0;
+        if (curl_easy_getinfo(transfer.handle, CURLINFO_PRETRANSFER_TIME_T, &connectedAfter) == CURLE_OK &&
+            connectedAfter > 0) {
+            transfer.connected = true;
+            transfer.lastByte = std::max(transfer.lastByte, transfer.started + std::chrono::microseconds(connectedAfter));
+        }
+    }
+    if (Transfer::Clock::now() - transfer.lastByte >= transfer.timeout) {
+        transfer.timedOut = true;
+        return 1;
+    }
+    return 0;
 }
 
 // Parses with curl's own parser, so the host that is checked is the host
@@ -123,13 +164,17 @@ void configure(CURL* handle, CURLU* url, bool isPlainHTTP, const URLRequest& req
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, policy.maximumRedirects);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    // Connecting (TLS included) may not take longer than one silence; after
+    // that the progress callback watches the silences.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // signals would reach the wrong thread
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(policy.maximumBodyBytes));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receiveBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, continueUnlessStopped);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, continueUnlessStoppedOrSilent);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transfer.errorText.data());
     if (isPlainHTTP) {
@@ -144,6 +189,9 @@ Result outcome(CURL* handle, CURLcode code, Transfer& transfer, const URLRequest
     }
     if (code == CURLE_ABORTED_BY_CALLBACK && transfer.stop.stop_requested()) {
         return failure("The request was cancelled.");
+    }
+    if ((code == CURLE_ABORTED_BY_CALLBACK && transfer.timedOut) || code == CURLE_OPERATION_TIMEDOUT) {
+        return failure(timedOutSentence);
     }
     if (isRefusedRedirect(handle, code)) {
         return failure("The answer redirected to a URL that is not https; only https redirects are followed.");
@@ -176,6 +224,8 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
     Transfer transfer;
     transfer.limit = policy.maximumBodyBytes;
     transfer.stop = std::move(stop);
+    transfer.handle = easy.get();
+    transfer.timeout = request.timeout;
     const bool isPlainHTTP = urlPart(parsed->get(), CURLUPART_SCHEME) == "http";
     configure(easy.get(), parsed->get(), isPlainHTTP, request, policy, transfer);
     const CURLcode code = curl_easy_perform(easy.get());

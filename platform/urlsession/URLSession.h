@@ -24,10 +24,12 @@ class URLSession {
 public:
     explicit URLSession(URLSessionPolicy policy = {}) : policy_(policy) {}
 
-    // GET `request.url`, bounded by `request.timeout` as a whole. Fails with a
-    // sentence for a refused URL, a network or protocol failure, a time-out,
-    // a body over the limit, or a cancelled await. Any status code is an
-    // answer, not a failure.
+    // GET `request.url`. `request.timeout` bounds each silence: the load
+    // fails with "The request timed out." when no byte arrives for that long,
+    // while connecting, in the TLS handshake or in the answer; a slow steady
+    // answer takes as long as it needs. Fails with a sentence for a refused
+    // URL, a network or protocol failure, a time-out, a body over the limit,
+    // or a cancelled await. Any status code is an answer, not a failure.
     [[nodiscard]] asio::awaitable<Expected<URLLoadResult, URLLoadError>> load(URLRequest request) const;
 
     // This session as the transport that fetching code takes.

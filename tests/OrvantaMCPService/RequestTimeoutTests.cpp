@@ -15,11 +15,17 @@ namespace {
 using namespace std::chrono_literals;
 using testing::runUntil;
 
+// Request identifiers.
+constexpr RequestID A = 1;
+constexpr RequestID B = 2;
+constexpr RequestID C = 3;
+constexpr RequestID unknown = 99;
+
 class RequestTimeoutTests : public ::testing::Test {
 protected:
     // A request as the clients make it: its waiter is stored in `pending_`
     // and removed again when the wait ends.
-    std::shared_ptr<testing::Outcome<ReplyOutcome<int>>> start(const std::string& id,
+    std::shared_ptr<testing::Outcome<ReplyOutcome<int>>> start(RequestID id,
                                                                asio::cancellation_signal* cancel = nullptr) {
         auto operation = [this, id]() -> asio::awaitable<ReplyOutcome<int>> {
             auto waiter = std::make_shared<ReplyWaiter<int>>(io_.get_executor());
@@ -44,10 +50,10 @@ protected:
 };
 
 TEST_F(RequestTimeoutTests, AReplyAt59SecondsWins) {
-    auto call = start("A");
+    auto call = start(A);
     advance(59s);
     EXPECT_FALSE(call->done());
-    pending_.resolve("A", 42);
+    pending_.resolve(A, 42);
     ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
     EXPECT_EQ(**call->value, 42);
     EXPECT_EQ(clock_->sleeperCount(), 0u);  // the timer was cancelled
@@ -55,16 +61,16 @@ TEST_F(RequestTimeoutTests, AReplyAt59SecondsWins) {
 }
 
 TEST_F(RequestTimeoutTests, NoReplyFailsAt60SecondsAndALaterReplyIsDropped) {
-    auto call = start("A");
+    auto call = start(A);
     advance(59s);
     EXPECT_FALSE(call->done());
     advance(1s);
     ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
     EXPECT_EQ(call->value->error(),
               ServiceClientError::transport(ServiceRemoteError{"The app request timed out after 60s"}));
-    EXPECT_FALSE(pending_.contains("A"));
+    EXPECT_FALSE(pending_.contains(A));
     advance(1s);
-    pending_.resolve("A", 42);  // at 61 s: nobody waits any more
+    pending_.resolve(A, 42);  // at 61 s: nobody waits any more
     EXPECT_EQ(pending_.size(), 0u);
 }
 
@@ -81,11 +87,11 @@ TEST_F(RequestTimeoutTests, AFailingOperationEndsTheCallAtOnce) {
 
 TEST_F(RequestTimeoutTests, CancellingTheCallerEndsTheWaitAtOnce) {
     asio::cancellation_signal cancel;
-    auto call = start("A", &cancel);
+    auto call = start(A, &cancel);
     cancel.emit(asio::cancellation_type::terminal);
     ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
     EXPECT_EQ(call->value->error(), ServiceClientError::cancelled());
-    EXPECT_FALSE(pending_.contains("A"));
+    EXPECT_FALSE(pending_.contains(A));
     EXPECT_EQ(clock_->sleeperCount(), 0u);
 }
 
@@ -101,15 +107,15 @@ TEST_F(RequestTimeoutTests, AnOperationWithoutOutcomeProducesNoResult) {
 }
 
 TEST_F(RequestTimeoutTests, TwoRequestsGetTheirOwnRepliesInAnyOrder) {
-    auto first = start("A");
+    auto first = start(A);
     auto second = testing::spawn(io_, withRequestTimeout<int>("app", 60s, clock_, [this]() -> asio::awaitable<ReplyOutcome<int>> {
         auto waiter = std::make_shared<ReplyWaiter<int>>(io_.get_executor());
-        pending_.add("B", waiter);
+        pending_.add(B, waiter);
         co_return co_await waiter->wait();
     }));
-    ASSERT_TRUE(runUntil(io_, [&] { return pending_.contains("B"); }));
-    pending_.resolve("B", 2);
-    pending_.resolve("A", 1);
+    ASSERT_TRUE(runUntil(io_, [&] { return pending_.contains(B); }));
+    pending_.resolve(B, 2);
+    pending_.resolve(A, 1);
     ASSERT_TRUE(runUntil(io_, [&] { return first->done() && second->done(); }));
     EXPECT_EQ(**first->value, 1);
     EXPECT_EQ(**second->value, 2);
@@ -119,18 +125,18 @@ TEST(PendingRepliesTests, EachWaiterIsCompletedExactlyOnce) {
     asio::io_context io;
     PendingReplies<int> pending;
     std::vector<std::shared_ptr<ReplyWaiter<int>>> waiters;
-    for (const char* id : {"A", "B", "C"}) {
+    for (const RequestID id : {A, B, C}) {
         waiters.push_back(std::make_shared<ReplyWaiter<int>>(io.get_executor()));
         pending.add(id, waiters.back());
     }
-    pending.resolve("unknown", 1);
+    pending.resolve(unknown, 1);
     EXPECT_EQ(pending.size(), 3u);
-    pending.resolve("A", 1);
-    pending.resolve("A", 2);  // a second resolve finds no entry
+    pending.resolve(A, 1);
+    pending.resolve(A, 2);  // a second resolve finds no entry
     const auto closed = ServiceClientError::transport(ServiceRemoteError{"Client disconnected"});
     pending.failAll(closed);
     EXPECT_EQ(pending.size(), 0u);
-    pending.resolve("B", 3);  // after failAll: dropped
+    pending.resolve(B, 3);  // after failAll: dropped
 
     EXPECT_EQ(*testing::await(io, waiters[0]->wait()), 1);
     EXPECT_EQ(testing::await(io, waiters[1]->wait()).error(), closed);

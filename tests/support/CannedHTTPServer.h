@@ -12,9 +12,11 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read_until.hpp>
 #include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -54,6 +56,12 @@ public:
     void answer(std::string path, std::string rawBytes) { state_->answers[std::move(path)] = std::move(rawBytes); }
     // Reads the request and never answers, until the server is destroyed.
     void holdOpen(std::string path) { state_->answers[std::move(path)] = std::nullopt; }
+    // Sends `head` at once, then `body` one byte every `interval`, then
+    // closes; with `thenHold`, stays silent and open instead of closing.
+    void trickle(std::string path, std::string head, std::string body, std::chrono::milliseconds interval,
+                 bool thenHold = false) {
+        state_->trickles[std::move(path)] = Trickle{std::move(head), std::move(body), interval, thenHold};
+    }
 
     [[nodiscard]] std::uint16_t port() const { return state_->acceptor.local_endpoint().port(); }
     [[nodiscard]] std::string url(std::string_view path) const {
@@ -65,11 +73,19 @@ public:
     [[nodiscard]] const std::vector<std::string>& requestedPaths() const { return state_->requested; }
 
 private:
+    struct Trickle {
+        std::string head;
+        std::string body;
+        std::chrono::milliseconds interval;
+        bool thenHold = false;
+    };
+
     struct State {
         State(asio::io_context& context, std::string_view address)
             : acceptor(context, asio::ip::tcp::endpoint(asio::ip::make_address(std::string(address)), 0)) {}
         asio::ip::tcp::acceptor acceptor;
         std::map<std::string, std::optional<std::string>, std::less<>> answers;
+        std::map<std::string, Trickle, std::less<>> trickles;
         std::vector<std::string> requested;
         std::vector<std::shared_ptr<asio::ip::tcp::socket>> held;
     };
@@ -99,6 +115,10 @@ private:
         const auto secondSpace = head.find(' ', firstSpace + 1);
         const std::string path = head.substr(firstSpace + 1, secondSpace - firstSpace - 1);
         state->requested.push_back(path);
+        if (const auto trickle = state->trickles.find(path); trickle != state->trickles.end()) {
+            co_await sendSlowly(state, socket, trickle->second);
+            co_return;
+        }
         const auto found = state->answers.find(path);
         if (found != state->answers.end() && !found->second) {
             state->held.push_back(socket);
@@ -106,6 +126,27 @@ private:
         }
         const std::string bytes = found != state->answers.end() ? *found->second : response(404, "not here");
         co_await asio::async_write(*socket, asio::buffer(bytes), asio::redirect_error(asio::use_awaitable, error));
+        socket->shutdown(asio::ip::tcp::socket::shutdown_both, error);
+        socket->close(error);
+    }
+
+    static asio::awaitable<void> sendSlowly(std::shared_ptr<State> state, std::shared_ptr<asio::ip::tcp::socket> socket,
+                                            Trickle trickle) {
+        asio::error_code error;
+        co_await asio::async_write(*socket, asio::buffer(trickle.head), asio::redirect_error(asio::use_awaitable, error));
+        asio::steady_timer pause(socket->get_executor());
+        for (std::size_t index = 0; !error && index < trickle.body.size(); ++index) {
+            pause.expires_after(trickle.interval);
+            co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, error));
+            if (!error) {
+                co_await asio::async_write(*socket, asio::buffer(&trickle.body[index], 1),
+                                           asio::redirect_error(asio::use_awaitable, error));
+            }
+        }
+        if (trickle.thenHold) {
+            state->held.push_back(socket);
+            co_return;
+        }
         socket->shutdown(asio::ip::tcp::socket::shutdown_both, error);
         socket->close(error);
     }

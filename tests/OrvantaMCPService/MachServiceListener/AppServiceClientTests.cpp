@@ -2,6 +2,7 @@
 
 #include "OrvantaMCPService/CompanionJSON.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
+#include "tests/OrvantaMCPService/MachServiceListener/RawServicePeer.h"
 
 namespace orvanta {
 namespace {
@@ -101,6 +102,73 @@ TEST_F(AppServiceClientTests, At60SecondsTheCallFailsAndTheReplyAt61SecondsIsDro
     EXPECT_TRUE(await(client()->send(AppRequest::ping())).has_value());  // the link is fine
 }
 
+TEST_F(AppServiceClientTests, ACancelledCallEndsAtOnceAndLeavesNoEntryBehind) {
+    connectCompanion([](const AppRequest&) { return testing::appsNamed("Never read"); }, 3600s);
+    asio::cancellation_signal cancel;
+    auto call = testing::spawn(io_, client()->apps(), &cancel);
+    ASSERT_TRUE(runUntil(io_, [&] { return clock_->sleeperCount() == 2; }));
+    EXPECT_EQ(client()->pendingCount(), 1u);
+    cancel.emit(asio::cancellation_type::terminal);
+    ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));  // the clock never moved
+    ASSERT_FALSE(call->value->has_value());
+    EXPECT_EQ(call->value->error(), ServiceClientError::cancelled());
+    EXPECT_EQ(client()->pendingCount(), 0u);
+}
+
+TEST_F(AppServiceClientTests, AnotherPeerCannotAnswerForTheCompanion) {
+    connectCompanion([](const AppRequest&) { return testing::appsNamed("Genuine"); }, 10s);
+    auto call = testing::spawn(io_, client()->apps());
+    ASSERT_TRUE(runUntil(io_, [&] { return clock_->sleeperCount() == 2; }));
+    // Ids are sequential: a forger answers every recent one.
+    const auto newest = platform::ServiceConnection::makeMessageID();
+    testing::RawServicePeer forger(handle_->socketPath());
+    platform::ServiceDictionary forged;
+    ASSERT_TRUE(encodePayload(testing::appsNamed("Forged").value(), forged));
+    for (std::uint64_t id = newest > 50 ? newest - 50 : 1; id <= newest; ++id) {
+        ASSERT_TRUE(forger.write(*platform::encodeServiceFrame({id + 1000000, id, false, forged})));
+    }
+    runFor(io_, 50ms);
+    EXPECT_FALSE(call->done());
+    EXPECT_EQ(client()->pendingCount(), 1u);
+    advance(10s);
+    ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
+    ASSERT_TRUE(call->value->has_value()) << call->value->error().descriptionText();
+    EXPECT_EQ((*call->value)->front().name, "Genuine");
+}
+
+TEST_F(AppServiceClientTests, AReplyThatDoesNotDecodeFailsItsCallWithTheReason) {
+    testing::RawServicePeer peer(handle_->socketPath());  // a companion that answers what it likes
+    ASSERT_TRUE(peer.write(testing::RawServicePeer::requestFrame(1, ServiceRequest::registerApp())));
+    ASSERT_TRUE(peer.readFrame(io_).has_value());  // its ok
+    struct Case {
+        const char* name;
+        std::optional<std::string> payload;  // none: no "payload" at all
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no payload", std::nullopt, "XPC message is missing its payload"},
+        {"no case", "{}", "Invalid number of keys found, expected one."},
+        {"not JSON", "apps", ""},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto call = testing::spawn(io_, client()->apps());
+        auto request = peer.readFrame(io_);
+        ASSERT_TRUE(request.has_value());
+        platform::ServiceFrame reply{request->messageID + 1000, request->messageID, false, {}};
+        if (testCase.payload) {
+            reply.body.setData("payload", *testCase.payload);
+        }
+        ASSERT_TRUE(peer.write(*platform::encodeServiceFrame(reply)));
+        ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
+        ASSERT_FALSE(call->value->has_value());
+        EXPECT_TRUE(call->value->error().is<ServiceClientError::Transport>());
+        EXPECT_NE(call->value->error().errorDescription().find(testCase.reason), std::string::npos)
+            << call->value->error().errorDescription();
+        EXPECT_EQ(client()->pendingCount(), 0u);
+    }
+}
+
 TEST_F(AppServiceClientTests, ACompanionThatDropsMidRequestFailsEveryWaitingCallAtOnce) {
     connectCompanion([](const AppRequest&) { return testing::appsNamed("Never"); }, 3600s);
     auto first = testing::spawn(io_, client()->apps());
@@ -135,11 +203,26 @@ TEST_F(AppServiceClientTests, TheCompanionAnswersPingItselfAndRefusesWhatItCanno
     EXPECT_TRUE(handler->requests.empty());
     EXPECT_EQ(await(client()->apps()).error(), ServiceClientError::service(ServiceError::signedOut()));
 
-    platform::ServiceMessage noPayload;
+    // A server of our own in the listener's place sends what it likes.
+    const auto path = handle_->socketPath();
+    handle_.reset();
+    companion_->disconnect();
+    std::shared_ptr<platform::ServiceConnection> accepted;
     std::optional<AppResponse> reply;
-    handle_->peers()->latestConnection()->send(std::move(noPayload), [&](auto answer) {
-        reply = decodePayload<AppResponse>(answer->body()).value();
+    auto server = platform::ServiceListener::atPath(io_.get_executor(), path);
+    server->setConnectionHandler([&](std::shared_ptr<platform::ServiceConnection> connection) {
+        connection->setEventHandler([&](platform::ServiceEvent event) {
+            if (auto* answer = std::get_if<platform::ServiceMessage>(&event); answer && answer->replyTo() != 0) {
+                reply = decodePayload<AppResponse>(answer->body()).value();
+            }
+        });
+        connection->resume();
+        accepted = std::move(connection);
     });
+    ASSERT_TRUE(server->resume().has_value());
+    ASSERT_TRUE(companion_->connection().has_value());  // connects
+    ASSERT_TRUE(runUntil(io_, [&] { return accepted != nullptr; }));
+    ASSERT_TRUE(accepted->sendRequest(platform::ServiceMessage(), platform::ServiceConnection::makeMessageID()));
     ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, AppResponse::failure(ServiceError::message(
                           "Undecodable request: XPC message is missing its payload")));

@@ -13,6 +13,7 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 #include "OrvantaMCPService/MachConnectionTransport.h"
 #include "OrvantaMCPService/MachServiceListener/ServiceHost.h"
+#include "platform/LoopEvent.h"
 #include "platform/ManualClock.h"
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
 #include "tests/OrvantaMCPService/LinkTestSupport.h"
@@ -23,8 +24,8 @@ using namespace std::chrono_literals;
 
 // Waits until the loop's io_context is destroyed: a request never answered.
 inline asio::awaitable<void> hangForever() {
-    asio::steady_timer never(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-    co_await never.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+    platform::LoopEvent never(co_await asio::this_coro::executor);
+    (void)co_await never.wait();
 }
 
 // The application's side of the listener: records what reaches it.

@@ -1,6 +1,7 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 
 #include "platform/InfoDictionary.h"
+#include "OrvantaMCPService/ServiceReplying.h"
 #include "platform/Log.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 
@@ -44,6 +45,47 @@ TEST_F(MCPServiceClientTests, ALostServerIsReportedOnceAndTheNextRequestConnects
     ASSERT_TRUE(await(client->ping()).has_value());
     EXPECT_TRUE(client->hasConnection());
     ASSERT_TRUE(runUntil(io_, [&] { return handle_->activeConnections() == 1; }));
+}
+
+TEST_F(MCPServiceClientTests, ADropReportForAReplacedConnectionChangesNothing) {
+    platform::LogCapture logs;
+    auto client = companion();
+    auto losses = client->connectionLossEvents();
+    ASSERT_TRUE(await(client->ping()).has_value());
+    client->disconnect();
+    ASSERT_TRUE(await(client->ping()).has_value());  // a new kept connection
+    auto kept = client->connection();
+    ASSERT_TRUE(kept.has_value());
+    client->transportDropped("an older connection");
+    runFor(io_, 20ms);
+    EXPECT_TRUE(client->hasConnection());
+    EXPECT_EQ(client->connection().value(), *kept);
+    EXPECT_FALSE(losses.poll().has_value());
+    EXPECT_EQ(countLogs(logs, "MCP server transport dropped"), 0);
+    ASSERT_TRUE(await(client->ping()).has_value());
+    EXPECT_EQ(handle_->activeConnections(), 1);
+}
+
+TEST_F(MCPServiceClientTests, ARegistrationAnsweredWithAFailureFailsWithThatError) {
+    // A server of our own in the listener's place, refusing every registration.
+    const auto path = handle_->socketPath();
+    handle_.reset();
+    auto refusing = platform::ServiceListener::atPath(io_.get_executor(), path);
+    refusing->setConnectionHandler([](std::shared_ptr<platform::ServiceConnection> connection) {
+        connection->setEventHandler([](platform::ServiceEvent event) {
+            if (auto* message = std::get_if<platform::ServiceMessage>(&event)) {
+                replyTo(*message, ServiceResponse::failure(ServiceError::locked()));
+            }
+        });
+        connection->resume();
+    });
+    ASSERT_TRUE(refusing->resume().has_value());
+    auto client = companion();
+    auto registered = await(client->registerApp());
+    ASSERT_FALSE(registered.has_value());
+    EXPECT_EQ(registered.error(), ServiceClientError::service(ServiceError::locked()));
+    EXPECT_TRUE(client->hasConnection());  // the connection itself is fine
+    refusing->cancel();
 }
 
 TEST_F(MCPServiceClientTests, DisconnectFailsWaitingRequestsAndReportsNoLoss) {

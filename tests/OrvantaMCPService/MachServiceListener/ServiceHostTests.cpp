@@ -4,6 +4,7 @@
 #include "platform/InfoDictionary.h"
 #include "platform/service/ServiceSocketPath.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
+#include "tests/OrvantaMCPService/MachServiceListener/RawServicePeer.h"
 
 namespace orvanta {
 namespace {
@@ -107,16 +108,17 @@ TEST_F(ServiceHostTests, AnUndecodableMessageIsAnsweredAtOnceAndAMessageWithoutR
     auto path = platform::serviceSocketPath(ServiceConstants::machServiceName);
     ASSERT_TRUE(path.has_value());
     auto raw = platform::ServiceConnection::toPath(io_.get_executor(), *path);
-    raw->setEventHandler([](platform::ServiceEvent) {});
+    std::optional<ServiceResponse> reply;
+    raw->setEventHandler([&](platform::ServiceEvent event) {
+        if (auto* answer = std::get_if<platform::ServiceMessage>(&event); answer && answer->replyTo() != 0) {
+            reply = decodePayload<ServiceResponse>(answer->body()).value();
+        }
+    });
     raw->resume();
 
     platform::ServiceMessage noPayload;
     noPayload.body().setString("payload", "{\"ping\":{}}");
-    std::optional<ServiceResponse> reply;
-    raw->send(std::move(noPayload), [&](auto answer) {
-        ASSERT_TRUE(answer.has_value());
-        reply = decodePayload<ServiceResponse>(answer->body()).value();
-    });
+    ASSERT_TRUE(raw->sendRequest(std::move(noPayload), platform::ServiceConnection::makeMessageID()));
     ASSERT_TRUE(runUntil(io_, [&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, ServiceResponse::failure(ServiceError::message(
                           "Undecodable request: XPC message is missing its payload")));
@@ -128,6 +130,78 @@ TEST_F(ServiceHostTests, AnUndecodableMessageIsAnsweredAtOnceAndAMessageWithoutR
     EXPECT_TRUE(handler_->requests.empty());
     raw->cancel();
     ASSERT_TRUE(runUntil(io_, [&] { return !handle_->appClient()->isConnected(); }));
+}
+
+TEST_F(ServiceHostTests, AWholeFrameThatDoesNotDecodeIsAnsweredAndItsConnectionKept) {
+    testing::RawServicePeer peer(handle_->socketPath());
+    ASSERT_TRUE(peer.isConnected());
+    struct Case {
+        const char* name;
+        platform::ServiceDictionary body;
+        std::string answer;
+    };
+    platform::ServiceDictionary empty;
+    platform::ServiceDictionary noKeys;
+    noKeys.setData("payload", "{}");
+    platform::ServiceDictionary unknownCase;
+    unknownCase.setData("payload", R"({"shutdown":{}})");
+    const std::vector<Case> cases = {
+        {"no payload", empty, "XPC message is missing its payload"},
+        {"no case", noKeys, "Invalid number of keys found, expected one."},
+        {"unknown case", unknownCase, "Undecodable request: "},
+    };
+    std::uint64_t id = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ASSERT_TRUE(peer.write(testing::RawServicePeer::frame(++id, testCase.body)));
+        auto reply = peer.readFrame(io_);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->replyTo, id);
+        auto response = decodePayload<ServiceResponse>(reply->body);
+        ASSERT_TRUE(response.has_value());
+        auto failure = response->expectOK();
+        ASSERT_FALSE(failure.has_value());
+        const std::string text = failure.error().descriptionText();  // message("...")
+        EXPECT_NE(text.find("Undecodable request: "), std::string::npos) << text;
+        EXPECT_NE(text.find(testCase.answer), std::string::npos) << text;
+    }
+    ASSERT_TRUE(peer.write(testing::RawServicePeer::requestFrame(++id, ServiceRequest::ping())));
+    auto pong = peer.readFrame(io_);
+    ASSERT_TRUE(pong.has_value());
+    EXPECT_EQ(decodePayload<ServiceResponse>(pong->body).value(), ServiceResponse::ok());
+    EXPECT_EQ(handle_->activeConnections(), 1);
+    EXPECT_TRUE(handler_->requests.empty());
+}
+
+TEST_F(ServiceHostTests, ACompanionThatStopsReadingIsEndedItsWaitersFailAndTheCountGoesDown) {
+    handle_.reset();
+    auto listening = ServiceHost::listen(io_.get_executor(), handler_, ServiceConstants::peerCodeSigningRequirement,
+                                         {.serviceName = ServiceConstants::machServiceName,
+                                          .socketPath = std::nullopt,
+                                          .clock = clock_,
+                                          .connectionLimits = {.maxQueuedBytes = 1024 * 1024}});
+    ASSERT_TRUE(listening.has_value()) << listening.error().message;
+    handle_ = std::move(*listening);
+    const std::string large(256 * 1024, 'x');
+    handler_->answer = [&](const ServiceRequest&) -> Expected<ServiceResponse, ServiceError> {
+        return ServiceResponse::echo(large);
+    };
+
+    testing::RawServicePeer peer(handle_->socketPath());
+    ASSERT_TRUE(peer.isConnected());
+    ASSERT_TRUE(peer.write(testing::RawServicePeer::requestFrame(1, ServiceRequest::registerApp())));
+    ASSERT_TRUE(runUntil(io_, [&] { return handle_->appClient()->isConnected(); }));
+    auto waiting = testing::spawn(io_, handle_->appClient()->apps());
+    std::uint64_t id = 1;
+    while (!waiting->done() && id < 100 && peer.write(testing::RawServicePeer::requestFrame(++id, ServiceRequest::echo("")))) {
+        testing::runFor(io_, 2ms);
+    }
+    ASSERT_TRUE(runUntil(io_, [&] { return waiting->done() && handle_->activeConnections() == 0; }));
+    ASSERT_FALSE(waiting->value->has_value());
+    EXPECT_EQ(waiting->value->error().errorDescription(), "XPC Mach connection error: Connection invalid");
+    EXPECT_FALSE(handle_->appClient()->isConnected());
+    EXPECT_TRUE(peer.closedByServer(io_));
+    ASSERT_TRUE(runUntil(io_, [&] { return handler_->disconnects == 1; }));
 }
 
 TEST_F(ServiceHostTests, ARequirementThisPlatformCannotEnforceFailsTheStart) {

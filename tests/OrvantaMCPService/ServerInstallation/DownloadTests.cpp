@@ -153,6 +153,26 @@ TEST_F(DownloadTests, TheArchiveHostsFailuresAreDownloadFailures) {
     EXPECT_TRUE(entriesOf(temporary_).empty());
 }
 
+TEST_F(DownloadTests, ASilenceAsLongAsTheTimeOutFailsTheManifestOrTheArchive) {
+    // The installer's 60 s, shortened in the transport alone.
+    auto shortened = [inner = platform::URLSession().transport()](platform::URLRequest request) {
+        request.timeout = std::chrono::milliseconds(1000);
+        return inner(std::move(request));
+    };
+    server_.holdOpen("/versions.json");
+    auto stalledManifest = run(service("1.0", "/", shortened).downloadLatest());
+    ASSERT_FALSE(stalledManifest);
+    EXPECT_EQ(stalledManifest.error(), Error::manifest("The request timed out."));
+
+    auto published = publishArchive("/slow.zip", size_, digest_);
+    server_.trickle("/slow.zip", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size_) + "\r\n\r\n",
+                    archive.substr(0, 4), std::chrono::milliseconds(100), true);
+    auto stalledArchive = run(service("1.0", "/", shortened).downloadLatest());
+    ASSERT_FALSE(stalledArchive);
+    EXPECT_EQ(stalledArchive.error(), Error::download("The request timed out."));
+    EXPECT_TRUE(entriesOf(temporary_).empty());
+}
+
 TEST_F(DownloadTests, ABareHostGivesTheDefaultFileName) {
     auto published = entry("1.2");
     published.url = "http://127.0.0.1:" + std::to_string(server_.port());

@@ -98,14 +98,14 @@ protected:
     // canned server, with `installed` as what the probe answers. The probe
     // notes how many requests the server had seen when it was asked.
     [[nodiscard]] LiveMCPServerInstallationService service(std::optional<std::string> installed = std::nullopt,
-                                                           const std::string& basePath = "/") {
+                                                           const std::string& basePath = "/",
+                                                           platform::URLTransport transport = platform::URLSession().transport()) {
         auto probe = [this, installed]() -> asio::awaitable<std::optional<std::string>> {
             probedAfterRequests_.push_back(server_.requestedPaths().size());
             co_return installed;
         };
         return LiveMCPServerInstallationService(*platform::URL::parse(server_.url(basePath)),
-                                                AppVersion{"2.0", "26.1.0"}, platform::URLSession().transport(),
-                                                probe);
+                                                AppVersion{"2.0", "26.1.0"}, std::move(transport), probe);
     }
 
     void publish(const std::vector<EntryJSON>& entries) {

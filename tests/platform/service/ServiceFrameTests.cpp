@@ -66,6 +66,32 @@ TEST(ServiceFrameTests, FramesSurviveTheRoundTripFedWholeOrByteByByte) {
     EXPECT_EQ(trickle.buffered(), 0u);
 }
 
+TEST(ServiceFrameTests, DecodingReadsFramesWhereTheyLieAndKeepsOnlyTheUnfinishedRest) {
+    const ServiceFrame first = sampleFrame();
+    const ServiceFrame second{8, 0, false, {}};
+    const std::string stream = bytesOf(first) + bytesOf(second) + bytesOf(first);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{17}, stream.size()}) {
+        SCOPED_TRACE(chunk);
+        ServiceFrameDecoder decoder;
+        std::vector<ServiceFrame> frames;
+        for (std::size_t offset = 0; offset < stream.size(); offset += chunk) {
+            const std::string piece = stream.substr(offset, chunk);  // gone after the call
+            ASSERT_TRUE(decoder.decode(piece, [&](ServiceFrame frame) {
+                frames.push_back(std::move(frame));
+                return true;
+            }));
+            EXPECT_LT(decoder.buffered(), bytesOf(first).size());
+        }
+        EXPECT_EQ(frames, (std::vector<ServiceFrame>{first, second, first}));
+        EXPECT_EQ(decoder.buffered(), 0u);
+    }
+
+    ServiceFrameDecoder stopping;  // a handler that stops takes no further frame
+    int taken = 0;
+    ASSERT_TRUE(stopping.decode(stream, [&](ServiceFrame) { return ++taken < 1; }));
+    EXPECT_EQ(taken, 1);
+}
+
 TEST(ServiceFrameTests, DataAndStringValuesStayApart) {
     auto frame = decodeServiceFrameBody(bytesOf(sampleFrame()).substr(4));
     ASSERT_TRUE(frame.has_value());

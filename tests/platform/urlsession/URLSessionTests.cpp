@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/urlsession/URLSession.h"
+#include "tests/platform/urlsession/SelfSignedTLSServer.h"
 #include "tests/support/CannedHTTPServer.h"
 
 namespace orvanta::platform {
@@ -126,11 +127,39 @@ TEST_F(URLSessionTests, AnAnswerThatIsNotHTTPFails) {
     EXPECT_FALSE(result.error().description.empty());
 }
 
-TEST_F(URLSessionTests, TheTimeOutBoundsTheWholeLoad) {
-    server_.holdOpen("/silent");
-    const auto result = load(server_.url("/silent"), {}, std::chrono::milliseconds(300));
-    ASSERT_FALSE(result);
-    EXPECT_THAT(result.error().description, HasSubstr("timed out"));
+// The time-out bounds each silence, never the whole load. Scaled down from
+// 60 s: a byte every 5 s for 120 s passes, the time-out without a byte fails.
+constexpr auto silenceAllowed = std::chrono::milliseconds(3000);
+constexpr auto trickleInterval = silenceAllowed / 12;
+
+std::string headPromising(std::size_t bodyBytes) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bodyBytes) + "\r\nConnection: close\r\n\r\n";
+}
+
+TEST_F(URLSessionTests, ASlowSteadyAnswerPassesHoweverLongItTakes) {
+    const std::string body(24, 'x');  // twice the time-out in all
+    server_.trickle("/slow", headPromising(body.size()), body, trickleInterval);
+    const auto result = load(server_.url("/slow"), {}, silenceAllowed);
+    ASSERT_TRUE(result) << result.error().description;
+    EXPECT_EQ(result->body, body);
+}
+
+TEST_F(URLSessionTests, SilenceForTheWholeTimeOutFailsWhereverItFalls) {
+    server_.holdOpen("/silent");  // no head at all
+    server_.trickle("/stalled", headPromising(10), "abc", trickleInterval, true);  // a head, a little, then nothing
+    for (const char* path : {"/silent", "/stalled"}) {
+        const auto result = load(server_.url(path), {}, silenceAllowed / 3);
+        ASSERT_FALSE(result) << path;
+        EXPECT_EQ(result.error().description, "The request timed out.") << path;
+    }
+}
+
+TEST_F(URLSessionTests, AServerWhoseCertificateSignsItselfIsRefused) {
+    testing_support::SelfSignedTLSServer server;
+    const auto result = load("https://127.0.0.1:" + std::to_string(server.port()) + "/versions.json");
+    ASSERT_FALSE(result) << result->body;
+    EXPECT_THAT(result.error().description, HasSubstr("certificate"));
+    EXPECT_EQ(server.completedHandshakes(), 0);
 }
 
 TEST_F(URLSessionTests, CancellingTheAwaitStopsTheTransfer) {
