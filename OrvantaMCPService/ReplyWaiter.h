@@ -32,12 +32,13 @@ public:
 
     [[nodiscard]] bool isCompleted() const { return outcome_.has_value(); }
 
-    // The outcome; when the awaiting operation is cancelled first, the waiter
-    // completes with `cancelled` and that is returned at once.
+    // The outcome, moved out to its one awaiter; when the awaiting operation
+    // is cancelled first, the waiter completes with `cancelled` and that is
+    // returned at once.
     asio::awaitable<ReplyOutcome<T>> wait() {
         (void)co_await completed_.wait();
         complete(unexpected(ServiceClientError::cancelled()));  // no-op when an outcome came
-        co_return *outcome_;
+        co_return std::move(*outcome_);
     }
 
 private:

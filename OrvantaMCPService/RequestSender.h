@@ -54,14 +54,20 @@ public:
     template <class Request>
     asio::awaitable<ReplyOutcome<Response>> send(std::shared_ptr<platform::ServiceConnection> connection,
                                                  const Request& request) {
+        auto state = state_;  // the sender may go while this request waits
         platform::ServiceMessage message;
         if (auto encoded = encodePayload(request, message.body()); !encoded) {
             co_return unexpected(ServiceClientError::transport(encoded.error()));
         }
-        auto operation = [state = state_, connection = std::move(connection), message = std::move(message)]() mutable {
-            return awaitReply(std::move(state), std::move(connection), std::move(message));
-        };
-        co_return co_await withRequestTimeout<Response>(label_, serviceRequestTimeout, clock_, std::move(operation));
+        auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
+        const RequestID id = platform::ServiceConnection::makeMessageID();
+        state->pending.add(id, waiter, connection.get());  // before the message leaves, so no reply can miss it
+        if (!connection->sendRequest(std::move(message), id)) {
+            state->pending.resolve(id, unexpected(connectionFailure(platform::ServiceConnectionError::invalid)));
+        }
+        auto outcome = co_await withRequestTimeout(label_, serviceRequestTimeout, clock_, std::move(waiter));
+        state->pending.remove(id);  // given up (time-out or cancellation): a later reply is dropped
+        co_return outcome;
     }
 
     // What a connection's event handler holds to hand the sender its replies
@@ -96,20 +102,6 @@ private:
         asio::any_io_executor executor;
         PendingReplies<Response> pending;
     };
-
-    static asio::awaitable<ReplyOutcome<Response>> awaitReply(std::shared_ptr<State> state,
-                                                              std::shared_ptr<platform::ServiceConnection> connection,
-                                                              platform::ServiceMessage message) {
-        auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
-        const RequestID id = platform::ServiceConnection::makeMessageID();
-        state->pending.add(id, waiter, connection.get());  // before the message leaves, so no reply can miss it
-        if (!connection->sendRequest(std::move(message), id)) {
-            state->pending.resolve(id, unexpected(connectionFailure(platform::ServiceConnectionError::invalid)));
-        }
-        auto outcome = co_await waiter->wait();
-        state->pending.remove(id);  // given up (time-out or cancellation): a later reply is dropped
-        co_return outcome;
-    }
 
     std::shared_ptr<State> state_;
     std::string label_;

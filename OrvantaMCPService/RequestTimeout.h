@@ -2,30 +2,25 @@
 // Bounds a request's wait for its reply: the reply races a sleep on the
 // given clock (the continuous clock in production, so time asleep counts).
 //
-// asio's `||` on awaitables ends at the first side that completes without an
-// exception. A failed reply is a value here (an Expected), not an exception,
-// so it would end the race too; but an operation that throws would leave
-// `||` waiting for the timer, the whole time-out, where the call should fail
-// at once ("produced no result"). The race therefore uses a parallel group
-// that ends at the first completion of either kind. The group completes only
-// after the loser has finished too, so both sides must end promptly when
-// cancelled: the clock's sleep does, and so does a ReplyWaiter's wait.
+// The race has one slot, the request's ReplyWaiter: the reply and the sleep
+// both complete it and the first outcome stays. The caller waits on the slot
+// alone; the sleep, cancelled when the wait ends, is not waited for.
 
+#include <asio/any_io_executor.hpp>
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
-#include <asio/experimental/deferred.hpp>
-#include <asio/experimental/parallel_group.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 #include <chrono>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "OrvantaMCPService/ReplyWaiter.h"
 #include "platform/Clock.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
@@ -38,39 +33,79 @@ inline constexpr std::chrono::seconds serviceRequestTimeout{60};
         ServiceRemoteError{"The " + label + " request timed out after " + std::to_string(seconds) + "s"});
 }
 
+// Waits for `waiter` at most `timeout`: a sleep on `clock` completes it with
+// the time-out unless an outcome came first, and is cancelled when the wait
+// ends. Cancelling the caller ends the wait at once with `cancelled`.
+template <class T>
+asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform::Clock::Duration timeout,
+                                                    std::shared_ptr<platform::Clock> clock,
+                                                    std::shared_ptr<ReplyWaiter<T>> waiter) {
+    auto cancelSleep = std::make_shared<asio::cancellation_signal>();
+    auto slept = [waiter, clock, cancelSleep, label = std::move(label), timeout](const std::exception_ptr& error,
+                                                                                 bool elapsed) {
+        if (!error && elapsed) {
+            waiter->complete(unexpected(requestTimedOut(label, timeout)));
+        }
+    };
+    asio::co_spawn(co_await asio::this_coro::executor, clock->sleep(timeout),
+                   asio::bind_cancellation_slot(cancelSleep->slot(), std::move(slept)));
+    auto outcome = co_await waiter->wait();
+    cancelSleep->emit(asio::cancellation_type::terminal);
+    co_return outcome;
+}
+
+// An operation raced against the time-out: its outcome goes to `outcome`,
+// `ended` is set once it has finished.
+template <class T>
+struct TimedOperation {
+    explicit TimedOperation(const asio::any_io_executor& executor)
+        : outcome(std::make_shared<ReplyWaiter<T>>(executor)), ended(executor) {}
+
+    void end(ReplyOutcome<T> result) {
+        outcome->complete(std::move(result));
+        ended.set();
+    }
+
+    std::shared_ptr<ReplyWaiter<T>> outcome;
+    platform::LoopEvent ended;
+    asio::cancellation_signal cancel;
+};
+
 // Runs `operation` (a callable returning asio::awaitable<ReplyOutcome<T>>)
 // against the time-out. The first outcome wins; the other side is cancelled.
 // Cancelling the caller cancels both, and the call fails with `cancelled`.
+// An operation that throws ends the call at once ("produced no result"). The
+// call returns only once the operation has ended, so an operation given up
+// leaves nothing behind.
 template <class T, class Operation>
 asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform::Clock::Duration timeout,
                                                     std::shared_ptr<platform::Clock> clock, Operation operation) {
-    // Optional results: a coroutine's result must be default-constructible
-    // for the parallel group, and nothing at all is the "no result" case.
-    using Contest = std::optional<ReplyOutcome<T>>;
-    auto contestant = [operation = std::move(operation)]() mutable -> asio::awaitable<Contest> {
-        co_return Contest(co_await operation());
-    };
-    auto timer = [clock, timeout, label]() -> asio::awaitable<Contest> {
-        if (co_await clock->sleep(timeout)) {
-            co_return Contest(unexpected(requestTimedOut(label, timeout)));
-        }
-        co_return Contest(unexpected(ServiceClientError::cancelled()));
-    };
     auto executor = co_await asio::this_coro::executor;
-    // Named outside the co_await expression (the trap in platform/EventLoop.h).
-    auto race = asio::experimental::make_parallel_group(
-        asio::co_spawn(executor, std::move(contestant), asio::experimental::deferred),
-        asio::co_spawn(executor, std::move(timer), asio::experimental::deferred));
-    auto [order, replyError, reply, timerError, timedOut] =
-        co_await race.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    const bool replyFirst = order[0] == 0;
-    std::exception_ptr& error = replyFirst ? replyError : timerError;
-    Contest& first = replyFirst ? reply : timedOut;
-    if (error || !first) {
-        co_return unexpected(
-            ServiceClientError::transport(ServiceRemoteError{"The " + label + " request produced no result"}));
+    auto run = std::make_shared<TimedOperation<T>>(executor);
+    auto contestant = [run, operation = std::move(operation)]() mutable -> asio::awaitable<void> {
+        run->end(co_await operation());
+    };
+    auto finished = [run, label](const std::exception_ptr& error) {
+        if (error) {
+            run->end(unexpected(
+                ServiceClientError::transport(ServiceRemoteError{"The " + label + " request produced no result"})));
+        }
+    };
+    asio::co_spawn(executor, std::move(contestant), asio::bind_cancellation_slot(run->cancel.slot(), std::move(finished)));
+
+    auto outcome = co_await withRequestTimeout(std::move(label), timeout, std::move(clock), run->outcome);
+    if (!run->ended.isSet()) {
+        run->cancel.emit(asio::cancellation_type::terminal);
+        // The caller may be cancelled already: wait for the operation's end
+        // all the same, then restore the caller's setting.
+        const bool throwIfCancelled = co_await asio::this_coro::throw_if_cancelled();
+        co_await asio::this_coro::throw_if_cancelled(false);
+        while (!run->ended.isSet()) {
+            (void)co_await run->ended.wait();
+        }
+        co_await asio::this_coro::throw_if_cancelled(throwIfCancelled);
     }
-    co_return std::move(*first);
+    co_return outcome;
 }
 
 }  // namespace orvanta
