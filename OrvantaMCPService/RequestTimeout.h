@@ -33,6 +33,9 @@ inline constexpr std::chrono::seconds serviceRequestTimeout{60};
         ServiceRemoteError{"The " + label + " request timed out after " + std::to_string(seconds) + "s"});
 }
 
+// Delivers terminal cancellation to the operation bound to `signal`.
+void cancelAtOnce(asio::cancellation_signal& signal);
+
 // Waits for `waiter` at most `timeout`: a sleep on `clock` completes it with
 // the time-out unless an outcome came first, and is cancelled when the wait
 // ends. Cancelling the caller ends the wait at once with `cancelled`.
@@ -50,7 +53,7 @@ asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform:
     asio::co_spawn(co_await asio::this_coro::executor, clock->sleep(timeout),
                    asio::bind_cancellation_slot(cancelSleep->slot(), std::move(slept)));
     auto outcome = co_await waiter->wait();
-    cancelSleep->emit(asio::cancellation_type::terminal);
+    cancelAtOnce(*cancelSleep);
     co_return outcome;
 }
 
@@ -95,7 +98,7 @@ asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform:
 
     auto outcome = co_await withRequestTimeout(std::move(label), timeout, std::move(clock), run->outcome);
     if (!run->ended.isSet()) {
-        run->cancel.emit(asio::cancellation_type::terminal);
+        cancelAtOnce(run->cancel);
         // The caller may be cancelled already: wait for the operation's end
         // all the same, then restore the caller's setting.
         const bool throwIfCancelled = co_await asio::this_coro::throw_if_cancelled();
