@@ -61,19 +61,29 @@ constexpr std::size_t minimumValueSize = 1 + 4 + 4;
 }  // namespace
 
 Expected<std::string, std::string> encodeServiceFrame(const ServiceFrame& frame) {
-    std::string out(4, '\0');
+    const auto bytesOf = [](const auto& value) -> std::string_view {
+        return std::holds_alternative<ServiceData>(value) ? std::get<ServiceData>(value).bytes
+                                                          : std::get<std::string>(value);
+    };
+    // Sized first, so the frame is written in one allocation.
+    std::size_t bodySize = 8 + 8 + 1 + 4;
+    for (const auto& [key, value] : frame.body.values()) {
+        bodySize += minimumValueSize + key.size() + bytesOf(value).size();
+    }
+    if (bodySize > maxFrameBody) {
+        return unexpected(std::string("The message is larger than 16 MiB."));
+    }
+    std::string out;
+    out.reserve(4 + bodySize);
+    out.resize(4);
     put(out, frame.messageID);
     put(out, frame.replyTo);
     put(out, static_cast<std::uint8_t>(frame.wantsReply ? wantsReplyFlag : 0));
     put(out, static_cast<std::uint32_t>(frame.body.values().size()));
     for (const auto& [key, value] : frame.body.values()) {
-        const bool isData = std::holds_alternative<ServiceData>(value);
-        put(out, isData ? dataKind : stringKind);
+        put(out, std::holds_alternative<ServiceData>(value) ? dataKind : stringKind);
         putBytes(out, key);
-        putBytes(out, isData ? std::get<ServiceData>(value).bytes : std::get<std::string>(value));
-        if (out.size() - 4 > maxFrameBody) {
-            return unexpected(std::string("The message is larger than 16 MiB."));
-        }
+        putBytes(out, bytesOf(value));
     }
     const auto length = static_cast<std::uint32_t>(out.size() - 4);
     for (int index = 0; index < 4; ++index) {
