@@ -18,6 +18,15 @@ Expected<Value, ServiceError> expectValue(const AppResponse& response, std::stri
     return (*found)->*member;
 }
 
+// The value of the expected case, moved out of the reply.
+template <class Case, class Value>
+Expected<Value, ServiceError> takeValue(AppResponse&& response, std::string_view name, Value Case::*member) {
+    if (auto found = companion::expectCase<Case>(response, name); !found) {
+        return unexpected(std::move(found).error());
+    }
+    return std::move(std::get<Case>(response.value).*member);
+}
+
 }  // namespace
 
 AppResponse AppResponse::ok() { return {Ok{}}; }
@@ -38,24 +47,39 @@ Expected<void, ServiceError> AppResponse::expectOK() const {
     return {};
 }
 
-Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() const {
+Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() const& {
     return expectValue(*this, "apps", &Apps::apps);
 }
+Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() && {
+    return takeValue(std::move(*this), "apps", &Apps::apps);
+}
 
-Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() const {
+Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() const& {
     return expectValue(*this, "workflows", &Workflows::list);
 }
+Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() && {
+    return takeValue(std::move(*this), "workflows", &Workflows::list);
+}
 
-Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() const {
+Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() const& {
     return expectValue(*this, "runs", &Runs::list);
 }
-
-Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() const {
-    return expectValue(*this, "runDetails", &RunDetails::details);
+Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() && {
+    return takeValue(std::move(*this), "runs", &Runs::list);
 }
 
-Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() const {
+Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() const& {
+    return expectValue(*this, "runDetails", &RunDetails::details);
+}
+Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() && {
+    return takeValue(std::move(*this), "runDetails", &RunDetails::details);
+}
+
+Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() const& {
     return expectValue(*this, "connectionStatus", &ConnectionStatus::status);
+}
+Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() && {
+    return takeValue(std::move(*this), "connectionStatus", &ConnectionStatus::status);
 }
 
 std::string_view AppResponse::caseName() const { return companion::caseNameOf(*this); }

@@ -56,13 +56,19 @@ struct AppResponse {
     [[nodiscard]] static AppResponse failure(ServiceError error);
 
     // Unwrapping: the expected case gives its value, `failure` gives its
-    // error unchanged, any other case a `message` naming what arrived.
+    // error unchanged, any other case a `message` naming what arrived. A
+    // reply about to go gives its value up by move.
     [[nodiscard]] Expected<void, ServiceError> expectOK() const;
-    [[nodiscard]] Expected<std::vector<ServiceApp>, ServiceError> expectApps() const;
-    [[nodiscard]] Expected<ServiceWorkflowList, ServiceError> expectWorkflows() const;
-    [[nodiscard]] Expected<ServiceBuildRunList, ServiceError> expectRuns() const;
-    [[nodiscard]] Expected<ServiceBuildRunDetails, ServiceError> expectRunDetails() const;
-    [[nodiscard]] Expected<ServiceConnectionStatus, ServiceError> expectConnectionStatus() const;
+    [[nodiscard]] Expected<std::vector<ServiceApp>, ServiceError> expectApps() const&;
+    [[nodiscard]] Expected<std::vector<ServiceApp>, ServiceError> expectApps() &&;
+    [[nodiscard]] Expected<ServiceWorkflowList, ServiceError> expectWorkflows() const&;
+    [[nodiscard]] Expected<ServiceWorkflowList, ServiceError> expectWorkflows() &&;
+    [[nodiscard]] Expected<ServiceBuildRunList, ServiceError> expectRuns() const&;
+    [[nodiscard]] Expected<ServiceBuildRunList, ServiceError> expectRuns() &&;
+    [[nodiscard]] Expected<ServiceBuildRunDetails, ServiceError> expectRunDetails() const&;
+    [[nodiscard]] Expected<ServiceBuildRunDetails, ServiceError> expectRunDetails() &&;
+    [[nodiscard]] Expected<ServiceConnectionStatus, ServiceError> expectConnectionStatus() const&;
+    [[nodiscard]] Expected<ServiceConnectionStatus, ServiceError> expectConnectionStatus() &&;
 
     [[nodiscard]] std::string_view caseName() const;
     // E.g. `ok`, `runs(OrvantaMCPService.ServiceBuildRunList(runs: [], failures: []))`.
