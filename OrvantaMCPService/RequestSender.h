@@ -10,6 +10,7 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/this_coro.hpp>
 
 #include <memory>
 #include <string>
@@ -58,6 +59,10 @@ public:
         platform::ServiceMessage message;
         if (auto encoded = encodePayload(request, message.body()); !encoded) {
             co_return unexpected(ServiceClientError::transport(encoded.error()));
+        }
+        const auto cancellation = co_await asio::this_coro::cancellation_state;
+        if (cancellation.cancelled() != asio::cancellation_type::none) {
+            co_return unexpected(ServiceClientError::cancelled());  // nothing sent, nothing to wait for
         }
         auto waiter = std::make_shared<ReplyWaiter<Response>>(state->executor);
         const RequestID id = platform::ServiceConnection::makeMessageID();

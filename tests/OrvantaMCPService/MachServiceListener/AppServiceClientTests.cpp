@@ -1,6 +1,7 @@
 #include "OrvantaMCPService/AppServiceClient.h"
 
 #include "OrvantaMCPService/CompanionJSON.h"
+#include "platform/LoopEvent.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 #include "tests/OrvantaMCPService/MachServiceListener/RawServicePeer.h"
 
@@ -113,6 +114,28 @@ TEST_F(AppServiceClientTests, ACancelledCallEndsAtOnceAndLeavesNoEntryBehind) {
     ASSERT_FALSE(call->value->has_value());
     EXPECT_EQ(call->value->error(), ServiceClientError::cancelled());
     EXPECT_EQ(client()->pendingCount(), 0u);
+}
+
+TEST_F(AppServiceClientTests, ACallerCancelledBeforeItAsksSendsNothingAndLeavesNoEntry) {
+    auto handler = connectCompanion([](const AppRequest&) { return testing::appsNamed("Unasked"); });
+    platform::LoopEvent never(io_.get_executor());
+    // A caller that goes on after its cancellation instead of throwing.
+    auto lateCaller = [&]() -> asio::awaitable<Expected<std::vector<ServiceApp>, ServiceClientError>> {
+        co_await asio::this_coro::throw_if_cancelled(false);
+        (void)co_await never.wait();
+        co_return co_await client()->apps();
+    };
+    asio::cancellation_signal cancel;
+    auto call = testing::spawn(io_, lateCaller(), &cancel);
+    runFor(io_, 5ms);
+    cancel.emit(asio::cancellation_type::terminal);
+    ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
+    ASSERT_FALSE(call->value->has_value());
+    EXPECT_EQ(call->value->error(), ServiceClientError::cancelled());
+    EXPECT_EQ(client()->pendingCount(), 0u);
+    EXPECT_EQ(clock_->sleeperCount(), 0u);
+    runFor(io_, 20ms);
+    EXPECT_TRUE(handler->requests.empty());
 }
 
 TEST_F(AppServiceClientTests, AnotherPeerCannotAnswerForTheCompanion) {
