@@ -56,8 +56,9 @@ struct HTTPListener::Accepting {
     std::shared_ptr<Clock> clock_;
     HTTPHandlerFactory makeHandler_;
     HTTPServerLog log_;
-    // The live connections; each leaves when it closes.
-    std::shared_ptr<ConnectionRoll> connections_ = std::make_shared<ConnectionRoll>();
+    // The live connections; each leaves when it closes, through a weak
+    // pointer that shares this record's life.
+    ConnectionRoll connections_;
 };
 
 asio::awaitable<void> HTTPListener::acceptConnections(std::shared_ptr<Accepting> accepting) {
@@ -80,8 +81,8 @@ asio::awaitable<void> HTTPListener::acceptConnections(std::shared_ptr<Accepting>
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // each flushed part goes out at once
         try {
-            HTTPServerConnection::start(self.connections_, std::move(socket), self.settings_, self.clock_,
-                                        self.makeHandler_);
+            const std::shared_ptr<ConnectionRoll> roll(accepting, &self.connections_);
+            HTTPServerConnection::start(roll, std::move(socket), self.settings_, self.clock_, self.makeHandler_);
         } catch (...) {
             // A throwing handler factory loses that connection, not the listener.
             HTTPServerLog::connectionFailed("making its handler", std::current_exception());
@@ -100,9 +101,9 @@ void HTTPListener::close() {
     accepting_->retry_.cancel();
 }
 
-void HTTPListener::closeConnections() { accepting_->connections_->closeAll(); }
+void HTTPListener::closeConnections() { accepting_->connections_.closeAll(); }
 
-std::size_t HTTPListener::connectionCount() const { return accepting_->connections_->size(); }
+std::size_t HTTPListener::connectionCount() const { return accepting_->connections_.size(); }
 
 Expected<std::unique_ptr<HTTPListener>, std::error_code> HTTPListener::bind(
     asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
