@@ -1,8 +1,8 @@
 #pragma once
-// A listening TCP socket that serves HTTP/1.1 on the event loop, and the roll
-// of the connections it accepted.
+// A listening TCP socket that serves HTTP/1.1 on the event loop.
 
 #include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,12 @@ namespace orvanta::platform::http {
 using HTTPHandlerFactory =
     std::function<std::shared_ptr<HTTPRequestHandler>(std::shared_ptr<HTTPResponseWriter>)>;
 
+// The handle of one listening socket. Its accept coroutine holds the socket
+// and the set of live connections, and so outlives the handle by a turn of
+// the loop once closed: destroying the handle stops accepting and closes
+// every connection.
 class HTTPListener {
 public:
-    virtual ~HTTPListener() = default;
-
     // Binds host:port (SO_REUSEADDR on, the settings' backlog) and starts
     // accepting on `loop`. `host` is an IP address: no name is looked up on
     // the loop. Port 0 picks a free port. A failure carries the socket call's
@@ -35,12 +37,27 @@ public:
         asio::any_io_executor loop, const std::string& host, std::uint16_t port, HTTPServerSettings settings,
         std::shared_ptr<Clock> clock, HTTPHandlerFactory makeHandler);
 
-    [[nodiscard]] virtual std::uint16_t localPort() const = 0;
+    ~HTTPListener();
+    HTTPListener(const HTTPListener&) = delete;
+    HTTPListener& operator=(const HTTPListener&) = delete;
+
+    [[nodiscard]] std::uint16_t localPort() const { return port_; }
     // Stops accepting; the connections already accepted go on. Idempotent.
-    virtual void close() = 0;
+    void close();
     // Closes every connection accepted so far (their handlers hear of it).
-    virtual void closeConnections() = 0;
-    [[nodiscard]] virtual std::size_t connectionCount() const = 0;
+    void closeConnections();
+    [[nodiscard]] std::size_t connectionCount() const;
+
+private:
+    // What the accept coroutine holds while it runs.
+    struct Accepting;
+
+    HTTPListener(std::shared_ptr<Accepting> accepting, std::uint16_t port)
+        : accepting_(std::move(accepting)), port_(port) {}
+    static asio::awaitable<void> acceptConnections(std::shared_ptr<Accepting> accepting);
+
+    std::shared_ptr<Accepting> accepting_;
+    std::uint16_t port_;
 };
 
 }  // namespace orvanta::platform::http

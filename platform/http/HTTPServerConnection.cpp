@@ -567,18 +567,17 @@ void HTTPServerConnection::closeNow(std::error_code cause) {
         std::string().swap(inflight_);
     }
     notifyClosed(cause);
-    handler_.reset();  // it may hold a writer, which holds nothing of ours; its own state goes now
     if (auto roll = roll_.lock()) {
         roll->leave(this, socket_.get_executor());
     }
 }
 
 void HTTPServerConnection::notifyClosed(std::error_code cause) {
-    if (notified_ || !handler_) {
-        return;
+    // Let go at once: it may hold a writer, which holds nothing of ours, and
+    // its own state goes now. Without it the connection hands on no more.
+    if (const auto handler = std::move(handler_)) {
+        handler->onConnectionClosed(cause);
     }
-    notified_ = true;
-    handler_->onConnectionClosed(cause);
 }
 
 }  // namespace orvanta::platform::http

@@ -128,9 +128,8 @@ private:
     std::optional<Clock::TimePoint> deadline_;
     bool headStarted_ = false;  // a byte of the next request's head has come
     std::shared_ptr<asio::cancellation_signal> stopWatch_;
-    std::shared_ptr<HTTPRequestHandler> handler_;
+    std::shared_ptr<HTTPRequestHandler> handler_;  // absent once told of the close
     Phase phase_ = Phase::open;
-    bool notified_ = false;
 
     // Reading and parsing.
     HTTPRequestDecoder decoder_;

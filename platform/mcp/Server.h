@@ -4,8 +4,11 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/cancellation_signal.hpp>
+#include <asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,9 +68,47 @@ public:
     [[nodiscard]] static ProtocolError stoppingError();
 
 private:
-    struct State;
-    Server() = default;
-    std::shared_ptr<State> state_;
+    using Outcome = Expected<WrittenJSON, ProtocolError>;
+    struct WrittenResponse {
+        nlohmann::json id;
+        std::string text;
+    };
+    // A message being answered: what a stop needs to answer it or cancel it.
+    struct Call {
+        nlohmann::json id;  // null for a notification or a response: nothing to answer
+        bool isToolCall = false;
+        bool answered = false;
+        std::shared_ptr<asio::cancellation_signal> cancel;
+    };
+
+    Server(asio::any_io_executor executor, ServerInfo info, nlohmann::json capabilities);
+
+    Outcome initialize(const nlohmann::json& params);
+    asio::awaitable<Outcome> outcomeFor(const std::string& method, nlohmann::json params);
+    // The response of a request; nothing for a notification or a response.
+    asio::awaitable<std::optional<WrittenResponse>> respond(nlohmann::json message);
+    // One coroutine per message, so a slow handler holds up no other
+    // request; each can be cancelled by a stop.
+    void receive(nlohmann::json message);
+    static asio::awaitable<void> answer(std::shared_ptr<Server> self, nlohmann::json message, std::uint64_t key);
+    void callEnded(std::uint64_t key);
+    void answerWithStoppingError(Call& call);
+
+    // Shared with the coroutines answering its messages, which a tool that
+    // ignores a stop may keep running after the session has let go of it.
+    const asio::any_io_executor executor_;
+    const ServerInfo info_;
+    const nlohmann::json capabilities_;
+    std::map<std::string, RequestHandler, std::less<>> handlers_;
+    bool initialized_ = false;
+    bool started_ = false;
+    bool stopping_ = false;  // reads no more messages
+    bool stopped_ = false;   // the transport is let go
+    std::shared_ptr<SessionTransport> transport_;
+    std::map<std::uint64_t, Call> calls_;
+    std::uint64_t callCounter_ = 0;
+    // While a stop waits for cancelled calls: woken when the last one ends.
+    std::optional<asio::steady_timer> callsEnded_;
 };
 
 }  // namespace orvanta::platform::mcp

@@ -5,12 +5,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Expected.h"
+#include "platform/mcp/EventStore.h"
+#include "platform/mcp/EventStream.h"
 #include "platform/mcp/ProtocolError.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
@@ -43,9 +49,41 @@ private:
     // The response to request `id`, already written.
     Expected<void, ProtocolError> sendResponse(const nlohmann::json& id, std::string text);
 
-    struct State;
-    SessionTransport() = default;
-    std::shared_ptr<State> state_;
+    SessionTransport(SessionIDGenerator makeSessionID, ValidationPipeline validation,
+                     std::optional<int> retryIntervalMs);
+
+    [[nodiscard]] const std::optional<std::string>& currentSessionID() const { return sessionID_; }
+    [[nodiscard]] TransportAnswer refuse(int status, ProtocolError::Kind kind, std::string detail,
+                                         std::vector<std::pair<std::string, std::string>> extra = {}) const;
+    [[nodiscard]] TransportAnswer plainAnswer(TransportAnswer::Kind kind, int status) const;
+    [[nodiscard]] TransportAnswer streamAnswer(std::shared_ptr<EventStream> stream) const;
+    TransportAnswer handle(TransportRequest& request);
+    TransportAnswer handlePost(TransportRequest& request);
+    TransportAnswer handleGet(const TransportRequest& request);
+    TransportAnswer replay(const TransportRequest& request, const std::string& lastEventID);
+    TransportAnswer handleDelete(const TransportRequest& request);
+    void terminate();
+    Expected<void, ProtocolError> sendText(const std::string& streamID, std::string text, bool isResponse);
+    // The consumer gave up on a stream (its peer went away): like a failed write,
+    // the stream is over and its slot free; later messages stay stored for replay.
+    void streamCancelled(const std::shared_ptr<EventStream>& stream);
+    std::shared_ptr<EventStream> openStream();
+    std::string nextEventID(const std::string& streamID);
+    void sendPriming(EventStream& stream, const std::string& streamID, const std::string& version);
+    void deliver(nlohmann::json message);
+
+    // Shared with its server object and reached weakly by its open streams,
+    // which its HTTP exchanges may hold after the session has ended.
+    const SessionIDGenerator makeSessionID_;
+    const ValidationPipeline validation_;
+    const std::optional<int> retryIntervalMs_;
+    std::optional<std::string> sessionID_;
+    bool terminated_ = false;
+    std::map<std::string, std::shared_ptr<EventStream>> requestStreams_;  // by request id text
+    std::shared_ptr<EventStream> standaloneStream_;
+    EventStore events_;
+    std::uint64_t eventCounter_ = 0;
+    MessageSink sink_;
 };
 
 }  // namespace orvanta::platform::mcp
