@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/LocalSocket.h"
+
 #include <asio/co_spawn.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -58,16 +60,7 @@ public:
 
     [[nodiscard]] int connectError() const { return connectError_; }
 
-    bool send(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (sent <= 0) {
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(sent));
-        }
-        return true;
-    }
+    bool send(std::string_view bytes) { return testing_support::sendAll(fd_, bytes); }
 
     // Everything up to and including `marker`; what came after it stays for
     // the next read. Falls short only on EOF, error or the safety timeout.
