@@ -1,7 +1,5 @@
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPChannelHandler.h"
 
-#include <asio/co_spawn.hpp>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -43,18 +41,6 @@ int MCPHTTPChannelHandler::statusCode(const TransportAnswer& answer) {
     return answer.status;
 }
 
-std::shared_ptr<MCPHTTPChannelHandler> MCPHTTPChannelHandler::make(
-    std::shared_ptr<MCPHTTPServer> server, std::shared_ptr<ExchangeTracker> exchanges,
-    std::shared_ptr<platform::http::HTTPResponseWriter> writer) {
-    return std::shared_ptr<MCPHTTPChannelHandler>(
-        new MCPHTTPChannelHandler(std::move(server), std::move(exchanges), std::move(writer)));
-}
-
-MCPHTTPChannelHandler::MCPHTTPChannelHandler(std::shared_ptr<MCPHTTPServer> server,
-                                             std::shared_ptr<ExchangeTracker> exchanges,
-                                             std::shared_ptr<platform::http::HTTPResponseWriter> writer)
-    : server_(std::move(server)), exchanges_(std::move(exchanges)), writer_(std::move(writer)) {}
-
 void MCPHTTPChannelHandler::onHead(platform::http::HTTPRequestHead head) {
     partialRequest_ = PartialRequest{std::move(head), {}};
 }
@@ -65,27 +51,26 @@ void MCPHTTPChannelHandler::onBody(std::string_view bytes) {
     }
 }
 
-void MCPHTTPChannelHandler::onEnd() {
-    auto request = std::exchange(partialRequest_, std::nullopt);
+void MCPHTTPChannelHandler::onEnd() { endedRequest_ = std::exchange(partialRequest_, std::nullopt); }
+
+asio::awaitable<void> MCPHTTPChannelHandler::respond(platform::http::HTTPResponseWriter& writer) {
+    auto request = std::exchange(endedRequest_, std::nullopt);
     if (!request) {
-        return;
+        co_return;  // nothing was gathered: the connection closes
     }
-    // Counted from here, so that stopping also waits for a task that has not
-    // begun yet; once the endpoint stops, the connection is left alone.
-    auto ticket = exchanges_->enter();
-    if (!ticket) {
-        return;
-    }
-    // The ticket rides on the completion, which runs after the task's frame
-    // (and its hold on this handler and its connection) is gone: the event
-    // loop's objects may go away as soon as the last ticket has.
     const auto version = request->head.version;
-    asio::co_spawn(server_->taskExecutor(), exchange(shared_from_this(), makeHTTPRequest(std::move(*request)), version),
-                   [ticket = std::move(*ticket)](const std::exception_ptr& failure) {
-                       if (failure) {
-                           reportFailedExchange(failure);
-                       }
-                   });
+    TransportAnswer answer;
+    try {
+        auto handled = server_->handle(makeHTTPRequest(std::move(*request)));  // see EventLoop.h on co_await temporaries
+        answer = co_await std::move(handled);
+    } catch (...) {
+        answer = reportFailedExchange(std::current_exception());
+    }
+    if (answer.kind == TransportAnswer::Kind::stream && answer.stream) {
+        co_await writeStreamingResponse(writer, answer, version);
+    } else {
+        co_await writeResponse(writer, answer, version);
+    }
 }
 
 void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
@@ -129,53 +114,39 @@ platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const T
     return head;
 }
 
-asio::awaitable<void> MCPHTTPChannelHandler::exchange(std::shared_ptr<MCPHTTPChannelHandler> self,
-                                                      platform::mcp::TransportRequest request,
-                                                      platform::http::HTTPVersion version) {
-    TransportAnswer answer;
-    try {
-        answer = co_await self->server_->handle(std::move(request));
-    } catch (...) {
-        answer = reportFailedExchange(std::current_exception());
-    }
-    if (answer.kind == TransportAnswer::Kind::stream && answer.stream) {
-        co_await self->writeStreamingResponse(answer, version);
-    } else {
-        co_await self->writeResponse(answer, version);
-    }
-}
-
-asio::awaitable<void> MCPHTTPChannelHandler::writeResponse(const TransportAnswer& answer,
+asio::awaitable<void> MCPHTTPChannelHandler::writeResponse(platform::http::HTTPResponseWriter& writer,
+                                                           const TransportAnswer& answer,
                                                            platform::http::HTTPVersion version) {
     std::optional<std::string> contentLength;
     if (answer.body) {
         contentLength = std::to_string(answer.body->size());
     }
     // A failed write ends the exchange: the connection is gone.
-    if (co_await writer_->writeHead(makeResponseHead(answer, version, std::move(contentLength)))) {
+    if (co_await writer.writeHead(makeResponseHead(answer, version, std::move(contentLength)))) {
         co_return;
     }
     if (answer.body && !answer.body->empty()) {
-        if (co_await writer_->writeBody(*answer.body)) {
+        if (co_await writer.writeBody(*answer.body)) {
             co_return;
         }
     }
-    (void)co_await writer_->writeEnd();
+    (void)co_await writer.writeEnd();
 }
 
-asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(const TransportAnswer& answer,
+asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(platform::http::HTTPResponseWriter& writer,
+                                                                    const TransportAnswer& answer,
                                                                     platform::http::HTTPVersion version) {
     const auto stream = answer.stream;
     std::optional<std::string> failure;
     if (watchStream(stream)) {
         failure = "The client closed the connection";
-    } else if (const auto error = co_await writer_->writeHead(makeResponseHead(answer, version, std::nullopt))) {
+    } else if (const auto error = co_await writer.writeHead(makeResponseHead(answer, version, std::nullopt))) {
         failure = error.message();
     }
     while (!failure) {
         auto item = co_await stream->next();
         if (auto* chunk = std::get_if<std::string>(&item)) {
-            if (const auto error = co_await writer_->writeBody(std::move(*chunk))) {
+            if (const auto error = co_await writer.writeBody(std::move(*chunk))) {
                 failure = error.message();
             }
         } else if (auto* failed = std::get_if<EventStream::Failed>(&item)) {
@@ -184,12 +155,12 @@ asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(const Transp
             break;
         }
     }
-    unwatchStream();
+    watchedStream_.reset();
     if (failure) {
         stream->cancel();
         serverLog().debug("SSE stream ended: %{public}s", streamFailure(std::move(*failure)));
     }
-    (void)co_await writer_->writeEnd();
+    (void)co_await writer.writeEnd();
 }
 
 bool MCPHTTPChannelHandler::watchStream(const std::shared_ptr<EventStream>& stream) {
@@ -200,8 +171,6 @@ bool MCPHTTPChannelHandler::watchStream(const std::shared_ptr<EventStream>& stre
     stream->cancel();
     return true;
 }
-
-void MCPHTTPChannelHandler::unwatchStream() { watchedStream_.reset(); }
 
 std::string MCPHTTPChannelHandler::streamFailure(std::string failure) const {
     return closeCause_ ? closeCause_.message() : std::move(failure);

@@ -1,7 +1,8 @@
 #pragma once
 // One per connection, on the event loop: gathers each HTTP request into a
-// transport request, hands it to the endpoint in a task of its own and writes
-// the answer back, a plain answer in one go or an event stream chunk by chunk.
+// transport request, hands it to the endpoint and writes the answer back, a
+// plain answer in one go or an event stream chunk by chunk. The connection
+// awaits the answer before it reads the next request.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -14,7 +15,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "OrvantaMCPHost/MCPHTTPServer/ExchangeTracker.h"
 #include "platform/http/HTTPConnection.h"
 #include "platform/http/HTTPMessage.h"
 #include "platform/mcp/EventStream.h"
@@ -25,22 +25,20 @@ namespace orvanta {
 
 class MCPHTTPServer;
 
-class MCPHTTPChannelHandler final : public platform::http::HTTPRequestHandler,
-                                    public std::enable_shared_from_this<MCPHTTPChannelHandler> {
+class MCPHTTPChannelHandler final : public platform::http::HTTPRequestHandler {
 public:
     struct PartialRequest {
         platform::http::HTTPRequestHead head;
         std::string body;
     };
 
-    // `exchanges` counts this bind's request tasks.
-    [[nodiscard]] static std::shared_ptr<MCPHTTPChannelHandler> make(
-        std::shared_ptr<MCPHTTPServer> server, std::shared_ptr<ExchangeTracker> exchanges,
-        std::shared_ptr<platform::http::HTTPResponseWriter> writer);
+    explicit MCPHTTPChannelHandler(std::shared_ptr<MCPHTTPServer> server) : server_(std::move(server)) {}
 
     void onHead(platform::http::HTTPRequestHead head) override;
     void onBody(std::string_view bytes) override;
     void onEnd() override;
+    // The request that ended goes to the server; its answer is written back.
+    asio::awaitable<void> respond(platform::http::HTTPResponseWriter& writer) override;
     void onConnectionClosed(std::error_code cause) override;
 
     // Repeated header names (exactly the same spelling) are joined by ", ";
@@ -55,33 +53,26 @@ public:
     [[nodiscard]] static int statusCode(const platform::mcp::TransportAnswer& answer);
 
 private:
-    MCPHTTPChannelHandler(std::shared_ptr<MCPHTTPServer> server, std::shared_ptr<ExchangeTracker> exchanges,
-                          std::shared_ptr<platform::http::HTTPResponseWriter> writer);
-
-    static asio::awaitable<void> exchange(std::shared_ptr<MCPHTTPChannelHandler> self,
-                                          platform::mcp::TransportRequest request,
-                                          platform::http::HTTPVersion version);
-    asio::awaitable<void> writeResponse(const platform::mcp::TransportAnswer& answer,
-                                        platform::http::HTTPVersion version);
-    asio::awaitable<void> writeStreamingResponse(const platform::mcp::TransportAnswer& answer,
+    static asio::awaitable<void> writeResponse(platform::http::HTTPResponseWriter& writer,
+                                               const platform::mcp::TransportAnswer& answer,
+                                               platform::http::HTTPVersion version);
+    asio::awaitable<void> writeStreamingResponse(platform::http::HTTPResponseWriter& writer,
+                                                 const platform::mcp::TransportAnswer& answer,
                                                  platform::http::HTTPVersion version);
 
     // True when the connection is already gone; the stream is then cancelled.
     bool watchStream(const std::shared_ptr<platform::mcp::EventStream>& stream);
-    void unwatchStream();
     // What a stream that failed is logged with: the peer's reason for
     // closing the connection when it did, rather than the cancellation that
     // closing caused.
     [[nodiscard]] std::string streamFailure(std::string failure) const;
     // The one place an exchange that threw is reported: logged, and the
-    // answer its client gets when nothing was written yet.
+    // answer its client gets.
     static platform::mcp::TransportAnswer reportFailedExchange(const std::exception_ptr& failure);
 
     const std::shared_ptr<MCPHTTPServer> server_;
-    const std::shared_ptr<ExchangeTracker> exchanges_;
-    const std::shared_ptr<platform::http::HTTPResponseWriter> writer_;
-
     std::optional<PartialRequest> partialRequest_;
+    std::optional<PartialRequest> endedRequest_;  // gathered, waiting for respond()
     std::shared_ptr<platform::mcp::EventStream> watchedStream_;  // being written
     bool connectionClosed_ = false;
     std::error_code closeCause_;  // empty when the server closed the connection

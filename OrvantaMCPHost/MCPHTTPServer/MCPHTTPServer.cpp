@@ -139,8 +139,8 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
     auto binding = MCPHTTPBinding::bind(
         loop_, configuration_.host, static_cast<std::uint16_t>(port), http_, clock_,
         // Called only while the listener, which this server owns, accepts.
-        [this](std::shared_ptr<platform::http::HTTPResponseWriter> writer, std::shared_ptr<ExchangeTracker> exchanges) {
-            return MCPHTTPChannelHandler::make(shared_from_this(), std::move(exchanges), std::move(writer));
+        [this]() -> std::unique_ptr<platform::http::HTTPRequestHandler> {
+            return std::make_unique<MCPHTTPChannelHandler>(shared_from_this());
         });
     if (!binding) {
         return unexpected(MCPHTTPServerError::fromBindError(binding.error(), port));

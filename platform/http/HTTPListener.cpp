@@ -7,8 +7,15 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+
 #include <chrono>
+#include <list>
 #include <utility>
+
+#include "platform/LoopEvent.h"
+#include "platform/MemoryTrim.h"
 
 #include "platform/http/HTTPServerConnection.h"
 #include "platform/http/HTTPServerLog.h"
@@ -48,7 +55,10 @@ struct HTTPListener::Accepting {
           retry_(acceptor_.get_executor()),
           settings_(settings),
           clock_(std::move(clock)),
-          makeHandler_(std::move(makeHandler)) {}
+          makeHandler_(std::move(makeHandler)),
+          noConnections_(acceptor_.get_executor()) {
+        noConnections_.set();
+    }
 
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer retry_;
@@ -56,9 +66,9 @@ struct HTTPListener::Accepting {
     std::shared_ptr<Clock> clock_;
     HTTPHandlerFactory makeHandler_;
     HTTPServerLog log_;
-    // The live connections; each leaves when it closes, through a weak
-    // pointer that shares this record's life.
-    ConnectionRoll connections_;
+    // The live connections; each leaves when its coroutine ends.
+    std::list<HTTPServerConnection> connections_;
+    LoopEvent noConnections_;
 };
 
 asio::awaitable<void> HTTPListener::acceptConnections(std::shared_ptr<Accepting> accepting) {
@@ -80,14 +90,38 @@ asio::awaitable<void> HTTPListener::acceptConnections(std::shared_ptr<Accepting>
         }
         std::error_code ignored;
         socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // each flushed part goes out at once
-        try {
-            const std::shared_ptr<ConnectionRoll> roll(accepting, &self.connections_);
-            HTTPServerConnection::start(roll, std::move(socket), self.settings_, self.clock_, self.makeHandler_);
-        } catch (...) {
-            // A throwing handler factory loses that connection, not the listener.
-            HTTPServerLog::connectionFailed("making its handler", std::current_exception());
-        }
+        startConnection(accepting, std::move(socket));
     }
+}
+
+void HTTPListener::startConnection(const std::shared_ptr<Accepting>& accepting, asio::ip::tcp::socket socket) {
+    auto& self = *accepting;
+    std::unique_ptr<HTTPRequestHandler> handler;
+    try {
+        handler = self.makeHandler_();
+    } catch (...) {
+        // A throwing handler factory loses that connection, not the listener.
+        HTTPServerLog::connectionFailed("making its handler", std::current_exception());
+        return;
+    }
+    auto connection = self.connections_.emplace(self.connections_.end(), std::move(socket), self.settings_,
+                                                *self.clock_, std::move(handler));
+    self.noConnections_.reset();
+    auto serve = [](std::shared_ptr<Accepting> owner,
+                    std::list<HTTPServerConnection>::iterator served) -> asio::awaitable<void> {
+        try {
+            co_await served->run();
+        } catch (...) {
+            HTTPServerLog::connectionFailed("serving it", std::current_exception());
+            served->close();
+        }
+        owner->connections_.erase(served);
+        trimMemorySoon(owner->acceptor_.get_executor());  // a burst of connections may have grown the heap
+        if (owner->connections_.empty()) {
+            owner->noConnections_.set();
+        }
+    };
+    asio::co_spawn(self.acceptor_.get_executor(), serve(accepting, connection), asio::detached);
 }
 
 HTTPListener::~HTTPListener() {
@@ -101,7 +135,26 @@ void HTTPListener::close() {
     accepting_->retry_.cancel();
 }
 
-void HTTPListener::closeConnections() { accepting_->connections_.closeAll(); }
+void HTTPListener::closeConnections() {
+    for (auto& connection : accepting_->connections_) {
+        connection.close();
+    }
+}
+
+asio::awaitable<void> HTTPListener::shutdown(std::chrono::steady_clock::duration gracePeriod) {
+    using namespace asio::experimental::awaitable_operators;
+    const auto accepting = accepting_;
+    close();
+    for (auto& connection : accepting->connections_) {
+        connection.closeWhenIdle();
+    }
+    asio::steady_timer grace(accepting->acceptor_.get_executor(), gracePeriod);
+    auto allEnded = accepting->noConnections_.wait();
+    auto graceEnded = grace.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+    (void)co_await (std::move(allEnded) || std::move(graceEnded));
+    closeConnections();
+    (void)co_await accepting->noConnections_.wait();
+}
 
 std::size_t HTTPListener::connectionCount() const { return accepting_->connections_.size(); }
 

@@ -3,7 +3,9 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,14 +20,13 @@
 
 namespace orvanta::platform::http {
 
-// Makes the handler of a new connection; the writer answers on it.
-using HTTPHandlerFactory =
-    std::function<std::shared_ptr<HTTPRequestHandler>(std::shared_ptr<HTTPResponseWriter>)>;
+// Makes the handler of a new connection.
+using HTTPHandlerFactory = std::function<std::unique_ptr<HTTPRequestHandler>()>;
 
 // The handle of one listening socket. Its accept coroutine holds the socket
-// and the set of live connections, and so outlives the handle by a turn of
-// the loop once closed: destroying the handle stops accepting and closes
-// every connection.
+// and the set of live connections, each served by its own coroutine; what
+// they share outlives the handle until the last of them has ended:
+// destroying the handle stops accepting and closes every connection.
 class HTTPListener {
 public:
     // Binds host:port (SO_REUSEADDR on, the settings' backlog) and starts
@@ -44,8 +45,13 @@ public:
     [[nodiscard]] std::uint16_t localPort() const { return port_; }
     // Stops accepting; the connections already accepted go on. Idempotent.
     void close();
-    // Closes every connection accepted so far (their handlers hear of it).
+    // Closes every connection accepted so far at once (their handlers hear of it).
     void closeConnections();
+    // Stops accepting, lets each connection finish the response in progress
+    // and send its last bytes for at most `gracePeriod` (a peer that stopped
+    // reading would hold it for ever), closes those left, and returns once
+    // every connection has ended.
+    asio::awaitable<void> shutdown(std::chrono::steady_clock::duration gracePeriod);
     [[nodiscard]] std::size_t connectionCount() const;
 
 private:
@@ -55,6 +61,7 @@ private:
     HTTPListener(std::shared_ptr<Accepting> accepting, std::uint16_t port)
         : accepting_(std::move(accepting)), port_(port) {}
     static asio::awaitable<void> acceptConnections(std::shared_ptr<Accepting> accepting);
+    static void startConnection(const std::shared_ptr<Accepting>& accepting, asio::ip::tcp::socket socket);
 
     std::shared_ptr<Accepting> accepting_;
     std::uint16_t port_;

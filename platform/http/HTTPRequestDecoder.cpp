@@ -129,7 +129,7 @@ struct HTTPRequestDecoder::Parser {
                headerBytes <= limits.maxHeaderTotalBytes;
     }
 
-    void handOn(HTTPRequestHandler& sink) {
+    void handOn(HTTPRequestSink& sink) {
         if (headReady) {
             headReady = false;
             sink.onHead(std::move(head));
@@ -171,7 +171,7 @@ HTTPRequestDecoder::HTTPRequestDecoder(HTTPServerSettings limits)
 HTTPRequestDecoder::~HTTPRequestDecoder() = default;
 
 Expected<HTTPDecodeProgress, HTTPRequestError> HTTPRequestDecoder::decode(std::string_view bytes,
-                                                                          HTTPRequestHandler& sink) {
+                                                                          HTTPRequestSink& sink) {
     Parser& parser = *parser_;
     if (parser.limitError) {
         return unexpected(*parser.limitError);

@@ -35,7 +35,7 @@ public:
     // a request's end so that the next request waits for its turn; the bytes
     // after it are left unconsumed. After an error the decoder stays failed.
     [[nodiscard]] Expected<HTTPDecodeProgress, HTTPRequestError> decode(std::string_view bytes,
-                                                                        HTTPRequestHandler& sink);
+                                                                        HTTPRequestSink& sink);
 
     // Lets the request after the one that ended be parsed.
     void resume();

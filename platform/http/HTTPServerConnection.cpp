@@ -1,7 +1,8 @@
 #include "platform/http/HTTPServerConnection.h"
 
 #include <asio/bind_cancellation_slot.hpp>
-#include <asio/co_spawn.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
@@ -9,11 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
 
-#include "platform/MemoryTrim.h"
 #include "platform/http/HTTPServerLog.h"
 
 namespace orvanta::platform::http {
@@ -21,7 +22,7 @@ namespace orvanta::platform::http {
 namespace {
 
 // While a response is being written, at most this much of what follows is
-// kept; beyond it reading waits until parsing catches up.
+// kept; beyond it the peer waits until the next request is read.
 constexpr std::size_t maxPendingBytes = 1024 * 1024;
 // After the last answer the peer may still be sending a refused body: it is
 // read and thrown away for at most this long and this much, then the
@@ -30,7 +31,7 @@ constexpr auto maxDrainTime = std::chrono::seconds(2);
 constexpr std::uint64_t maxDrainBytes = 64 * 1024 * 1024;
 // A writer goes on at once while at most this much waits to be sent, and
 // waits for the socket beyond it.
-constexpr std::uint64_t maxBacklogBytes = 64 * 1024;
+constexpr std::size_t maxBacklogBytes = 64 * 1024;
 // Buffers grown by a burst are given back once they are this large and empty.
 constexpr std::size_t keptBufferCapacity = 64 * 1024;
 
@@ -55,164 +56,179 @@ void releaseIfLarge(std::string& buffer) {
     }
 }
 
-// The handler's writer. It reaches its connection only while the connection
-// lives, so it is safe to keep for as long as one likes.
-class ConnectionWriter final : public HTTPResponseWriter {
-public:
-    explicit ConnectionWriter(std::weak_ptr<HTTPServerConnection> connection) : connection_(std::move(connection)) {}
-
-    asio::awaitable<std::error_code> writeHead(HTTPResponseHead head) override {
-        auto connection = connection_.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        auto write = connection->writeHead(std::move(head));  // see EventLoop.h on co_await temporaries
-        co_return co_await std::move(write);
-    }
-
-    asio::awaitable<std::error_code> writeBody(std::string bytes) override {
-        auto connection = connection_.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        auto write = connection->writeBody(std::move(bytes));
-        co_return co_await std::move(write);
-    }
-
-    asio::awaitable<std::error_code> writeEnd() override {
-        auto connection = connection_.lock();
-        if (!connection) {
-            co_return notConnected();
-        }
-        auto write = connection->writeEnd();
-        co_return co_await std::move(write);
-    }
-
-private:
-    std::weak_ptr<HTTPServerConnection> connection_;
-};
-
 }  // namespace
 
-// Roll -------------------------------------------------------------------------
-
-void ConnectionRoll::enroll(const std::shared_ptr<HTTPServerConnection>& connection) {
-    members_.insert_or_assign(connection.get(), connection);
+HTTPServerConnection::HTTPServerConnection(asio::ip::tcp::socket socket, const HTTPServerSettings& settings,
+                                           Clock& clock, std::unique_ptr<HTTPRequestHandler> handler)
+    : socket_(std::move(socket)),
+      settings_(settings),
+      clock_(clock),
+      handler_(std::move(handler)),
+      decoder_(settings),
+      peerWatchEnded_(socket_.get_executor()),
+      sent_(socket_.get_executor()) {
+    peerWatchEnded_.set();
+    sent_.set();
+    setDeadline(settings_.idleTimeout);  // idle from the accept
 }
 
-void ConnectionRoll::leave(const HTTPServerConnection* connection, const asio::any_io_executor& loop) {
-    members_.erase(connection);
-    trimMemorySoon(loop);  // a burst of connections may have grown the heap
+// Serving ---------------------------------------------------------------------
+
+asio::awaitable<void> HTTPServerConnection::run() {
+    using namespace asio::experimental::awaitable_operators;
+    std::error_code error;
+    socket_.non_blocking(true, error);
+    if (error || !handler_) {
+        closeNow({});
+        co_return;
+    }
+    // Whichever ends first ends the other: serving cancels the watch, and a
+    // passed deadline (never set while the handler holds a request) has
+    // already closed the socket under the read it cancels. The operands are
+    // named first (see EventLoop.h on co_await temporaries).
+    auto serving = serve();
+    auto watching = watchDeadlines();
+    co_await (std::move(serving) || std::move(watching));
 }
 
-void ConnectionRoll::closeAll() {
-    auto members = std::exchange(members_, {});
-    for (auto& [key, weak] : members) {
-        if (auto connection = weak.lock()) {
-            connection->close();
+asio::awaitable<void> HTTPServerConnection::serve() {
+    // A cancelled wait ends with an error, never an exception.
+    co_await asio::this_coro::throw_if_cancelled(false);
+    while (true) {
+        const bool requestEnded = co_await readRequest();
+        if (!requestEnded) {
+            break;
+        }
+        co_await answer();
+        if (phase_ != Phase::responding || stopping_) {
+            break;
+        }
+        if (!responseEnded_ || encoder_.closesConnection() || !decoder_.keepAlive()) {
+            beginClose();
+            break;
+        }
+        decoder_.resume();
+        phase_ = Phase::reading;
+    }
+    co_await finish(refusal_ ? answerTo(*refusal_) : std::string_view{});
+}
+
+asio::awaitable<bool> HTTPServerConnection::readRequest() {
+    requestEnded_ = false;
+    awaiting_ = Awaiting::request;
+    if (!pending_.empty()) {
+        // Bytes of this request came while the last one was answered.
+        noteRequestBytes();
+        auto bytes = std::exchange(pending_, {});
+        parse(bytes);
+    }
+    while (!requestEnded_ && !refusal_ && phase_ == Phase::reading && !stopping_) {
+        std::error_code error;
+        co_await socket_.async_wait(asio::socket_base::wait_read,
+                                    asio::bind_cancellation_slot(stopReading_.slot(),
+                                                                 asio::redirect_error(asio::use_awaitable, error)));
+        if (phase_ != Phase::reading || stopping_) {
+            break;
+        }
+        if (error) {
+            closeNow(error);
+            break;
+        }
+        if (const auto bytes = readAvailable(); bytes && !bytes->empty()) {
+            noteRequestBytes();
+            parse(*bytes);
         }
     }
+    co_return requestEnded_ && !refusal_ && phase_ == Phase::reading;
 }
 
-// Connection -------------------------------------------------------------------
-
-void HTTPServerConnection::start(const std::shared_ptr<ConnectionRoll>& roll, asio::ip::tcp::socket socket,
-                                 const HTTPServerSettings& settings, const std::shared_ptr<Clock>& clock,
-                                 const HTTPHandlerFactory& makeHandler) {
-    auto connection = std::make_shared<HTTPServerConnection>(roll, std::move(socket), settings, clock);
-    roll->enroll(connection);
-    if (makeHandler) {
-        connection->handler_ = makeHandler(std::make_shared<ConnectionWriter>(connection));
-    }
-    std::error_code error;
-    connection->socket_.non_blocking(true, error);
-    if (!connection->handler_ || error) {
-        connection->closeNow({});
-        return;
-    }
-    connection->setDeadline(settings.idleTimeout);
-    connection->startWatch();
-    connection->startReading();
-}
-
-HTTPServerConnection::HTTPServerConnection(std::weak_ptr<ConnectionRoll> roll, asio::ip::tcp::socket socket,
-                                           const HTTPServerSettings& settings, std::shared_ptr<Clock> clock)
-    : roll_(std::move(roll)),
-      socket_(std::move(socket)),
-      settings_(settings),
-      clock_(std::move(clock)),
-      decoder_(settings),
-      flushSignal_(socket_.get_executor(), asio::steady_timer::time_point::max()),
-      drainDeadline_(socket_.get_executor()) {}
-
-template <class Step>
-bool HTTPServerConnection::guarded(Step&& step) {
+asio::awaitable<void> HTTPServerConnection::answer() {
+    phase_ = Phase::responding;
+    deadline_.reset();  // the handler holds the request
+    responseEnded_ = false;
+    watchPeer();
     try {
-        step();
-        return true;
+        co_await handler_->respond(*this);
     } catch (...) {
+        // A throwing handler loses its connection, not the loop.
         HTTPServerLog::connectionFailed("its request handler", std::current_exception());
-        closeNow({});  // a throwing handler loses its connection, not the loop
-        return false;
+        beginClose();
+    }
+    co_await stopWatchingPeer();
+}
+
+asio::awaitable<void> HTTPServerConnection::finish(std::string_view lastBytes) {
+    beginClose();
+    if (phase_ == Phase::closed) {
+        co_return;
+    }
+    deadline_.reset();
+    enqueue(lastBytes);
+    (void)co_await sent_.wait();
+    if (phase_ != Phase::closed && !stopping_) {
+        using namespace asio::experimental::awaitable_operators;
+        // Half-close and read on until the peer closes too: closing with
+        // unread bytes would reset the connection and could destroy the
+        // last answer.
+        std::error_code ignored;
+        socket_.shutdown(asio::socket_base::shutdown_send, ignored);
+        auto discarding = discardUntilPeerCloses();
+        auto limit = clock_.sleep(maxDrainTime);
+        (void)co_await (std::move(discarding) || std::move(limit));
+    }
+    closeNow({});
+}
+
+asio::awaitable<void> HTTPServerConnection::discardUntilPeerCloses() {
+    std::uint64_t discarded = 0;
+    while (phase_ != Phase::closed && discarded <= maxDrainBytes) {
+        std::error_code error;
+        co_await socket_.async_wait(asio::socket_base::wait_read, asio::redirect_error(asio::use_awaitable, error));
+        if (error) {
+            co_return;
+        }
+        const auto bytes = readAvailable();
+        if (!bytes) {
+            co_return;
+        }
+        discarded += bytes->size();
     }
 }
 
 // Deadlines ---------------------------------------------------------------------
 
-void HTTPServerConnection::startWatch() {
+asio::awaitable<void> HTTPServerConnection::watchDeadlines() {
     // Between deadlines the watch wakes at least this often to look again.
     const auto longestSleep = std::min({settings_.idleTimeout, settings_.headTimeout, settings_.bodyTimeout});
-    stopWatch_ = std::make_shared<asio::cancellation_signal>();
-    // The signal rides on the completion, which runs once the watch is done with it.
-    asio::co_spawn(socket_.get_executor(), watch(weak_from_this(), clock_, longestSleep),
-                   asio::bind_cancellation_slot(stopWatch_->slot(), [stop = stopWatch_](const std::exception_ptr&) {}));
-}
-
-asio::awaitable<void> HTTPServerConnection::watch(std::weak_ptr<HTTPServerConnection> weak,
-                                                  std::shared_ptr<Clock> clock, Clock::Duration longestSleep) {
     while (true) {
         auto sleep = longestSleep;
-        {
-            const auto self = weak.lock();
-            if (!self || self->phase_ == Phase::closed) {
-                co_return;
+        // While bytes are leaving, there is no idleness yet; and a handler
+        // that still runs after its response ended is left to finish.
+        if (deadline_ && !sending_ && phase_ == Phase::reading) {
+            const auto now = clock_.now();
+            if (now >= *deadline_) {
+                // Nothing is said: there is no request to answer.
+                HTTPServerLog::deadlinePassed(awaiting_ == Awaiting::body   ? "body"
+                                              : awaiting_ == Awaiting::head ? "head"
+                                                                            : "idle");
+                closeNow(asio::error::timed_out);
+                co_return;  // serving ends with the read the close aborted
             }
-            if (self->isPastDeadline()) {
-                self->closeForDeadline();
-                co_return;
-            }
-            // While bytes are leaving, the end of the write looks at the deadline.
-            if (self->deadline_ && !self->isWriting()) {
-                sleep = std::min(sleep, *self->deadline_ - clock->now());
-            }
+            sleep = std::min(sleep, *deadline_ - now);
         }
-        if (!co_await clock->sleep(sleep)) {
-            co_return;  // the connection closed
+        if (!co_await clock_.sleep(sleep)) {
+            co_return;  // serving has ended
         }
     }
 }
 
-bool HTTPServerConnection::isPastDeadline() const {
-    // An answer still leaving is no idleness.
-    return deadline_ && !isWriting() && clock_->now() >= *deadline_;
-}
-
-void HTTPServerConnection::closeForDeadline() {
-    // Nothing is said: there is no request to answer.
-    HTTPServerLog::deadlinePassed(headStarted_ ? "head" : awaitingResponse_ ? "body" : "idle");
-    closeNow(asio::error::timed_out);
-}
-
 // Bytes of a request arrived: a new head starts its deadline, a body's
-// deadline moves on. Bytes of a request behind one the handler holds wait
-// with it, under no deadline.
+// deadline moves on.
 void HTTPServerConnection::noteRequestBytes() {
-    if (!awaitingResponse_) {
-        if (!headStarted_) {
-            headStarted_ = true;
-            setDeadline(settings_.headTimeout);
-        }
-    } else if (!requestEnded_) {
+    if (awaiting_ == Awaiting::request) {
+        awaiting_ = Awaiting::head;
+        setDeadline(settings_.headTimeout);
+    } else if (awaiting_ == Awaiting::body) {
         setDeadline(settings_.bodyTimeout);
     }
 }
@@ -221,9 +237,7 @@ void HTTPServerConnection::noteRequestBytes() {
 
 void HTTPServerConnection::onHead(HTTPRequestHead head) {
     request_ = {head.version, head.method == "HEAD"};
-    awaitingResponse_ = true;
-    requestEnded_ = false;
-    headStarted_ = false;
+    awaiting_ = Awaiting::body;
     setDeadline(settings_.bodyTimeout);
     handler_->onHead(std::move(head));
 }
@@ -232,169 +246,78 @@ void HTTPServerConnection::onBody(std::string_view bytes) { handler_->onBody(byt
 
 void HTTPServerConnection::onEnd() {
     requestEnded_ = true;
-    if (awaitingResponse_) {
-        deadline_.reset();  // the handler holds it now
-    } else {
-        setDeadline(settings_.idleTimeout);  // it was answered before its end came
-    }
     handler_->onEnd();
 }
 
 // Reading ---------------------------------------------------------------------
 
-void HTTPServerConnection::startReading() {
-    if (reading_ || phase_ == Phase::closed || (phase_ == Phase::open && pending_.size() >= maxPendingBytes)) {
-        return;
-    }
-    reading_ = true;
-    socket_.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](std::error_code error) {
-        self->reading_ = false;
-        if (self->phase_ == Phase::closed) {
-            return;
-        }
-        if (error) {
-            self->onReadFailed(error);
-            return;
-        }
-        self->readAvailable();
-    });
-}
-
-void HTTPServerConnection::readAvailable() {
+std::optional<std::string_view> HTTPServerConnection::readAvailable() {
     auto& buffer = loopReadBuffer();
     std::error_code error;
     const std::size_t size = socket_.read_some(asio::buffer(buffer), error);
     if (error == asio::error::would_block || error == asio::error::try_again) {
-        startReading();
-        return;
+        return std::string_view{};
     }
     if (error) {
-        onReadFailed(error);
-        return;
+        closeNow(error);
+        return std::nullopt;
     }
-    if (guarded([&] { onRead({buffer.data(), size}); })) {
-        startReading();
-    }
+    return std::string_view(buffer.data(), size);
 }
 
-void HTTPServerConnection::onRead(std::string_view bytes) {
-    switch (phase_) {
-    case Phase::open:
-        break;
-    case Phase::closing:
-    case Phase::draining:
-        discarded_ += bytes.size();
-        if (discarded_ > maxDrainBytes) {
-            closeNow({});  // more than any client has reason to send: stop waiting for the peer
-        }
-        return;
-    case Phase::closed:
-        return;
-    }
-    if (heldError_) {
-        return;  // the connection closes after the current response
-    }
-    noteRequestBytes();
-    if (parsingPaused_ || !pending_.empty()) {
-        pending_.append(bytes);
-        parsePending();
-        return;
-    }
-    const std::size_t consumed = parse(bytes);
-    if (consumed < bytes.size() && phase_ == Phase::open && !heldError_) {
-        pending_.assign(bytes.substr(consumed));
-    }
-}
-
-void HTTPServerConnection::onReadFailed(std::error_code error) {
-    if (phase_ == Phase::closing && error == asio::error::eof) {
-        peerFinished_ = true;  // still send what is queued, then close
-        return;
-    }
-    closeNow(error);
-}
-
-std::size_t HTTPServerConnection::parse(std::string_view bytes) {
-    std::size_t offset = 0;
-    while (phase_ == Phase::open && !heldError_ && !parsingPaused_ && offset < bytes.size()) {
-        const auto progress = decoder_.decode(bytes.substr(offset), *this);
+void HTTPServerConnection::parse(std::string_view bytes) {
+    try {
+        const auto progress = decoder_.decode(bytes, *this);
         if (!progress) {
-            refuse(progress.error());
-            return bytes.size();
+            refusal_ = progress.error();
+            return;
         }
-        offset += progress->consumed;
-        if (progress->requestEnded) {
-            // The next request waits until this one's response has ended.
-            parsingPaused_ = awaitingResponse_ || !finishExchange();
+        if (progress->consumed < bytes.size() && phase_ == Phase::reading) {
+            pending_.assign(bytes.substr(progress->consumed));  // the next request, for its turn
         }
+    } catch (...) {
+        HTTPServerLog::connectionFailed("its request handler", std::current_exception());
+        beginClose();
     }
-    return offset;
 }
 
-void HTTPServerConnection::parsePending() {
-    if (phase_ != Phase::open || heldError_ || parsingPaused_ || pending_.empty()) {
+void HTTPServerConnection::watchPeer() {
+    if (phase_ != Phase::responding || pending_.size() >= maxPendingBytes) {
+        peerWatchEnded_.set();
         return;
     }
-    const std::size_t consumed = parse(pending_);
-    pending_.erase(0, consumed);
-    releaseIfLarge(pending_);
+    peerWatchEnded_.reset();
+    socket_.async_wait(asio::socket_base::wait_read,
+                       asio::bind_cancellation_slot(stopReading_.slot(), [this](std::error_code error) {
+                           if (error || phase_ != Phase::responding) {
+                               if (error && error != asio::error::operation_aborted) {
+                                   closeNow(error);
+                               }
+                               peerWatchEnded_.set();
+                               return;
+                           }
+                           if (const auto bytes = readAvailable()) {
+                               pending_.append(*bytes);
+                           }
+                           watchPeer();
+                       }));
 }
 
-bool HTTPServerConnection::finishExchange() {
-    if (!decoder_.keepAlive() || encoder_.closesConnection()) {
-        beginClose({});
-        return false;
+asio::awaitable<void> HTTPServerConnection::stopWatchingPeer() {
+    if (!peerWatchEnded_.isSet()) {
+        stopReading_.emit(asio::cancellation_type::terminal);
+        (void)co_await peerWatchEnded_.wait();
     }
-    decoder_.resume();
-    return true;
-}
-
-void HTTPServerConnection::responseEnded() {
-    awaitingResponse_ = false;
-    if (heldError_) {
-        beginClose(answerTo(*heldError_));
-        return;
-    }
-    if (encoder_.closesConnection()) {
-        beginClose({});
-        return;
-    }
-    if (!requestEnded_) {
-        setDeadline(settings_.bodyTimeout);  // answered early; the rest of its body still comes
-        return;  // a request still arriving finishes the exchange at its end
-    }
-    if (!finishExchange()) {
-        return;
-    }
-    parsingPaused_ = false;
-    if (pending_.empty()) {
-        setDeadline(settings_.idleTimeout);
-        return;
-    }
-    // Bytes of the next request came while this one was answered.
-    headStarted_ = true;
-    setDeadline(settings_.headTimeout);
-    // The next request goes to the handler after this writer's turn, not inside it.
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        if (self->guarded([&] { self->parsePending(); })) {
-            self->startReading();
-        }
-    });
-}
-
-void HTTPServerConnection::refuse(HTTPRequestError error) {
-    if (encoder_.inProgress()) {
-        heldError_ = error;  // answered once the response in progress has ended
-        return;
-    }
-    beginClose(answerTo(error));
 }
 
 // Writing ---------------------------------------------------------------------
 
 std::error_code HTTPServerConnection::unusable() const {
-    if (phase_ == Phase::open) {
+    if (phase_ == Phase::responding) {
         return {};
+    }
+    if (phase_ == Phase::reading) {
+        return notPermitted();
     }
     return writeError_ ? writeError_ : notConnected();
 }
@@ -403,12 +326,12 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeHead(HTTPResponseHea
     if (const auto error = unusable()) {
         co_return error;
     }
-    if (!awaitingResponse_ || encoder_.inProgress()) {
+    if (responseEnded_ || encoder_.inProgress()) {
         co_return notPermitted();
     }
     auto bytes = encoder_.head(head, request_);
     if (!bytes) {
-        beginClose({});  // the response is lost; closing is all that tells the client
+        beginClose();  // the response is lost; closing is all that tells the client
         co_return bytes.error();
     }
     enqueue(*bytes);
@@ -424,7 +347,7 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string byt
     }
     auto part = encoder_.body(std::move(bytes));
     if (!part) {
-        beginClose({});
+        beginClose();
         co_return part.error();
     }
     enqueue(*part);
@@ -439,144 +362,97 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
         co_return notPermitted();
     }
     const auto last = encoder_.end();
-    enqueue(last ? *last : std::string{});
-    responseEnded();
+    if (last) {
+        enqueue(*last);
+    }
+    responseEnded_ = true;
+    setDeadline(settings_.idleTimeout);  // idle from the end of the response
     co_return co_await backlogDrained();
 }
 
 void HTTPServerConnection::enqueue(std::string_view bytes) {
+    if (bytes.empty() || phase_ == Phase::closed) {
+        return;
+    }
     outbox_.append(bytes);
-    queued_ += bytes.size();
-    // Written at the end of this turn of the loop, so that the parts a
+    // Sent at the end of this turn of the loop, so that the parts a
     // response makes in one turn leave in one write.
-    if (!writing_ && !flushPosted_) {
-        flushPosted_ = true;
-        asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            self->flushPosted_ = false;
-            self->flush();
-        });
+    if (!sending_) {
+        sending_ = true;
+        sent_.reset();
+        asio::post(socket_.get_executor(), [this] { sendOutbox(); });
     }
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::backlogDrained() {
-    while (queued_ - flushed_ > maxBacklogBytes) {
-        if (writeError_) {
-            co_return writeError_;
-        }
-        std::error_code woken;
-        co_await flushSignal_.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+    if (outbox_.size() + inflight_.size() > maxBacklogBytes) {
+        (void)co_await sent_.wait();
     }
-    co_return writeError_;
+    co_return phase_ == Phase::closed ? unusable() : writeError_;
 }
 
-void HTTPServerConnection::flush() {
-    if (writing_ || phase_ == Phase::draining || phase_ == Phase::closed) {
-        return;
-    }
-    if (outbox_.empty()) {
-        if (phase_ == Phase::closing) {
-            finishSending();
-        } else if (isPastDeadline()) {
-            closeForDeadline();  // idle since before its last bytes left
-        }
-        return;
-    }
-    writing_ = true;
+void HTTPServerConnection::sendOutbox() {
     inflight_.clear();
     releaseIfLarge(inflight_);
+    if (outbox_.empty() || phase_ == Phase::closed) {
+        sending_ = false;
+        sent_.set();
+        return;
+    }
     inflight_.swap(outbox_);
-    asio::async_write(socket_, asio::buffer(inflight_), [self = shared_from_this()](std::error_code error, std::size_t) {
-        self->writing_ = false;
+    asio::async_write(socket_, asio::buffer(inflight_), [this](std::error_code error, std::size_t) {
         if (error) {
-            if (!self->writeError_) {
-                self->writeError_ = error;
-            }
-            self->closeNow(error);
-            return;
+            writeError_ = error;
+            closeNow(error);
         }
-        self->flushed_ += self->inflight_.size();
-        self->flushSignal_.cancel();
-        self->flush();
+        sendOutbox();
     });
 }
 
 // Closing ---------------------------------------------------------------------
 
-void HTTPServerConnection::beginClose(std::string_view lastBytes) {
-    if (phase_ != Phase::open) {
-        return;
+void HTTPServerConnection::closeWhenIdle() {
+    stopping_ = true;
+    // A response in progress goes on; serving ends after it.
+    if (phase_ == Phase::reading) {
+        stopReading_.emit(asio::cancellation_type::terminal);
     }
-    phase_ = Phase::closing;
-    std::string().swap(pending_);
-    notifyClosed({});
-    enqueue(lastBytes);
-    startReading();  // keeps discarding what the peer still sends
-}
-
-void HTTPServerConnection::finishSending() {
-    if (peerFinished_) {
-        closeNow({});
-        return;
-    }
-    // Half-close and read on until the peer closes too: closing with unread
-    // bytes would reset the connection and could destroy the last answer.
-    std::error_code ignored;
-    socket_.shutdown(asio::socket_base::shutdown_send, ignored);
-    phase_ = Phase::draining;
-    drainDeadline_.expires_after(maxDrainTime);
-    drainDeadline_.async_wait([self = shared_from_this()](std::error_code error) {
-        if (!error) {
-            self->closeNow({});
-        }
-    });
-    startReading();
 }
 
 void HTTPServerConnection::close() {
-    // Bytes queued in this turn have not reached the socket yet (they leave
-    // at its end): one non-blocking write gives them their chance, so that
+    // One non-blocking write gives the queued bytes their chance, so that
     // the last answers of a stopping server are not dropped. What a peer
     // that stopped reading leaves queued is lost.
-    if (phase_ != Phase::closed && !writing_ && !outbox_.empty()) {
+    if (phase_ != Phase::closed && inflight_.empty() && !outbox_.empty()) {
         std::error_code ignored;
         (void)socket_.write_some(asio::buffer(outbox_), ignored);
     }
     closeNow({});
 }
 
+void HTTPServerConnection::beginClose() {
+    if (phase_ == Phase::reading || phase_ == Phase::responding) {
+        phase_ = Phase::closing;
+        handler_->onConnectionClosed({});
+    }
+}
+
 void HTTPServerConnection::closeNow(std::error_code cause) {
     if (phase_ == Phase::closed) {
         return;
     }
-    auto self = shared_from_this();
+    const bool told = phase_ == Phase::closing;
     phase_ = Phase::closed;
     if (!writeError_) {
         writeError_ = notConnected();
     }
     std::error_code ignored;
     socket_.close(ignored);
-    flushSignal_.cancel();
-    drainDeadline_.cancel();
     deadline_.reset();
-    if (const auto stopWatch = std::move(stopWatch_)) {
-        stopWatch->emit(asio::cancellation_type::terminal);
-    }
     std::string().swap(pending_);
     std::string().swap(outbox_);
-    if (!writing_) {
-        std::string().swap(inflight_);
-    }
-    notifyClosed(cause);
-    if (auto roll = roll_.lock()) {
-        roll->leave(this, socket_.get_executor());
-    }
-}
-
-void HTTPServerConnection::notifyClosed(std::error_code cause) {
-    // Let go at once: it may hold a writer, which holds nothing of ours, and
-    // its own state goes now. Without it the connection hands on no more.
-    if (const auto handler = std::move(handler_)) {
-        handler->onConnectionClosed(cause);
+    if (!told && handler_) {
+        handler_->onConnectionClosed(cause);
     }
 }
 

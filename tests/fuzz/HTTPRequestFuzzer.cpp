@@ -30,7 +30,7 @@ constexpr HTTPServerSettings limits{.maxHeaderFieldBytes = 512,
                                     .maxBodyBytes = 2048};
 
 // Gathers requests as the endpoint's channel handler does.
-class Gatherer final : public HTTPRequestHandler {
+class Gatherer final : public HTTPRequestSink {
 public:
     void onHead(HTTPRequestHead head) override {
         require(!partial_, "a head arrives only between requests");

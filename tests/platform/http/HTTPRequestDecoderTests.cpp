@@ -16,7 +16,7 @@ struct RecordedRequest {
     bool ended = false;
 };
 
-class RecordingSink final : public HTTPRequestHandler {
+class RecordingSink final : public HTTPRequestSink {
 public:
     void onHead(HTTPRequestHead head) override { requests.push_back({std::move(head), {}, false}); }
     void onBody(std::string_view bytes) override {

@@ -41,10 +41,10 @@ protected:
     Expected<std::unique_ptr<HTTPListener>, std::error_code> bind(std::uint16_t port,
                                                                  const std::string& host = "127.0.0.1") {
         return onLoop([&] {
-            return HTTPListener::bind(loop_.executor(), host, port, settings_, clock_, [log = log_](std::shared_ptr<HTTPResponseWriter> writer) {
-                log->addWriter(std::move(writer));
-                return std::make_shared<RecordingHandler>(log);
-            });
+            return HTTPListener::bind(loop_.executor(), host, port, settings_, clock_,
+                                      [log = log_, loop = loop_.executor()]() -> std::unique_ptr<HTTPRequestHandler> {
+                                          return std::make_unique<RecordingHandler>(log, loop);
+                                      });
         });
     }
     // Listeners are used on the loop only.
@@ -225,21 +225,19 @@ TEST_F(HTTPServerTest, BodiesUpToFourMebibytesPassAndLargerGet413) {
 
 TEST_F(HTTPServerTest, ProtocolErrorWaitsForTheResponseInProgress) {
     RawClient client(port());
-    ASSERT_TRUE(client.send("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
-    ASSERT_TRUE(log_->waitForHeads(1));
+    // A bad request pipelined behind a good one is refused once the good
+    // one's response has ended, not in the middle of it.
+    ASSERT_TRUE(client.send("GET / HTTP/1.1\r\n\r\nnot a request\r\n\r\n"));
+    ASSERT_TRUE(log_->waitForEnds(1));
     const auto w = writer();
     ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {{"Content-Length", "2"}}})));
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
     EXPECT_EQ(client.readUntil(head), head);
-
-    // The loop refuses the bad chunk in the same turn that hands on "abc", so
-    // the writes below come after the refusal.
-    ASSERT_TRUE(client.send("3\r\nabc\r\nnot a chunk size\r\n"));
-    ASSERT_TRUE(log_->waitForBody("abc"));
     EXPECT_FALSE(writers_.run(w->writeBody("ok")));
     EXPECT_FALSE(writers_.run(w->writeEnd()));
     EXPECT_EQ(client.readToEnd(), "ok" + std::string(badRequestResponse));
     EXPECT_TRUE(client.eof());
+    EXPECT_EQ(log_->headCount(), 1u);
 }
 
 TEST_F(HTTPServerTest, RefusesAnInvalidResponseHeadAndWritesNothing) {
@@ -345,6 +343,11 @@ TEST_F(HTTPServerTest, ClosingConnectionsClosesEveryOpenOne) {
         EXPECT_FALSE(cause) << cause.message();  // the server closed them
     }
 
+    // Each leaves the listener's set as its coroutine ends.
+    const auto limit = std::chrono::steady_clock::now() + testing::safetyTimeout;
+    while (onLoop([this] { return listener_->connectionCount(); }) != 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::yield();
+    }
     EXPECT_EQ(onLoop([this] { return listener_->connectionCount(); }), 0U);
 
     // A writer kept past its connection and listener fails at once instead of hanging.

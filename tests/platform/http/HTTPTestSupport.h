@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/LoopEvent.h"
 #include "platform/http/HTTPConnection.h"
 
 namespace orvanta::platform::http::testing {
@@ -211,16 +212,68 @@ private:
     std::vector<std::error_code> closeCauses_;
 };
 
+// The writer of one connection as a test drives it: it reaches the
+// connection's writer while the handler's respond() runs, and fails with
+// not_connected otherwise. respond() returns once the response has ended or
+// the connection has closed. Loop only.
+class HeldWriter final : public HTTPResponseWriter {
+public:
+    explicit HeldWriter(asio::any_io_executor loop) : done_(std::move(loop)) {}
+
+    asio::awaitable<void> hold(HTTPResponseWriter& writer) {
+        writer_ = &writer;
+        done_.reset();
+        (void)co_await done_.wait();
+        writer_ = nullptr;
+    }
+    void release() { done_.set(); }
+
+    asio::awaitable<std::error_code> writeHead(HTTPResponseHead head) override {
+        if (writer_ == nullptr) {
+            co_return std::make_error_code(std::errc::not_connected);
+        }
+        auto write = writer_->writeHead(std::move(head));  // see EventLoop.h on co_await temporaries
+        co_return co_await std::move(write);
+    }
+    asio::awaitable<std::error_code> writeBody(std::string bytes) override {
+        if (writer_ == nullptr) {
+            co_return std::make_error_code(std::errc::not_connected);
+        }
+        auto write = writer_->writeBody(std::move(bytes));
+        co_return co_await std::move(write);
+    }
+    asio::awaitable<std::error_code> writeEnd() override {
+        if (writer_ == nullptr) {
+            co_return std::make_error_code(std::errc::not_connected);
+        }
+        const auto error = co_await writer_->writeEnd();
+        release();
+        co_return error;
+    }
+
+private:
+    HTTPResponseWriter* writer_ = nullptr;
+    LoopEvent done_;
+};
+
 class RecordingHandler final : public HTTPRequestHandler {
 public:
-    explicit RecordingHandler(std::shared_ptr<ServerLog> log) : log_(std::move(log)) {}
+    RecordingHandler(std::shared_ptr<ServerLog> log, asio::any_io_executor loop)
+        : log_(std::move(log)), writer_(std::make_shared<HeldWriter>(std::move(loop))) {
+        log_->addWriter(writer_);
+    }
     void onHead(HTTPRequestHead head) override { log_->onHead(std::move(head)); }
     void onBody(std::string_view bytes) override { log_->onBody(bytes); }
     void onEnd() override { log_->onEnd(); }
-    void onConnectionClosed(std::error_code cause) override { log_->onClosed(cause); }
+    asio::awaitable<void> respond(HTTPResponseWriter& writer) override { co_await writer_->hold(writer); }
+    void onConnectionClosed(std::error_code cause) override {
+        writer_->release();
+        log_->onClosed(cause);
+    }
 
 private:
     std::shared_ptr<ServerLog> log_;
+    std::shared_ptr<HeldWriter> writer_;
 };
 
 // Runs writer calls on the loop, as the endpoint's tasks do, and waits for them.
