@@ -2,9 +2,11 @@
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/this_coro.hpp>
+#include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
 #include <asio/redirect_error.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 
@@ -109,6 +111,9 @@ asio::awaitable<void> HTTPServerConnection::serve() {
         }
         decoder_.resume();
         phase_ = Phase::reading;
+        if (closeIfPastDeadline()) {
+            break;
+        }
     }
     co_await finish(refusal_ ? answerTo(*refusal_) : std::string_view{});
 }
@@ -172,9 +177,12 @@ asio::awaitable<void> HTTPServerConnection::finish(std::string_view lastBytes) {
         // last answer.
         std::error_code ignored;
         socket_.shutdown(asio::socket_base::shutdown_send, ignored);
+        // A cap against a peer that never stops sending, not a read deadline:
+        // it runs on real time.
+        asio::steady_timer cap(socket_.get_executor(), maxDrainTime);
         auto discarding = discardUntilPeerCloses();
-        auto limit = clock_.sleep(maxDrainTime);
-        (void)co_await (std::move(discarding) || std::move(limit));
+        auto capped = cap.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+        (void)co_await (std::move(discarding) || std::move(capped));
     }
     closeNow({});
 }
@@ -201,25 +209,33 @@ asio::awaitable<void> HTTPServerConnection::watchDeadlines() {
     // Between deadlines the watch wakes at least this often to look again.
     const auto longestSleep = std::min({settings_.idleTimeout, settings_.headTimeout, settings_.bodyTimeout});
     while (true) {
+        if (closeIfPastDeadline()) {
+            co_return;  // serving ends with the read the close aborted
+        }
+        // A deadline that passed while something was under way is looked at
+        // again when that ends.
         auto sleep = longestSleep;
-        // While bytes are leaving, there is no idleness yet; and a handler
-        // that still runs after its response ended is left to finish.
-        if (deadline_ && !sending_ && phase_ == Phase::reading) {
-            const auto now = clock_.now();
-            if (now >= *deadline_) {
-                // Nothing is said: there is no request to answer.
-                HTTPServerLog::deadlinePassed(awaiting_ == Awaiting::body   ? "body"
-                                              : awaiting_ == Awaiting::head ? "head"
-                                                                            : "idle");
-                closeNow(asio::error::timed_out);
-                co_return;  // serving ends with the read the close aborted
-            }
+        if (const auto now = clock_.now(); deadline_ && *deadline_ > now) {
             sleep = std::min(sleep, *deadline_ - now);
         }
         if (!co_await clock_.sleep(sleep)) {
             co_return;  // serving has ended
         }
     }
+}
+
+bool HTTPServerConnection::closeIfPastDeadline() {
+    // While bytes are leaving or the handler still runs, there is no
+    // idleness yet: the end of the write or of the handler looks again.
+    if (!deadline_ || sending_ || phase_ != Phase::reading || clock_.now() < *deadline_) {
+        return false;
+    }
+    // Nothing is said: there is no request to answer.
+    HTTPServerLog::deadlinePassed(awaiting_ == Awaiting::body   ? "body"
+                                  : awaiting_ == Awaiting::head ? "head"
+                                                                : "idle");
+    closeNow(asio::error::timed_out);
+    return true;
 }
 
 // Bytes of a request arrived: a new head starts its deadline, a body's
@@ -397,6 +413,7 @@ void HTTPServerConnection::sendOutbox() {
     if (outbox_.empty() || phase_ == Phase::closed) {
         sending_ = false;
         sent_.set();
+        closeIfPastDeadline();
         return;
     }
     inflight_.swap(outbox_);

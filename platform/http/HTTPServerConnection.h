@@ -86,6 +86,8 @@ private:
     std::optional<std::string_view> readAvailable();
     void parse(std::string_view bytes);
     void noteRequestBytes();
+    // Closes when the deadline has passed and nothing is under way.
+    bool closeIfPastDeadline();
     void setDeadline(Clock::Duration timeout) { deadline_ = clock_.now() + timeout; }
 
     // While a response is written, what the peer sends is kept (bounded) and
