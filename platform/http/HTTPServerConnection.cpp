@@ -102,11 +102,7 @@ asio::awaitable<void> HTTPServerConnection::serve() {
             break;
         }
         co_await answer();
-        if (phase_ != Phase::responding || stopping_) {
-            break;
-        }
-        if (!responseEnded_ || encoder_.closesConnection() || !decoder_.keepAlive()) {
-            beginClose();
+        if (phase_ != Phase::responding || stopping_ || encoder_.closesConnection() || !decoder_.keepAlive()) {
             break;
         }
         decoder_.resume();
@@ -158,6 +154,9 @@ asio::awaitable<void> HTTPServerConnection::answer() {
         // A throwing handler loses its connection, not the loop.
         HTTPServerLog::connectionFailed("its request handler", std::current_exception());
         beginClose();
+    }
+    if (!responseEnded_) {
+        beginClose();  // an unfinished response can only be ended by closing
     }
     co_await stopWatchingPeer();
 }
@@ -305,7 +304,8 @@ void HTTPServerConnection::watchPeer() {
     peerWatchEnded_.reset();
     socket_.async_wait(asio::socket_base::wait_read,
                        asio::bind_cancellation_slot(stopReading_.slot(), [this](std::error_code error) {
-                           if (error || phase_ != Phase::responding) {
+                           // An ended response needs no more watching.
+                           if (error || phase_ != Phase::responding || responseEnded_) {
                                if (error && error != asio::error::operation_aborted) {
                                    closeNow(error);
                                }
