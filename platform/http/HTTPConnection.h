@@ -10,6 +10,8 @@
 
 #include <asio/awaitable.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,5 +66,8 @@ public:
     // once; writes fail from then on.
     virtual void onConnectionClosed(std::error_code /*cause*/) {}
 };
+
+// Makes the handler of a new connection.
+using HTTPHandlerFactory = std::function<std::unique_ptr<HTTPRequestHandler>()>;
 
 }  // namespace orvanta::platform::http

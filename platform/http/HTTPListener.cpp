@@ -96,16 +96,15 @@ asio::awaitable<void> HTTPListener::acceptConnections(std::shared_ptr<Accepting>
 
 void HTTPListener::startConnection(const std::shared_ptr<Accepting>& accepting, asio::ip::tcp::socket socket) {
     auto& self = *accepting;
-    std::unique_ptr<HTTPRequestHandler> handler;
+    std::list<HTTPServerConnection>::iterator connection;
     try {
-        handler = self.makeHandler_();
+        connection = self.connections_.emplace(self.connections_.end(), std::move(socket), self.settings_,
+                                               *self.clock_, self.makeHandler_);
     } catch (...) {
         // A throwing handler factory loses that connection, not the listener.
         HTTPServerLog::connectionFailed("making its handler", std::current_exception());
         return;
     }
-    auto connection = self.connections_.emplace(self.connections_.end(), std::move(socket), self.settings_,
-                                                *self.clock_, std::move(handler));
     self.noConnections_.reset();
     auto serve = [](std::shared_ptr<Accepting> owner,
                     std::list<HTTPServerConnection>::iterator served) -> asio::awaitable<void> {

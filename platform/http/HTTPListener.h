@@ -20,9 +20,6 @@
 
 namespace orvanta::platform::http {
 
-// Makes the handler of a new connection.
-using HTTPHandlerFactory = std::function<std::unique_ptr<HTTPRequestHandler>()>;
-
 // The handle of one listening socket. Its accept coroutine holds the socket
 // and the set of live connections, each served by its own coroutine; what
 // they share outlives the handle until the last of them has ended:

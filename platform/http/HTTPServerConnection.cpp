@@ -1,7 +1,6 @@
 #include "platform/http/HTTPServerConnection.h"
 
 #include <asio/bind_cancellation_slot.hpp>
-#include <asio/this_coro.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/post.hpp>
@@ -61,17 +60,18 @@ void releaseIfLarge(std::string& buffer) {
 }  // namespace
 
 HTTPServerConnection::HTTPServerConnection(asio::ip::tcp::socket socket, const HTTPServerSettings& settings,
-                                           Clock& clock, std::unique_ptr<HTTPRequestHandler> handler)
+                                           Clock& clock, const HTTPHandlerFactory& makeHandler)
     : socket_(std::move(socket)),
       settings_(settings),
       clock_(clock),
-      handler_(std::move(handler)),
       decoder_(settings),
       peerWatchEnded_(socket_.get_executor()),
-      sent_(socket_.get_executor()) {
+      sent_(socket_.get_executor()),
+      served_(socket_.get_executor()) {
     peerWatchEnded_.set();
     sent_.set();
     setDeadline(settings_.idleTimeout);  // idle from the accept
+    handler_ = makeHandler();
 }
 
 // Serving ---------------------------------------------------------------------
@@ -84,18 +84,28 @@ asio::awaitable<void> HTTPServerConnection::run() {
         closeNow({});
         co_return;
     }
-    // Whichever ends first ends the other: serving cancels the watch, and a
-    // passed deadline (never set while the handler holds a request) has
-    // already closed the socket under the read it cancels. The operands are
-    // named first (see EventLoop.h on co_await temporaries).
+    // The watch ends with serving (it is cancelled, or it waits for the end
+    // once it has closed the connection). The operands are named first (see
+    // EventLoop.h on co_await temporaries).
     auto serving = serve();
     auto watching = watchDeadlines();
-    co_await (std::move(serving) || std::move(watching));
+    std::exception_ptr failure;
+    try {
+        co_await (std::move(serving) || std::move(watching));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        HTTPServerLog::connectionFailed("serving it", failure);
+        closeNow({});
+    }
+    // The completions of a write and of the peer watch still refer to the
+    // connection: they run, aborted by the close, before it may go.
+    (void)co_await sent_.wait();
+    (void)co_await peerWatchEnded_.wait();
 }
 
 asio::awaitable<void> HTTPServerConnection::serve() {
-    // A cancelled wait ends with an error, never an exception.
-    co_await asio::this_coro::throw_if_cancelled(false);
     while (true) {
         const bool requestEnded = co_await readRequest();
         if (!requestEnded) {
@@ -112,6 +122,7 @@ asio::awaitable<void> HTTPServerConnection::serve() {
         }
     }
     co_await finish(refusal_ ? answerTo(*refusal_) : std::string_view{});
+    served_.set();
 }
 
 asio::awaitable<bool> HTTPServerConnection::readRequest() {
@@ -158,7 +169,6 @@ asio::awaitable<void> HTTPServerConnection::answer() {
     if (!responseEnded_) {
         beginClose();  // an unfinished response can only be ended by closing
     }
-    co_await stopWatchingPeer();
 }
 
 asio::awaitable<void> HTTPServerConnection::finish(std::string_view lastBytes) {
@@ -207,10 +217,7 @@ asio::awaitable<void> HTTPServerConnection::discardUntilPeerCloses() {
 asio::awaitable<void> HTTPServerConnection::watchDeadlines() {
     // Between deadlines the watch wakes at least this often to look again.
     const auto longestSleep = std::min({settings_.idleTimeout, settings_.headTimeout, settings_.bodyTimeout});
-    while (true) {
-        if (closeIfPastDeadline()) {
-            co_return;  // serving ends with the read the close aborted
-        }
+    while (!closeIfPastDeadline() && phase_ != Phase::closed) {
         // A deadline that passed while something was under way is looked at
         // again when that ends.
         auto sleep = longestSleep;
@@ -221,6 +228,9 @@ asio::awaitable<void> HTTPServerConnection::watchDeadlines() {
             co_return;  // serving has ended
         }
     }
+    // Closed: serving ends by itself once the handler, if one runs, has
+    // returned; it is never cut short from here.
+    (void)co_await served_.wait();
 }
 
 bool HTTPServerConnection::closeIfPastDeadline() {
@@ -297,33 +307,27 @@ void HTTPServerConnection::parse(std::string_view bytes) {
 }
 
 void HTTPServerConnection::watchPeer() {
-    if (phase_ != Phase::responding || pending_.size() >= maxPendingBytes) {
-        peerWatchEnded_.set();
-        return;
+    if (!peerWatchEnded_.isSet() || phase_ != Phase::responding || responseEnded_ ||
+        pending_.size() >= maxPendingBytes) {
+        return;  // already watching, or nothing to watch for
     }
     peerWatchEnded_.reset();
-    socket_.async_wait(asio::socket_base::wait_read,
-                       asio::bind_cancellation_slot(stopReading_.slot(), [this](std::error_code error) {
-                           // An ended response needs no more watching.
-                           if (error || phase_ != Phase::responding || responseEnded_) {
-                               if (error && error != asio::error::operation_aborted) {
-                                   closeNow(error);
-                               }
-                               peerWatchEnded_.set();
-                               return;
-                           }
-                           if (const auto bytes = readAvailable()) {
-                               pending_.append(*bytes);
-                           }
-                           watchPeer();
-                       }));
-}
-
-asio::awaitable<void> HTTPServerConnection::stopWatchingPeer() {
-    if (!peerWatchEnded_.isSet()) {
-        stopReading_.emit(asio::cancellation_type::terminal);
-        (void)co_await peerWatchEnded_.wait();
-    }
+    // Not cancelled when the response ends: it completes with the next
+    // readiness, beside the wait that reads the next request.
+    socket_.async_wait(asio::socket_base::wait_read, [this](std::error_code error) {
+        peerWatchEnded_.set();
+        if (phase_ != Phase::responding || responseEnded_) {
+            return;  // the answer is done; reading is the coroutine's again
+        }
+        if (error) {
+            closeNow(error);
+            return;
+        }
+        if (const auto bytes = readAvailable()) {
+            pending_.append(*bytes);
+            watchPeer();
+        }
+    });
 }
 
 // Writing ---------------------------------------------------------------------

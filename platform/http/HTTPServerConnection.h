@@ -37,9 +37,10 @@ namespace orvanta::platform::http {
 // handler) and the handler's writer.
 class HTTPServerConnection final : public HTTPResponseWriter, private HTTPRequestSink {
 public:
-    // `settings` and `clock` outlive the connection.
+    // `settings` and `clock` outlive the connection. Its idle time counts
+    // from here, before its handler is made.
     HTTPServerConnection(asio::ip::tcp::socket socket, const HTTPServerSettings& settings, Clock& clock,
-                         std::unique_ptr<HTTPRequestHandler> handler);
+                         const HTTPHandlerFactory& makeHandler);
 
     // Serves until the connection has closed; once it returns nothing refers
     // to the connection any more.
@@ -93,7 +94,6 @@ private:
     // While a response is written, what the peer sends is kept (bounded) and
     // its leaving is noticed.
     void watchPeer();
-    asio::awaitable<void> stopWatchingPeer();
 
     [[nodiscard]] std::error_code unusable() const;
     void enqueue(std::string_view bytes);
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<HTTPRequestHandler> handler_;
     Phase phase_ = Phase::reading;
     bool stopping_ = false;  // closeWhenIdle() was called
-    // Ends the read wait of the coroutine or of the peer watch.
+    // Ends the coroutine's wait for the next request.
     asio::cancellation_signal stopReading_;
 
     // Reading.
@@ -134,6 +134,7 @@ private:
     bool sending_ = false;
     std::error_code writeError_;
     LoopEvent sent_;  // nothing queued or in flight
+    LoopEvent served_;  // serve() has returned
 };
 
 }  // namespace orvanta::platform::http
