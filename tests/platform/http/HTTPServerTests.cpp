@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <asio/co_spawn.hpp>
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 #include <asio/use_future.hpp>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <future>
 #include <type_traits>
 
 #include "platform/EventLoop.h"
@@ -26,6 +28,8 @@ using testing::RecordingHandler;
 using testing::ServerLog;
 using testing::LoopWriter;
 using namespace std::chrono_literals;
+
+constexpr auto safetyMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(testing::safetyTimeout).count();
 
 class HTTPServerTest : public ::testing::Test {
 protected:
@@ -356,6 +360,50 @@ TEST_F(HTTPServerTest, ClosingConnectionsClosesEveryOpenOne) {
     EXPECT_EQ(writers_.run(w->writeBody("late")), std::make_error_code(std::errc::not_connected));
     RawClient refused(closedPort);
     EXPECT_EQ(refused.connectError(), ECONNREFUSED);
+}
+
+TEST_F(HTTPServerTest, ShutdownLetsTheResponseInProgressFinishThenClosesWithinTheGrace) {
+    const struct {
+        const char* name;
+        bool finishes;  // the handler ends its response during the grace period
+        std::string seen;
+    } cases[] = {
+        {"finished in time", true, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+        {"never finished", false, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"},
+    };
+    std::size_t connection = 0;  // two per case; one request each
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bound = bind(0);
+        ASSERT_TRUE(bound);
+        auto listener = std::move(bound).value();
+        const auto listenerPort = onLoop([&] { return listener->localPort(); });
+        RawClient busy(listenerPort);
+        ASSERT_TRUE(busy.send("GET / HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(log_->waitForEnds(connection / 2 + 1));
+        RawClient idle(listenerPort);
+        ASSERT_TRUE(log_->waitForConnections(connection + 2));
+        const auto w = writer(connection);
+        ASSERT_FALSE(writers_.run(w->writeHead({200, {1, 1}, {{"Content-Length", "2"}}})));
+
+        const auto grace = c.finishes ? std::chrono::milliseconds(safetyMilliseconds) : std::chrono::milliseconds(50);
+        auto shutdown = asio::co_spawn(loop_.executor(), listener->shutdown(grace), asio::use_future);
+        EXPECT_EQ(idle.readToEnd(), "");  // nothing under way: closed at once
+        EXPECT_TRUE(idle.eof());
+        if (c.finishes) {
+            EXPECT_EQ(shutdown.wait_for(50ms), std::future_status::timeout);  // waits for the answer
+            EXPECT_FALSE(writers_.run(w->writeBody("ok")));
+            EXPECT_FALSE(writers_.run(w->writeEnd()));
+        }
+        EXPECT_EQ(busy.readToEnd(), c.seen);
+        EXPECT_TRUE(busy.eof());
+        ASSERT_EQ(shutdown.wait_for(testing::safetyTimeout), std::future_status::ready);
+        EXPECT_EQ(onLoop([&] { return listener->connectionCount(); }), 0U);
+        RawClient refused(listenerPort);
+        EXPECT_EQ(refused.connectError(), ECONNREFUSED);
+        onLoop([&] { listener.reset(); });
+        connection += 2;
+    }
 }
 
 // Deadlines ---------------------------------------------------------------------
