@@ -1,6 +1,6 @@
 #include "OrvantaMCPService/AppRequestDispatcher.h"
 
-#include "OrvantaMCPService/ServiceReplying.h"
+#include "OrvantaMCPService/ServicePeer.h"
 
 namespace orvanta {
 
@@ -16,8 +16,8 @@ asio::awaitable<AppResponse> AppRequestDispatcher::respond(AppRequest request) c
 }
 
 asio::awaitable<void> AppRequestDispatcher::dispatch(AppRequest request, platform::ServiceMessage replyingTo) const {
-    auto respond = [this](AppRequest received) { return this->respond(std::move(received)); };
-    return respondAndReply(std::move(respond), std::move(request), std::move(replyingTo));
+    const auto response = co_await respond(std::move(request));
+    replyTo(replyingTo, response);
 }
 
 }  // namespace orvanta

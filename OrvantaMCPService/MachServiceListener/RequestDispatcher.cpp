@@ -1,6 +1,6 @@
 #include "OrvantaMCPService/MachServiceListener/RequestDispatcher.h"
 
-#include "OrvantaMCPService/ServiceReplying.h"
+#include "OrvantaMCPService/ServicePeer.h"
 #include "platform/InfoDictionary.h"
 
 namespace orvanta {
@@ -20,8 +20,8 @@ asio::awaitable<ServiceResponse> RequestDispatcher::respond(ServiceRequest reque
 }
 
 asio::awaitable<void> RequestDispatcher::dispatch(ServiceRequest request, platform::ServiceMessage replyingTo) const {
-    auto respond = [this](ServiceRequest received) { return this->respond(std::move(received)); };
-    return respondAndReply(std::move(respond), std::move(request), std::move(replyingTo));
+    const auto response = co_await respond(std::move(request));
+    replyTo(replyingTo, response);
 }
 
 }  // namespace orvanta

@@ -106,10 +106,6 @@ std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket, Se
     return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket), limits));
 }
 
-int ServiceConnection::setPeerRequirement(std::string_view requirement) {
-    return peerRequirementStatus(requirement);
-}
-
 void ServiceConnection::resume() {
     if (phase_ != Phase::idle) {
         return;

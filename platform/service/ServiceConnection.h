@@ -93,12 +93,6 @@ public:
 private:
     friend class ServiceConnection;
 
-struct ServiceConnectionLimits {
-    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
-    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
-    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
-};
-
     ServiceDictionary body_;
     std::uint64_t id_ = 0;       // as received
     std::uint64_t replyTo_ = 0;  // set on replies
@@ -127,9 +121,6 @@ public:
     ServiceConnection(const ServiceConnection&) = delete;
     ServiceConnection& operator=(const ServiceConnection&) = delete;
 
-    // 0, or the non-zero status of a requirement this layer cannot enforce
-    // (PeerRequirement.h). The peer must run as this user in any case.
-    [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     void setEventHandler(ServiceEventHandler handler) { eventHandler_ = std::move(handler); }
     // Before resume().
     void setLimits(ServiceConnectionLimits limits) { limits_ = limits; }
@@ -150,7 +141,7 @@ public:
     // from within this call.
     void cancel();
 
-    [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+    [[nodiscard]] asio::any_io_executor executor() { return socket_.get_executor(); }
     // The bytes of partial frames this thread's connections hold.
     [[nodiscard]] static std::size_t unfinishedBytes();
 

@@ -36,8 +36,6 @@ public:
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
 
-    // As ServiceConnection::setPeerRequirement.
-    [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     // The bounds of the connections accepted from now on.
     void setConnectionLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     // Called with each accepted connection, not yet resumed.
