@@ -4,19 +4,58 @@
 // never gives twice (it stands in for a random UUID, and needs no second
 // match). Each connection's peer has its own table, so no other connection
 // can answer for it. Lives on the peer's event loop: every member is called
-// there.
+// there, and of its waiters too.
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
-#include "OrvantaMCPService/ReplyWaiter.h"
+#include "OrvantaMCPService/ServiceClientError.h"
+#include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
 using RequestID = std::uint64_t;
+
+template <class T>
+using ReplyOutcome = Expected<T, ServiceClientError>;
+
+// The waiter of one request: a one-shot completion that takes the request's
+// outcome, awaited by the request's coroutine.
+template <class T>
+class ReplyWaiter {
+public:
+    explicit ReplyWaiter(asio::any_io_executor executor) : completed_(std::move(executor)) {}
+
+    // Takes the first outcome; later ones are ignored.
+    void complete(ReplyOutcome<T> outcome) {
+        if (outcome_) {
+            return;
+        }
+        outcome_.emplace(std::move(outcome));
+        completed_.set();
+    }
+
+    // The outcome, moved out to its one awaiter; when the awaiting operation
+    // is cancelled first, the waiter completes with `cancelled` and that is
+    // returned at once.
+    asio::awaitable<ReplyOutcome<T>> wait() {
+        (void)co_await completed_.wait();
+        complete(unexpected(ServiceClientError::cancelled()));  // no-op when an outcome came
+        co_return std::move(*outcome_);
+    }
+
+private:
+    platform::LoopEvent completed_;
+    std::optional<ReplyOutcome<T>> outcome_;
+};
 
 template <class T>
 class PendingReplies {
