@@ -4,6 +4,7 @@
 #include <asio/detached.hpp>
 #include <asio/this_coro.hpp>
 
+#include "OrvantaMCPService/PayloadEnvelope.h"
 #include "OrvantaMCPService/RequestTimeout.h"
 
 namespace orvanta {
@@ -13,8 +14,17 @@ ServiceClientError connectionFailure(platform::ServiceConnectionError error) {
         ServiceRemoteError{"XPC Mach connection error: " + std::string(platform::describe(error))});
 }
 
-template <class Sent, class Served>
-std::shared_ptr<ServicePeer<Sent, Served>> ServicePeer<Sent, Served>::start(
+template <class Response>
+void replyTo(const platform::ServiceMessage& message, const Response& response) {
+    auto reply = message.makeReply();
+    auto connection = message.remoteConnection();
+    if (reply && connection && encodePayload(response, reply->body())) {
+        connection->send(std::move(*reply));
+    }
+}
+
+template <class Sent, class Reply, class Served, class Answer>
+std::shared_ptr<ServicePeer<Sent, Reply, Served, Answer>> ServicePeer<Sent, Reply, Served, Answer>::start(
     std::shared_ptr<platform::ServiceConnection> connection, Options options) {
     std::shared_ptr<ServicePeer> peer(new ServicePeer(connection, std::move(options)));
     connection->setEventHandler([peer](platform::ServiceEvent event) { peer->receive(std::move(event)); });
@@ -22,9 +32,8 @@ std::shared_ptr<ServicePeer<Sent, Served>> ServicePeer<Sent, Served>::start(
     return peer;
 }
 
-template <class Sent, class Served>
-asio::awaitable<ReplyOutcome<typename ServicePeer<Sent, Served>::Reply>> ServicePeer<Sent, Served>::send(
-    Sent request) {
+template <class Sent, class Reply, class Served, class Answer>
+asio::awaitable<ReplyOutcome<Reply>> ServicePeer<Sent, Reply, Served, Answer>::send(Sent request) {
     auto self = this->shared_from_this();  // the owner may let go while this request waits
     platform::ServiceMessage message;
     if (auto encoded = encodePayload(request, message.body()); !encoded) {
@@ -46,21 +55,21 @@ asio::awaitable<ReplyOutcome<typename ServicePeer<Sent, Served>::Reply>> Service
     co_return outcome;
 }
 
-template <class Sent, class Served>
-void ServicePeer<Sent, Served>::close(const ServiceClientError& failure) {
+template <class Sent, class Reply, class Served, class Answer>
+void ServicePeer<Sent, Reply, Served, Answer>::close(const ServiceClientError& failure) {
     cancel();
     pending_.failAll(failure);
 }
 
-template <class Sent, class Served>
-void ServicePeer<Sent, Served>::cancel() {
+template <class Sent, class Reply, class Served, class Answer>
+void ServicePeer<Sent, Reply, Served, Answer>::cancel() {
     if (auto connection = connection_.lock()) {
         connection->cancel();
     }
 }
 
-template <class Sent, class Served>
-void ServicePeer<Sent, Served>::receive(platform::ServiceEvent event) {
+template <class Sent, class Reply, class Served, class Answer>
+void ServicePeer<Sent, Reply, Served, Answer>::receive(platform::ServiceEvent event) {
     if (const auto* error = std::get_if<platform::ServiceConnectionError>(&event)) {
         pending_.failAll(connectionFailure(*error));
         if (options_.onEnd) {
@@ -81,14 +90,13 @@ void ServicePeer<Sent, Served>::receive(platform::ServiceEvent event) {
     }
 }
 
-template <class Sent, class Served>
-void ServicePeer<Sent, Served>::serve(platform::ServiceMessage message) {
+template <class Sent, class Reply, class Served, class Answer>
+void ServicePeer<Sent, Reply, Served, Answer>::serve(platform::ServiceMessage message) {
     if (!options_.dispatch) {
         return;
     }
     auto request = decodePayload<Served>(message.body());
     if (!request) {
-        using Answer = typename ResponseTo<Served>::Type;
         replyTo(message, Answer::failure(ServiceError::message("Undecodable request: " + request.error().message)));
         return;
     }
@@ -103,7 +111,9 @@ void ServicePeer<Sent, Served>::serve(platform::ServiceMessage message) {
     asio::co_spawn(executor_, std::move(dispatch), asio::detached);
 }
 
-template class ServicePeer<AppRequest, ServiceRequest>;
-template class ServicePeer<ServiceRequest, AppRequest>;
+template void replyTo(const platform::ServiceMessage&, const ServiceResponse&);
+template void replyTo(const platform::ServiceMessage&, const AppResponse&);
+template class ServicePeer<AppRequest, AppResponse, ServiceRequest, ServiceResponse>;
+template class ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppResponse>;
 
 }  // namespace orvanta

@@ -1,19 +1,13 @@
 #pragma once
-// One end of a companion link connection, alike on both sides: it sends this
-// end's requests and waits for their replies, and serves the requests the
-// other end sends.
-//
-// Sending: a request is known by its frame's message id, which the process
-// never gives twice (it stands in for a random UUID); its waiter goes into
-// `pending` before the message leaves, and it waits at most
-// serviceRequestTimeout. A request given up (timed out or cancelled) leaves
-// no entry behind; the connection's end fails every request still waiting.
-//
-// Serving: a received request is decoded and handed to the dispatcher in a
-// coroutine of its own (so several are answered at once, in any order),
-// which replies to it. A message that does not decode is answered at once
-// with "Undecodable request: ..." and its connection kept. Without a
-// dispatcher, requests are ignored and get no reply.
+// One end of a companion link connection, alike on both sides. It sends
+// requests, each known by its frame's message id (never given twice in the
+// process, it stands in for a random UUID), with its waiter in `pending`
+// before the message leaves, waiting at most serviceRequestTimeout; a request
+// given up leaves no entry behind, and the connection's end fails the rest.
+// It serves the other end's requests: each is decoded and dispatched in a
+// coroutine of its own (answered in any order); one that does not decode is
+// answered "Undecodable request: ..." at once, its connection kept; without a
+// dispatcher, requests go unanswered.
 //
 // Lives on the connection's event loop. The connection's event handler holds
 // the peer and the peer holds its connection weakly (an open connection keeps
@@ -28,7 +22,6 @@
 
 #include "OrvantaMCPService/AppRequest.h"
 #include "OrvantaMCPService/AppResponse.h"
-#include "OrvantaMCPService/PayloadEnvelope.h"
 #include "OrvantaMCPService/PendingReplies.h"
 #include "OrvantaMCPService/ServiceRequest.h"
 #include "OrvantaMCPService/ServiceResponse.h"
@@ -37,18 +30,6 @@
 
 namespace orvanta {
 
-// The reply each request type expects.
-template <class Request>
-struct ResponseTo;
-template <>
-struct ResponseTo<ServiceRequest> {
-    using Type = ServiceResponse;
-};
-template <>
-struct ResponseTo<AppRequest> {
-    using Type = AppResponse;
-};
-
 // The failure of the requests a connection's end leaves unanswered.
 [[nodiscard]] ServiceClientError connectionFailure(platform::ServiceConnectionError error);
 
@@ -56,21 +37,15 @@ struct ResponseTo<AppRequest> {
 // "payload", sent on the connection the message came from. Nothing is sent
 // when the sender waits for no reply, the response cannot be encoded, or the
 // connection is gone; the sender's own time-out then ends its wait.
+// For ServiceResponse and AppResponse.
 template <class Response>
-void replyTo(const platform::ServiceMessage& message, const Response& response) {
-    auto reply = message.makeReply();
-    auto connection = message.remoteConnection();
-    if (reply && connection && encodePayload(response, reply->body())) {
-        connection->send(std::move(*reply));
-    }
-}
+void replyTo(const platform::ServiceMessage& message, const Response& response);
 
-// Sends `Sent` requests and serves `Served` ones.
-template <class Sent, class Served>
-class ServicePeer : public std::enable_shared_from_this<ServicePeer<Sent, Served>> {
+// Sends `Sent` requests, awaiting `Reply`s, and answers `Served` ones with
+// `Answer`s.
+template <class Sent, class Reply, class Served, class Answer>
+class ServicePeer : public std::enable_shared_from_this<ServicePeer<Sent, Reply, Served, Answer>> {
 public:
-    using Reply = typename ResponseTo<Sent>::Type;
-
     struct Options {
         std::string label;  // "The <label> request timed out after 60s"
         std::shared_ptr<platform::Clock> clock;
@@ -107,9 +82,8 @@ private:
     PendingReplies<Reply> pending_;
 };
 
-// The server application's end: it asks the companion for data.
-using ServerSidePeer = ServicePeer<AppRequest, ServiceRequest>;
-// The companion's end: it asks the server application.
-using CompanionSidePeer = ServicePeer<ServiceRequest, AppRequest>;
+// The server application's end, and the companion's.
+using ServerSidePeer = ServicePeer<AppRequest, AppResponse, ServiceRequest, ServiceResponse>;
+using CompanionSidePeer = ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppResponse>;
 
 }  // namespace orvanta
