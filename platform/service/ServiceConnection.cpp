@@ -369,9 +369,7 @@ void ServiceConnection::end(ServiceConnectionError error) {
     roomMade_.set();  // a read loop waiting for room ends
     // The handler runs afterwards, from the loop, so that ending from inside
     // a handler or a caller's own call never re-enters it.
-    auto eventHandler = std::move(eventHandler_);
-    eventHandler_ = nullptr;
-    if (eventHandler) {
+    if (auto eventHandler = std::exchange(eventHandler_, nullptr)) {
         asio::post(executor(), [eventHandler = std::move(eventHandler), error]() { eventHandler(error); });
     }
 }
