@@ -1,9 +1,34 @@
 #include "OrvantaMCPService/MachConnectionTransport.h"
 
-#include "OrvantaMCPService/AppRequestDispatcher.h"
 #include "platform/service/PeerRequirement.h"
 
 namespace orvanta {
+namespace {
+
+// Answers one decoded request from the server application: ping itself,
+// everything else through the companion's handler; then replies to the
+// message that carried it.
+struct AppRequestDispatcher {
+    std::shared_ptr<AppRequestHandling> handler;
+
+    asio::awaitable<AppResponse> respond(AppRequest request) const {
+        if (request.is<AppRequest::Ping>()) {
+            co_return AppResponse::ok();
+        }
+        auto response = co_await handler->handle(std::move(request));
+        if (!response) {
+            co_return AppResponse::failure(std::move(response).error());
+        }
+        co_return std::move(*response);
+    }
+
+    asio::awaitable<void> dispatch(AppRequest request, platform::ServiceMessage replyingTo) const {
+        const auto response = co_await respond(std::move(request));
+        replyTo(replyingTo, response);
+    }
+};
+
+}  // namespace
 
 Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> MachConnectionTransport::make(
     asio::any_io_executor executor, Options options) {

@@ -3,13 +3,39 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
-#include "OrvantaMCPService/MachServiceListener/RequestDispatcher.h"
+#include "platform/InfoDictionary.h"
 #include "platform/UUID.h"
 #include "platform/service/PeerRequirement.h"
 #include "platform/service/ServiceSocketPath.h"
 
 namespace orvanta {
 namespace {
+
+// Answers one decoded request of a companion connection: ping, registerApp
+// and serverInfo itself, everything else through the application's handler;
+// then replies to the message that carried it.
+struct RequestDispatcher {
+    std::shared_ptr<MCPServerRequestHandling> handler;
+
+    asio::awaitable<ServiceResponse> respond(ServiceRequest request) const {
+        if (request.is<ServiceRequest::Ping>() || request.is<ServiceRequest::RegisterApp>()) {
+            co_return ServiceResponse::ok();  // a registration was recorded when the message arrived
+        }
+        if (request.is<ServiceRequest::ServerInfo>()) {
+            co_return ServiceResponse::serverInfo(platform::mainBundleString("CFBundleShortVersionString").value_or(""));
+        }
+        auto response = co_await handler->handle(std::move(request));
+        if (!response) {
+            co_return ServiceResponse::failure(std::move(response).error());
+        }
+        co_return std::move(*response);
+    }
+
+    asio::awaitable<void> dispatch(ServiceRequest request, platform::ServiceMessage replyingTo) const {
+        const auto response = co_await respond(std::move(request));
+        replyTo(replyingTo, response);
+    }
+};
 
 // What an accepted connection's peer holds of the listener: never the handle
 // itself, so the handle's release stops the listener whatever connections
