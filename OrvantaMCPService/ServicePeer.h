@@ -1,13 +1,14 @@
 #pragma once
-// One end of a companion link connection, alike on both sides. It sends
-// requests, each known by its frame's message id (never given twice in the
-// process, it stands in for a random UUID), with its waiter in `pending`
-// before the message leaves, waiting at most serviceRequestTimeout; a request
-// given up leaves no entry behind, and the connection's end fails the rest.
-// It serves the other end's requests: each is decoded and dispatched in a
-// coroutine of its own (answered in any order); one that does not decode is
-// answered "Undecodable request: ..." at once, its connection kept; without a
-// dispatcher, requests go unanswered.
+// One end of a companion link connection, alike on both sides.
+// Sending: each request is known by its frame's message id, which the
+// process never gives twice (it stands in for a random UUID). Its waiter goes
+// into `pending` before the message leaves and waits at most
+// serviceRequestTimeout; a request given up leaves no entry behind, and the
+// connection's end fails every request still waiting.
+// Serving: each request of the other end is decoded and dispatched in a
+// coroutine of its own, so several are answered at once, in any order; one
+// that does not decode is answered "Undecodable request: ..." at once and its
+// connection kept; without a dispatcher, requests go unanswered.
 //
 // Lives on the connection's event loop. The connection's event handler holds
 // the peer and the peer holds its connection weakly (an open connection keeps

@@ -65,11 +65,11 @@ std::string_view describe(ServiceConnectionError error) {
 }
 
 std::optional<ServiceMessage> ServiceMessage::makeReply() const {
-    if (!wantsReply_) {
+    if (!frame_.wantsReply) {
         return std::nullopt;
     }
     ServiceMessage reply;
-    reply.replyTo_ = id_;
+    reply.frame_.replyTo = frame_.messageID;
     return reply;
 }
 
@@ -266,10 +266,7 @@ asio::awaitable<void> ServiceConnection::watchPartialFrame() {
 
 void ServiceConnection::receive(ServiceFrame frame) {
     ServiceMessage message;
-    message.body_ = std::move(frame.body);
-    message.id_ = frame.messageID;
-    message.wantsReply_ = frame.wantsReply;
-    message.replyTo_ = frame.replyTo;
+    message.frame_ = std::move(frame);
     message.remote_ = weak_from_this();
     if (eventHandler_) {
         auto handler = eventHandler_;  // the handler may replace itself
@@ -288,8 +285,9 @@ bool ServiceConnection::sendRequest(ServiceMessage message, std::uint64_t id) {
 }
 
 bool ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
-    ServiceFrame frame{id, message.replyTo_, wantsReply, std::move(message.body_)};
-    auto bytes = encodeServiceFrame(frame);
+    message.frame_.messageID = id;
+    message.frame_.wantsReply = wantsReply;
+    auto bytes = encodeServiceFrame(message.frame_);
     if (!bytes) {
         logger().error("Dropped a service message: %{public}s", bytes.error());
         return false;

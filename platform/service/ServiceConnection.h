@@ -68,24 +68,21 @@ class ServiceMessage {
 public:
     ServiceMessage() = default;
 
-    [[nodiscard]] const ServiceDictionary& body() const { return body_; }
-    [[nodiscard]] ServiceDictionary& body() { return body_; }
+    [[nodiscard]] const ServiceDictionary& body() const { return frame_.body; }
+    [[nodiscard]] ServiceDictionary& body() { return frame_.body; }
 
     // An empty reply to this received message, or nothing when its sender
     // does not wait for one.
     [[nodiscard]] std::optional<ServiceMessage> makeReply() const;
     // The id of the request a received reply answers; 0 for a request.
-    [[nodiscard]] std::uint64_t replyTo() const { return replyTo_; }
+    [[nodiscard]] std::uint64_t replyTo() const { return frame_.replyTo; }
     // The connection the message arrived on, while it exists.
     [[nodiscard]] std::shared_ptr<ServiceConnection> remoteConnection() const { return remote_.lock(); }
 
 private:
     friend class ServiceConnection;
 
-    ServiceDictionary body_;
-    std::uint64_t id_ = 0;       // as received
-    std::uint64_t replyTo_ = 0;  // set on replies
-    bool wantsReply_ = false;
+    ServiceFrame frame_;  // as received, or as it will be sent
     std::weak_ptr<ServiceConnection> remote_;
 };
 
