@@ -1,30 +1,22 @@
 #include "OrvantaMCPService/MachConnectionTransport.h"
 
+#include <functional>
+
 #include "platform/service/PeerRequirement.h"
 
 namespace orvanta {
 namespace {
 
 // Answers one decoded request from the server application: ping itself,
-// everything else through the companion's handler; then replies to the
-// message that carried it.
+// everything else through the companion's handler.
 struct AppRequestDispatcher {
     std::shared_ptr<AppRequestHandling> handler;
 
-    asio::awaitable<AppResponse> respond(AppRequest request) const {
+    asio::awaitable<Expected<AppResponse, ServiceError>> dispatch(AppRequest request) const {
         if (request.is<AppRequest::Ping>()) {
             co_return AppResponse::ok();
         }
-        auto response = co_await handler->handle(std::move(request));
-        if (!response) {
-            co_return AppResponse::failure(std::move(response).error());
-        }
-        co_return std::move(*response);
-    }
-
-    asio::awaitable<void> dispatch(AppRequest request, platform::ServiceMessage replyingTo) const {
-        const auto response = co_await respond(std::move(request));
-        replyTo(replyingTo, response);
+        co_return co_await handler->handle(std::move(request));
     }
 };
 
@@ -35,12 +27,9 @@ Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> MachConne
     if (auto checked = platform::checkPeerRequirement(options.requirement); !checked) {
         return unexpected(ServiceRemoteError{checked.error()});
     }
-    std::function<asio::awaitable<void>(AppRequest, platform::ServiceMessage)> dispatch;
+    decltype(CompanionSidePeer::Options::dispatch) dispatch;
     if (options.handler) {
-        dispatch = [dispatcher = AppRequestDispatcher{std::move(options.handler)}](AppRequest request,
-                                                                                   platform::ServiceMessage message) {
-            return dispatcher.dispatch(std::move(request), std::move(message));
-        };
+        dispatch = std::bind_front(&AppRequestDispatcher::dispatch, AppRequestDispatcher{std::move(options.handler)});
     }
     auto dropped = [onDrop = std::move(options.onDrop)](platform::ServiceConnectionError) {
         if (onDrop) {

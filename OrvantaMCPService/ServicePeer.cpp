@@ -105,8 +105,9 @@ void ServicePeer<Sent, Reply, Served, Answer>::serve(platform::ServiceMessage me
     }
     // The spawned frame keeps the peer, and with it the dispatcher.
     auto dispatch = [self = this->shared_from_this(), request = std::move(*request),
-                     message = std::move(message)]() mutable {
-        return self->options_.dispatch(std::move(request), std::move(message));
+                     message = std::move(message)]() mutable -> asio::awaitable<void> {
+        auto answer = co_await self->options_.dispatch(std::move(request));
+        replyTo(message, answer ? std::move(*answer) : Answer::failure(std::move(answer).error()));
     };
     asio::co_spawn(executor_, std::move(dispatch), asio::detached);
 }

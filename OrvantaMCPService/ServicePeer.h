@@ -50,8 +50,8 @@ public:
     struct Options {
         std::string label;  // "The <label> request timed out after 60s"
         std::shared_ptr<platform::Clock> clock;
-        // Answers a decoded request and replies to its message.
-        std::function<asio::awaitable<void>(Served, platform::ServiceMessage)> dispatch;
+        // Answers a decoded request; a failure is sent back as `failure`.
+        std::function<asio::awaitable<Expected<Answer, ServiceError>>(Served)> dispatch;
         // Runs in the event, before the request is dispatched.
         std::function<void(const Served&, ServicePeer&)> beforeDispatch;
         // Told once when the connection has ended and its requests have failed.

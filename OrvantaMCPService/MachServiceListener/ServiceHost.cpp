@@ -3,6 +3,8 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
+#include <functional>
+
 #include "platform/InfoDictionary.h"
 #include "platform/UUID.h"
 #include "platform/service/PeerRequirement.h"
@@ -12,28 +14,18 @@ namespace orvanta {
 namespace {
 
 // Answers one decoded request of a companion connection: ping, registerApp
-// and serverInfo itself, everything else through the application's handler;
-// then replies to the message that carried it.
+// and serverInfo itself, everything else through the application's handler.
 struct RequestDispatcher {
     std::shared_ptr<MCPServerRequestHandling> handler;
 
-    asio::awaitable<ServiceResponse> respond(ServiceRequest request) const {
+    asio::awaitable<Expected<ServiceResponse, ServiceError>> dispatch(ServiceRequest request) const {
         if (request.is<ServiceRequest::Ping>() || request.is<ServiceRequest::RegisterApp>()) {
             co_return ServiceResponse::ok();  // a registration was recorded when the message arrived
         }
         if (request.is<ServiceRequest::ServerInfo>()) {
             co_return ServiceResponse::serverInfo(platform::mainBundleString("CFBundleShortVersionString").value_or(""));
         }
-        auto response = co_await handler->handle(std::move(request));
-        if (!response) {
-            co_return ServiceResponse::failure(std::move(response).error());
-        }
-        co_return std::move(*response);
-    }
-
-    asio::awaitable<void> dispatch(ServiceRequest request, platform::ServiceMessage replyingTo) const {
-        const auto response = co_await respond(std::move(request));
-        replyTo(replyingTo, response);
+        co_return co_await handler->handle(std::move(request));
     }
 };
 
@@ -52,10 +44,6 @@ void accept(const Listening& listening, std::shared_ptr<platform::ServiceConnect
         handle->connectionAccepted();
     }
     const std::string peerID = platform::makeUUIDString();
-    auto dispatch = [dispatcher = RequestDispatcher{listening.handler}](ServiceRequest request,
-                                                                       platform::ServiceMessage message) {
-        return dispatcher.dispatch(std::move(request), std::move(message));
-    };
     // Recorded before the request is dispatched, so the registration is in
     // force before the companion reads its ok.
     auto registerFirst = [handle = listening.handle, peerID](const ServiceRequest& request, ServerSidePeer& peer) {
@@ -76,7 +64,8 @@ void accept(const Listening& listening, std::shared_ptr<platform::ServiceConnect
     };
     (void)ServerSidePeer::start(std::move(connection), {.label = "app",
                                                         .clock = listening.clock,
-                                                        .dispatch = std::move(dispatch),
+                                                        .dispatch = std::bind_front(&RequestDispatcher::dispatch,
+                                                                                    RequestDispatcher{listening.handler}),
                                                         .beforeDispatch = std::move(registerFirst),
                                                         .onEnd = std::move(ended)});
 }
