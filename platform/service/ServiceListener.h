@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/Expected.h"
 #include "platform/service/ServiceConnection.h"
