@@ -456,11 +456,11 @@ TEST_F(ServiceConnectionTests, ListenerRefusesAPathThatIsNotASocket) {
 
 TEST_F(ServiceConnectionTests, OnlyTheSystemsRequirementTextIsAccepted) {
     const std::string ours = codeSigningRequirement(build::teamIdentifier, build::bundleIdentifier);
-    EXPECT_EQ(listener_->setPeerRequirement(ours), 0);
-    EXPECT_EQ(client()->setPeerRequirement(ours), 0);
+    EXPECT_TRUE(checkPeerRequirement(ours).has_value());
     for (const std::string& other : {std::string(), std::string("anchor apple"), ours + " "}) {
-        EXPECT_NE(listener_->setPeerRequirement(other), 0) << other;
-        EXPECT_NE(client()->setPeerRequirement(other), 0) << other;
+        auto checked = checkPeerRequirement(other);
+        ASSERT_FALSE(checked.has_value()) << other;
+        EXPECT_EQ(checked.error(), "Failed to set the peer code-signing requirement (status -67052)");
     }
 }
 
