@@ -54,6 +54,8 @@ public:
     ~Server();
 
     // Install before start(); a second handler for a method replaces the first.
+    // A handler answering a call is not copied, so it is never replaced while
+    // one is under way.
     void setRequestHandler(std::string method, RequestHandler handler);
 
     // Answers one JSON-RPC message as the transport's messages are answered: the
