@@ -33,8 +33,8 @@ namespace orvanta {
 
 class MCPHTTPServer : public std::enable_shared_from_this<MCPHTTPServer> {
 public:
-    // `loop` is the event loop's executor: the listener, its connections, the
-    // sessions and one task per request run there. The clock drives the sweep
+    // `loop` is the event loop's executor: the listener, its connections
+    // (each answering its requests in turn) and the sessions run there. The clock drives the sweep
     // and the connections' read deadlines, which `http` sets with the codec's limits.
     [[nodiscard]] static std::shared_ptr<MCPHTTPServer> make(
         asio::any_io_executor loop, MCPHTTPServerConfiguration configuration, SessionServerFactory serverFactory,
@@ -61,9 +61,6 @@ public:
     asio::awaitable<MCPHTTPServerConfiguration> configuration();
     // The ids of the open sessions, in order.
     asio::awaitable<std::vector<std::string>> sessionIDs();
-
-    // Where request tasks run: the loop.
-    [[nodiscard]] const asio::any_io_executor& taskExecutor() const { return loop_; }
 
 private:
     MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfiguration configuration,
