@@ -27,6 +27,8 @@
 // `co_await asio::co_spawn(executor, std::move(lambda), asio::use_awaitable)`.
 // The same holds for any temporary with a destructor passed in the co_await
 // expression (a request value, say): name it, then pass std::move(name).
+// And a co_await in a loop's condition (`while (co_await next())`) resumes
+// into a trap: await into a named value inside the loop instead.
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
