@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "OrvantaMCPHost/CompanionFixture/LineReader.h"
 #include "OrvantaMCPHost/Fixture/FixtureAppRequestHandler.h"
@@ -178,12 +179,20 @@ int main(int argc, char** argv) {
 
     asio::io_context io;
     std::shared_ptr<Registration> registration;
+    bool flushing = false;
     auto handler = std::make_shared<orvanta::FixtureAppRequestHandler>(
         std::move(*rules),
         orvanta::FixtureAppRequestHandler::Hooks{
-            [](const orvanta::AppRequest& request) {
+            [&io, &flushing](const orvanta::AppRequest& request) {
                 auto text = orvanta::encodeMessage(request);
-                say("request " + (text ? *text : request.descriptionText()));
+                std::cout << "request " << (text ? *text : request.descriptionText()) << '\n';
+                // One flush for all the requests of a loop turn, not one write each.
+                if (!std::exchange(flushing, true)) {
+                    asio::post(io, [&flushing]() {
+                        flushing = false;
+                        std::cout.flush();
+                    });
+                }
             },
             [&io, &registration]() {
                 // Not from inside the request's own dispatch: the drop ends it.
