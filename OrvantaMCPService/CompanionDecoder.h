@@ -184,7 +184,8 @@ private:
             member.reset();
             return reader_.readNull();
         }
-        return read(member.emplace());
+        member = M{};  // not emplace(): clang 14 takes a nested record with defaults as not default-constructible
+        return read(*member);
     }
 
     // A repeated key counts with its last value alone.

@@ -282,17 +282,21 @@ bool JSONReader::enterArray() {
     return consume('[');
 }
 
-bool JSONReader::nextMember(std::string_view& key) {
+bool JSONReader::another(char close) {
     skipBlanks();
     if (failed_ || at_ >= text_.size()) {
         return fail();
     }
     const bool first = std::exchange(atContainerStart_, false);
-    if (text_[at_] == '}') {
+    if (text_[at_] == close) {
         ++at_;
         return false;
     }
-    if (!first && !consume(',')) {
+    return first || consume(',');
+}
+
+bool JSONReader::nextMember(std::string_view& key) {
+    if (!another('}')) {
         return false;
     }
     skipBlanks();
@@ -309,18 +313,7 @@ bool JSONReader::nextMember(std::string_view& key) {
     return consume(':');
 }
 
-bool JSONReader::nextElement() {
-    skipBlanks();
-    if (failed_ || at_ >= text_.size()) {
-        return fail();
-    }
-    const bool first = std::exchange(atContainerStart_, false);
-    if (text_[at_] == ']') {
-        ++at_;
-        return false;
-    }
-    return first || consume(',');
-}
+bool JSONReader::nextElement() { return another(']'); }
 
 void JSONReader::skipValue() { skip({}); }
 
@@ -349,7 +342,8 @@ void JSONReader::skip(std::vector<bool> open) {
 
 bool JSONReader::finish() {
     skipBlanks();
-    return !failed_ && at_ == text_.size();
+    // nlohmann's lexer takes a zero byte outside a string for the end of the input.
+    return !failed_ && (at_ == text_.size() || text_[at_] == '\0');
 }
 
 std::string jsonSyntaxError(std::string_view text) {

@@ -2,9 +2,10 @@
 // Reads JSON text value by value, building nothing: the caller asks for the
 // kind it expects and takes strings, numbers and keys straight from the text.
 // It accepts exactly what nlohmann's strict parser accepts (a leading byte
-// order mark, then one value and blanks), so a caller can tell a reader's
-// failure in nlohmann's own words (syntaxError). Containers are skipped
-// without recursion, so any depth costs a bit per level, never stack.
+// order mark, then one value and blanks, then anything after a zero byte),
+// so a caller can tell a reader's failure in nlohmann's own words
+// (jsonSyntaxError). Containers are skipped without recursion, so any depth
+// costs a bit per level, never stack.
 //
 // Once a read finds malformed text the reader stays failed: every later call
 // answers false or Kind::invalid.
@@ -57,6 +58,9 @@ private:
     bool fail();
     void skipBlanks();
     bool consume(char expected);
+    // Reads the container's closing `close` (false) or, after its first
+    // item, the comma before the next (true).
+    bool another(char close);
     bool literal(std::string_view word);
     bool scanString(std::string* into);
     bool escape(std::string& into);

@@ -33,7 +33,7 @@ TEST(JSONReader, AcceptsWhatTheParserAccepts) {
              "1.", ".5", "1e", "+1", "1e400", "-1e400", longInteger, "tru", "nulll", "[1] x", "[1]]", "{}{}",
              "\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"a\tb\"",
              "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\\u12g4\"", "\"\\x\"", "\"abc", "\xc3\xa9",
-             std::string("\"a\0b\"", 5)}) {
+             std::string("\"a\0b\"", 5), std::string("[1] \0x", 6), std::string("[1,\0]", 5)}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(readsWhole(text), json::accept(text));
         if (!json::accept(text)) {
