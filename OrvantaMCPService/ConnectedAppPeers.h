@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/service/ServiceConnection.h"
+#include "OrvantaMCPService/ServicePeer.h"
 
 namespace orvanta {
 
@@ -16,11 +16,11 @@ class ConnectedAppPeers {
 public:
     struct Peer {
         std::string id;  // the identifier the listener gave the connection
-        std::shared_ptr<platform::ServiceConnection> connection;
+        std::shared_ptr<ServerSidePeer> connection;  // the peer of the connection to answer on
     };
 
     // Moves or adds the peer to the end.
-    void registerPeer(const std::string& id, std::shared_ptr<platform::ServiceConnection> connection) {
+    void registerPeer(const std::string& id, std::shared_ptr<ServerSidePeer> connection) {
         remove(id);
         peers_.push_back({id, std::move(connection)});
     }
@@ -31,7 +31,7 @@ public:
 
     void removeAll() { peers_.clear(); }
 
-    [[nodiscard]] std::shared_ptr<platform::ServiceConnection> latestConnection() const {
+    [[nodiscard]] std::shared_ptr<ServerSidePeer> latestConnection() const {
         return peers_.empty() ? nullptr : peers_.back().connection;
     }
 

@@ -5,56 +5,45 @@
 // latest value, once one has been broadcast. Every member of the broadcaster
 // and of its streams is called on the loop.
 
-#include <asio/experimental/as_tuple.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
-
-template <class T>
-class EventBroadcaster;
 
 // One subscription. Ends when it is destroyed or when a wait for its next
 // value is cancelled; the broadcaster then forgets it.
 template <class T>
 class EventStream {
 public:
-    EventStream(EventStream&&) noexcept = default;
-    EventStream& operator=(EventStream&&) noexcept = default;
-    EventStream(const EventStream&) = delete;
-    EventStream& operator=(const EventStream&) = delete;
-    ~EventStream() { end(); }
+    struct Subscription {
+        std::deque<T> buffer;
+        platform::LoopEvent* arrived = nullptr;  // set while next() waits
+    };
+
+    explicit EventStream(std::shared_ptr<Subscription> subscription) : subscription_(std::move(subscription)) {}
 
     // The next value, or nothing once the stream has ended.
     asio::awaitable<std::optional<T>> next() {
-        if (!subscription_) {
-            co_return std::nullopt;
-        }
-        if (subscription_->buffer.empty()) {
-            asio::steady_timer wakeUp(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
-            subscription_->wakeUp = &wakeUp;
-            co_await wakeUp.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-            if (subscription_) {
-                subscription_->wakeUp = nullptr;
+        if (subscription_ && subscription_->buffer.empty()) {
+            platform::LoopEvent arrived(co_await asio::this_coro::executor);
+            subscription_->arrived = &arrived;
+            const bool woken = co_await arrived.wait();
+            subscription_->arrived = nullptr;
+            if (!woken) {
+                subscription_.reset();  // the wait was cancelled
             }
         }
-        if (!subscription_ || subscription_->buffer.empty()) {
-            end();  // the wait was cancelled
-            co_return std::nullopt;
-        }
-        T value = std::move(subscription_->buffer.front());
-        subscription_->buffer.pop_front();
-        co_return value;
+        co_return poll();
     }
 
     // A value already buffered, without waiting.
@@ -68,31 +57,6 @@ public:
     }
 
 private:
-    friend class EventBroadcaster<T>;
-
-    struct Subscription {
-        std::deque<T> buffer;
-        asio::steady_timer* wakeUp = nullptr;  // set while next() waits
-    };
-    struct Subscribers {
-        std::map<std::uint64_t, std::shared_ptr<Subscription>> continuations;
-        std::optional<T> latest;
-        std::uint64_t nextKey = 1;
-    };
-
-    EventStream(std::weak_ptr<Subscribers> owner, std::uint64_t key, std::shared_ptr<Subscription> subscription)
-        : owner_(std::move(owner)), key_(key), subscription_(std::move(subscription)) {}
-
-    void end() {
-        if (auto owner = owner_.lock()) {
-            owner->continuations.erase(key_);
-        }
-        owner_.reset();
-        subscription_.reset();
-    }
-
-    std::weak_ptr<Subscribers> owner_;
-    std::uint64_t key_ = 0;
     std::shared_ptr<Subscription> subscription_;
 };
 
@@ -102,32 +66,35 @@ public:
     explicit EventBroadcaster(bool replaysLatest) : replaysLatest_(replaysLatest) {}
 
     [[nodiscard]] EventStream<T> subscribe() {
-        auto subscription = std::make_shared<typename Stream::Subscription>();
-        if (replaysLatest_ && subscribers_->latest) {
-            subscription->buffer.push_back(*subscribers_->latest);
+        auto subscription = std::make_shared<typename EventStream<T>::Subscription>();
+        if (replaysLatest_ && latest_) {
+            subscription->buffer.push_back(*latest_);
         }
-        const std::uint64_t key = subscribers_->nextKey++;
-        subscribers_->continuations.emplace(key, subscription);
-        return Stream(subscribers_, key, std::move(subscription));
+        continuations_.push_back(subscription);
+        return EventStream<T>(std::move(subscription));
     }
 
     void broadcast(const T& value) {
-        subscribers_->latest = value;
-        for (auto& [key, subscription] : subscribers_->continuations) {
+        latest_ = value;
+        std::erase_if(continuations_, [](const auto& subscription) { return subscription.expired(); });
+        for (const auto& weak : continuations_) {
+            const auto subscription = weak.lock();
             subscription->buffer.push_back(value);
-            if (subscription->wakeUp != nullptr) {
-                subscription->wakeUp->cancel();
+            if (subscription->arrived != nullptr) {
+                subscription->arrived->set();
             }
         }
     }
 
-    [[nodiscard]] const std::optional<T>& latest() const { return subscribers_->latest; }
-    [[nodiscard]] std::size_t subscriberCount() const { return subscribers_->continuations.size(); }
+    [[nodiscard]] const std::optional<T>& latest() const { return latest_; }
+    [[nodiscard]] std::size_t subscriberCount() const {
+        return static_cast<std::size_t>(std::count_if(continuations_.begin(), continuations_.end(),
+                                                      [](const auto& weak) { return !weak.expired(); }));
+    }
 
 private:
-    using Stream = EventStream<T>;
-
-    std::shared_ptr<typename Stream::Subscribers> subscribers_ = std::make_shared<typename Stream::Subscribers>();
+    std::vector<std::weak_ptr<typename EventStream<T>::Subscription>> continuations_;
+    std::optional<T> latest_;
     bool replaysLatest_;
 };
 

@@ -12,7 +12,7 @@ struct MCPHTTPEndpoint {
 
     // "http://" + host + ":" + port + path, written as it stands: no
     // brackets, escaping or dropped default port.
-    [[nodiscard]] std::string urlString() const;
+    [[nodiscard]] std::string urlString() const { return "http://" + host + ":" + std::to_string(port) + path; }
 
     friend bool operator==(const MCPHTTPEndpoint&, const MCPHTTPEndpoint&) = default;
 };

@@ -1,7 +1,5 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 
-#include <asio/post.hpp>
-
 #include "OrvantaMCPService/MachConnectionTransport.h"
 #include "OrvantaMCPService/ReplyUnwrapping.h"
 #include "OrvantaMCPService/ServiceConstants.h"
@@ -27,14 +25,13 @@ Expected<std::shared_ptr<ServiceTransport>, ServiceClientError> MCPServiceClient
         return connection_->transport;
     }
     std::string id = platform::makeUUIDString();
-    // The drop report holds the client weakly: a dropped connection never
-    // keeps a released client alive.
-    auto onDrop = [client = weak_from_this(), id, executor = executor_]() {
-        asio::post(executor, [client, id]() {
-            if (auto self = client.lock()) {
-                self->transportDropped(id);
-            }
-        });
+    // The drop report (made on the loop, after the connection's end) holds
+    // the client weakly: a dropped connection never keeps a released client
+    // alive.
+    auto onDrop = [client = weak_from_this(), id]() {
+        if (auto self = client.lock()) {
+            self->transportDropped(id);
+        }
     };
     auto transport = MachConnectionTransport::make(
         executor_, {serviceName_, ServiceConstants::peerCodeSigningRequirement, handler_, std::move(onDrop), clock_});

@@ -11,17 +11,14 @@
 // uses). Releasing the transport cancels its connection.
 
 #include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "OrvantaMCPService/AppRequestHandling.h"
-#include "OrvantaMCPService/RequestSender.h"
+#include "OrvantaMCPService/ServicePeer.h"
 #include "OrvantaMCPService/ServiceTransport.h"
-#include "platform/Clock.h"
 
 namespace orvanta {
 
@@ -40,22 +37,23 @@ public:
     [[nodiscard]] static Expected<std::shared_ptr<MachConnectionTransport>, ServiceRemoteError> make(
         asio::any_io_executor executor, Options options);
 
-    ~MachConnectionTransport() override;
+    explicit MachConnectionTransport(std::shared_ptr<CompanionSidePeer> peer) : peer_(std::move(peer)) {}
+    ~MachConnectionTransport() override { peer_->cancel(); }
     MachConnectionTransport(const MachConnectionTransport&) = delete;
     MachConnectionTransport& operator=(const MachConnectionTransport&) = delete;
 
-    asio::awaitable<Expected<ServiceResponse, ServiceClientError>> send(ServiceRequest request) override;
-    void close(const std::string& reason) override;
+    asio::awaitable<Expected<ServiceResponse, ServiceClientError>> send(ServiceRequest request) override {
+        return peer_->send(std::move(request));
+    }
+    void close(const std::string& reason) override {
+        peer_->close(ServiceClientError::transport(ServiceRemoteError{reason}));
+    }
 
-    void resolve(RequestID id, ReplyOutcome<ServiceResponse> result) { requests_.resolve(id, std::move(result)); }
-    [[nodiscard]] std::size_t pendingCount() const { return requests_.pendingCount(); }
+    void resolve(RequestID id, ReplyOutcome<ServiceResponse> result) { pending().resolve(id, std::move(result)); }
+    [[nodiscard]] PendingReplies<ServiceResponse>& pending() { return peer_->pending(); }
 
 private:
-    MachConnectionTransport(asio::any_io_executor executor, std::shared_ptr<platform::ServiceConnection> connection,
-                            std::shared_ptr<platform::Clock> clock);
-
-    std::shared_ptr<platform::ServiceConnection> connection_;
-    RequestSender<ServiceResponse> requests_;
+    std::shared_ptr<CompanionSidePeer> peer_;
 };
 
 }  // namespace orvanta

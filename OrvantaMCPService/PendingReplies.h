@@ -1,31 +1,66 @@
 #pragma once
-// The requests of one client that wait for their replies, keyed by the
+// The requests of one peer that wait for their replies, keyed by the
 // request's identifier: the message id its frame carries, which the process
 // never gives twice (it stands in for a random UUID, and needs no second
-// match). This is the only table of waiting requests: the connections keep
-// none. Each entry notes the connection it was sent on, so that connection's
-// end fails its own requests alone. Lives on the client's event loop: every
-// member is called there.
+// match). Each connection's peer has its own table, so no other connection
+// can answer for it. Lives on the peer's event loop: every member is called
+// there, and of its waiters too.
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <utility>
 
-#include "OrvantaMCPService/ReplyWaiter.h"
+#include "OrvantaMCPService/ServiceClientError.h"
+#include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
 using RequestID = std::uint64_t;
 
 template <class T>
+using ReplyOutcome = Expected<T, ServiceClientError>;
+
+// The waiter of one request: a one-shot completion that takes the request's
+// outcome, awaited by the request's coroutine.
+template <class T>
+class ReplyWaiter {
+public:
+    explicit ReplyWaiter(asio::any_io_executor executor) : completed_(std::move(executor)) {}
+
+    // Takes the first outcome; later ones are ignored.
+    void complete(ReplyOutcome<T> outcome) {
+        if (outcome_) {
+            return;
+        }
+        outcome_.emplace(std::move(outcome));
+        completed_.set();
+    }
+
+    // The outcome, moved out to its one awaiter; when the awaiting operation
+    // is cancelled first, the waiter completes with `cancelled` and that is
+    // returned at once.
+    asio::awaitable<ReplyOutcome<T>> wait() {
+        (void)co_await completed_.wait();
+        complete(unexpected(ServiceClientError::cancelled()));  // no-op when an outcome came
+        co_return std::move(*outcome_);
+    }
+
+private:
+    platform::LoopEvent completed_;
+    std::optional<ReplyOutcome<T>> outcome_;
+};
+
+template <class T>
 class PendingReplies {
 public:
-    // `connection` only tells entries apart for failAll(error, connection).
-    void add(RequestID id, std::shared_ptr<ReplyWaiter<T>> waiter, const void* connection = nullptr) {
-        continuations_[id] = Entry{std::move(waiter), connection};
-    }
+    void add(RequestID id, std::shared_ptr<ReplyWaiter<T>> waiter) { continuations_[id] = std::move(waiter); }
 
     // Completes and removes the entry; an identifier without entry (already
     // answered, failed or given up) changes nothing.
@@ -34,18 +69,9 @@ public:
         if (found == continuations_.end()) {
             return;
         }
-        auto waiter = std::move(found->second.waiter);
+        auto waiter = std::move(found->second);
         continuations_.erase(found);
         waiter->complete(std::move(outcome));
-    }
-
-    // As resolve(), for a reply that came on `connection`: an entry sent on
-    // another connection is not touched (a peer cannot answer for another).
-    void resolve(RequestID id, ReplyOutcome<T> outcome, const void* connection) {
-        auto found = continuations_.find(id);
-        if (found != continuations_.end() && found->second.connection == connection) {
-            resolve(id, std::move(outcome));
-        }
     }
 
     // Whether there was an entry to remove.
@@ -53,24 +79,7 @@ public:
 
     // Empties the table, completing every waiter with the same failure.
     void failAll(const ServiceClientError& error) {
-        auto entries = std::move(continuations_);
-        continuations_.clear();
-        for (auto& [id, entry] : entries) {
-            entry.waiter->complete(unexpected(error));
-        }
-    }
-
-    // Fails the requests sent on `connection` alone.
-    void failAll(const ServiceClientError& error, const void* connection) {
-        std::vector<std::shared_ptr<ReplyWaiter<T>>> failed;
-        std::erase_if(continuations_, [&](const auto& item) {
-            if (item.second.connection != connection) {
-                return false;
-            }
-            failed.push_back(item.second.waiter);
-            return true;
-        });
-        for (auto& waiter : failed) {
+        for (auto& [id, waiter] : std::exchange(continuations_, {})) {
             waiter->complete(unexpected(error));
         }
     }
@@ -79,12 +88,7 @@ public:
     [[nodiscard]] bool contains(RequestID id) const { return continuations_.contains(id); }
 
 private:
-    struct Entry {
-        std::shared_ptr<ReplyWaiter<T>> waiter;
-        const void* connection = nullptr;
-    };
-
-    std::map<RequestID, Entry> continuations_;
+    std::map<RequestID, std::shared_ptr<ReplyWaiter<T>>> continuations_;
 };
 
 }  // namespace orvanta

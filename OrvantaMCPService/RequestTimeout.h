@@ -6,7 +6,6 @@
 // both complete it and the first outcome stays. The caller waits on the slot
 // alone; the sleep, cancelled when the wait ends, is not waited for.
 
-#include <asio/any_io_executor.hpp>
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
 #include <asio/co_spawn.hpp>
@@ -18,9 +17,8 @@
 #include <string>
 #include <utility>
 
-#include "OrvantaMCPService/ReplyWaiter.h"
+#include "OrvantaMCPService/PendingReplies.h"
 #include "platform/Clock.h"
-#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
@@ -57,58 +55,30 @@ asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform:
     co_return outcome;
 }
 
-// An operation raced against the time-out: its outcome goes to `outcome`,
-// `ended` is set once it has finished.
-template <class T>
-struct TimedOperation {
-    explicit TimedOperation(const asio::any_io_executor& executor)
-        : outcome(std::make_shared<ReplyWaiter<T>>(executor)), ended(executor) {}
-
-    void end(ReplyOutcome<T> result) {
-        outcome->complete(std::move(result));
-        ended.set();
-    }
-
-    std::shared_ptr<ReplyWaiter<T>> outcome;
-    platform::LoopEvent ended;
-    asio::cancellation_signal cancel;
-};
-
 // Runs `operation` (a callable returning asio::awaitable<ReplyOutcome<T>>)
-// against the time-out. The first outcome wins; the other side is cancelled.
-// Cancelling the caller cancels both, and the call fails with `cancelled`.
-// An operation that throws ends the call at once ("produced no result"). The
-// call returns only once the operation has ended, so an operation given up
-// leaves nothing behind.
+// against the time-out: the first outcome wins, and the operation is then
+// cancelled, not waited for. Cancelling the caller ends the call at once with
+// `cancelled`; an operation that throws ends it with "produced no result".
 template <class T, class Operation>
 asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform::Clock::Duration timeout,
                                                     std::shared_ptr<platform::Clock> clock, Operation operation) {
-    auto executor = co_await asio::this_coro::executor;
-    auto run = std::make_shared<TimedOperation<T>>(executor);
-    auto contestant = [run, operation = std::move(operation)]() mutable -> asio::awaitable<void> {
-        run->end(co_await operation());
+    auto outcome = std::make_shared<ReplyWaiter<T>>(co_await asio::this_coro::executor);
+    auto cancel = std::make_shared<asio::cancellation_signal>();
+    auto contestant = [outcome, operation = std::move(operation)]() mutable -> asio::awaitable<void> {
+        outcome->complete(co_await operation());
     };
-    auto finished = [run, label](const std::exception_ptr& error) {
+    // Holds the signal until the operation has ended.
+    auto finished = [outcome, cancel, label](const std::exception_ptr& error) {
         if (error) {
-            run->end(unexpected(
-                ServiceClientError::transport(ServiceRemoteError{"The " + label + " request produced no result"})));
+            outcome->complete(
+                unexpected(ServiceClientError::transport(ServiceRemoteError{"The " + label + " request produced no result"})));
         }
     };
-    asio::co_spawn(executor, std::move(contestant), asio::bind_cancellation_slot(run->cancel.slot(), std::move(finished)));
-
-    auto outcome = co_await withRequestTimeout(std::move(label), timeout, std::move(clock), run->outcome);
-    if (!run->ended.isSet()) {
-        cancelAtOnce(run->cancel);
-        // The caller may be cancelled already: wait for the operation's end
-        // all the same, then restore the caller's setting.
-        const bool throwIfCancelled = co_await asio::this_coro::throw_if_cancelled();
-        co_await asio::this_coro::throw_if_cancelled(false);
-        while (!run->ended.isSet()) {
-            (void)co_await run->ended.wait();
-        }
-        co_await asio::this_coro::throw_if_cancelled(throwIfCancelled);
-    }
-    co_return outcome;
+    asio::co_spawn(co_await asio::this_coro::executor, std::move(contestant),
+                   asio::bind_cancellation_slot(cancel->slot(), std::move(finished)));
+    auto result = co_await withRequestTimeout(std::move(label), timeout, std::move(clock), outcome);
+    cancelAtOnce(*cancel);
+    co_return result;
 }
 
 }  // namespace orvanta

@@ -3,19 +3,17 @@
 // share: the local service's name, the peer requirement and the endpoint's
 // defaults.
 
-#include "platform/BuildInfo.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/BuildInfo.h"
+#include "platform/service/PeerRequirement.h"
 
 namespace orvanta {
 
 struct ServiceConstants {
     ServiceConstants() = delete;
-
-    // The requirement text for a team and a bundle identifier, each quoted.
-    [[nodiscard]] static std::string makePeerCodeSigningRequirement(std::string_view team, std::string_view bundleIdentifier);
 
     // Inline so that they are ready before any later static that uses them.
     static inline const std::string appBundleIdentifier = platform::build::bundleIdentifier;
@@ -29,7 +27,7 @@ struct ServiceConstants {
     // that the peer runs as the same user instead, and this text records what
     // the peer would otherwise have to satisfy.
     static inline const std::string peerCodeSigningRequirement =
-        makePeerCodeSigningRequirement(teamIdentifier, appBundleIdentifier);
+        platform::codeSigningRequirement(teamIdentifier, appBundleIdentifier);
 
     static constexpr int defaultHTTPPort = 8723;
     static constexpr std::string_view defaultHTTPHost = "127.0.0.1";

@@ -1,16 +1,17 @@
 #pragma once
 // Operations that must not overlap take turns, first come first served.
-// Everything runs on one event loop, so waiting is a parked timer, not a
+// Everything runs on one event loop, so waiting is a LoopEvent, not a
 // lock: a waiting operation holds no thread, and the loop stays free for
 // everything else (reads of the state above all).
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <deque>
 #include <memory>
 #include <utility>
+
+#include "platform/LoopEvent.h"
 
 namespace orvanta::platform {
 
@@ -46,7 +47,7 @@ private:
 
     asio::any_io_executor executor_;
     bool busy_ = false;
-    std::deque<std::shared_ptr<asio::steady_timer>> waiting_;
+    std::deque<std::shared_ptr<LoopEvent>> waiting_;
 };
 
 }  // namespace orvanta::platform

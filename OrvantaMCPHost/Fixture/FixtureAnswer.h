@@ -2,11 +2,18 @@
 // How a fixture answers one request: the decoded reply (or the transport
 // failure of a reply that does not decode) and how long to wait first.
 
+#include <asio/awaitable.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+
 #include <chrono>
 
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceClientError.h"
 #include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 
@@ -19,5 +26,19 @@ struct FixtureAnswer {
     std::chrono::milliseconds delay{0};
     Expected<AppResponse, ServiceClientError> reply;
 };
+
+// Waits before answering: `delay`, or for ever when `never` (until the wait
+// is cancelled or the loop stops). False when no answer is to follow.
+inline asio::awaitable<bool> waitToAnswer(bool never, std::chrono::milliseconds delay) {
+    const auto executor = co_await asio::this_coro::executor;
+    if (never) {
+        platform::LoopEvent answered(executor);
+        (void)co_await answered.wait();
+        co_return false;
+    }
+    asio::steady_timer timer(executor, delay);
+    auto [error] = co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+    co_return !error;
+}
 
 }  // namespace orvanta

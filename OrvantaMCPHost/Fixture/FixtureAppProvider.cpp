@@ -1,10 +1,5 @@
 #include "OrvantaMCPHost/Fixture/FixtureAppProvider.h"
 
-#include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
 namespace orvanta {
 namespace {
 
@@ -18,18 +13,8 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr
             ServiceClientError::transport(ServiceRemoteError{"XPC Mach connection error: Connection invalid"}));
     }
     const bool hangs = answer.behaviour == FixtureAnswer::Behaviour::hang;  // until the caller gives up
-    if (hangs || answer.delay.count() > 0) {
-        asio::steady_timer timer(co_await asio::this_coro::executor);
-        if (hangs) {
-            timer.expires_at(asio::steady_timer::time_point::max());
-        } else {
-            timer.expires_after(answer.delay);
-        }
-        asio::error_code error;
-        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
-        if (error || hangs) {
-            co_return unexpected(ServiceClientError::cancelled());
-        }
+    if ((hangs || answer.delay.count() > 0) && !co_await waitToAnswer(hangs, answer.delay)) {
+        co_return unexpected(ServiceClientError::cancelled());
     }
     co_return std::move(answer.reply);
 }

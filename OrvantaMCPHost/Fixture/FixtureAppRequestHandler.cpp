@@ -1,10 +1,5 @@
 #include "OrvantaMCPHost/Fixture/FixtureAppRequestHandler.h"
 
-#include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-
 namespace orvanta {
 
 asio::awaitable<Expected<AppResponse, ServiceError>> FixtureAppRequestHandler::handle(AppRequest request) {
@@ -16,18 +11,8 @@ asio::awaitable<Expected<AppResponse, ServiceError>> FixtureAppRequestHandler::h
     if (answer.behaviour == FixtureAnswer::Behaviour::disconnect && hooks_.onDisconnect) {
         hooks_.onDisconnect();
     }
-    if (!answers || answer.delay.count() > 0) {
-        asio::steady_timer timer(co_await asio::this_coro::executor);
-        if (answers) {
-            timer.expires_after(answer.delay);
-        } else {
-            timer.expires_at(asio::steady_timer::time_point::max());  // no answer, ever
-        }
-        asio::error_code error;
-        co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
-        if (error || !answers) {
-            co_return unexpected(ServiceError::message("The fixture stopped before answering."));
-        }
+    if ((!answers || answer.delay.count() > 0) && !co_await waitToAnswer(!answers, answer.delay)) {
+        co_return unexpected(ServiceError::message("The fixture stopped before answering."));
     }
     if (!answer.reply) {
         co_return unexpected(ServiceError::message(answer.reply.error().errorDescription()));

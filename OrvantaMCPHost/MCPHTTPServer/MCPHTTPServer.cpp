@@ -183,19 +183,20 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::openSession(TransportRequest req
     if (!made) {
         co_return refuseSession(made.error());
     }
-    const auto server = std::move(made).value();
+    SessionTable::Session session{platform::mcp::SessionTransport::make(FixedSessionIDGenerator{sessionID},
+                                                                        validationPipeline(),
+                                                                        configuration_.sseRetryInterval),
+                                  std::move(made).value(), clock_->now()};
     if (stopBegan()) {
         co_return refuseSessionWhileStopping();
     }
-    const auto transport = platform::mcp::SessionTransport::make(FixedSessionIDGenerator{sessionID},
-                                                                 validationPipeline(),
-                                                                 configuration_.sseRetryInterval);
-    if (const auto started = server->start(transport); !started) {
-        transport->disconnect();
+    if (const auto started = session.server->start(*session.transport); !started) {
+        session.transport->disconnect();
         co_return refuseSession(started.error());
     }
-    sessions_.insert(sessionID, {server, transport, clock_->now()});
-    TransportAnswer answer = transport->handleRequest(std::move(request));
+    auto& transport = *session.transport;  // the table's from here on
+    sessions_.insert(sessionID, std::move(session));
+    TransportAnswer answer = transport.handleRequest(std::move(request));
     if (answer.kind == TransportAnswer::Kind::error) {
         closeSession(sessionID);
     }
@@ -211,8 +212,10 @@ void MCPHTTPServer::closeSession(const std::string& sessionID) {
     // Out of the table at once, so later requests with its id are refused;
     // its requests still waiting are answered as it ends.
     if (auto session = sessions_.remove(sessionID)) {
-        auto end = [self = shared_from_this(), session = std::move(*session)]() mutable {
-            return self->endSessions({std::move(session)});
+        std::vector<SessionTable::Session> ending;
+        ending.push_back(std::move(*session));
+        auto end = [self = shared_from_this(), ending = std::move(ending)]() mutable {
+            return self->endSessions(std::move(ending));
         };
         asio::co_spawn(loop_, std::move(end), asio::detached);
     }

@@ -14,7 +14,7 @@ std::string serverVersion() {
     return "0";
 }
 
-asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> makeSessionServer(
+asio::awaitable<Expected<std::unique_ptr<platform::mcp::Server>, std::string>> makeSessionServer(
     MCPToolRegistry registry, asio::any_io_executor executor, std::string /*sessionID*/) {
     auto server = platform::mcp::Server::make(std::move(executor), {"Orvanta", serverVersion()},
                                               {{"tools", {{"listChanged", false}}}});

@@ -20,16 +20,19 @@ namespace orvanta {
 
 class SessionTable {
 public:
+    // One MCP session: its transport and the server object reading from it,
+    // each owned here alone. The transport is declared first so that it goes
+    // last.
     struct Session {
-        std::shared_ptr<platform::mcp::Server> server;
-        std::shared_ptr<platform::mcp::SessionTransport> transport;
+        std::unique_ptr<platform::mcp::SessionTransport> transport;
+        std::unique_ptr<platform::mcp::Server> server;
         platform::Clock::TimePoint lastAccessed;
-
     };
 
-    // Stops the session's server, which answers the requests still waiting,
-    // then disconnects the transport and finishes its streams. Takes the
-    // session by value: the table no longer holds it.
+    // Stops the session's server, which answers the requests still waiting
+    // and waits for its calls to end, then disconnects the transport and
+    // finishes its streams. Takes the session by value: the table no longer
+    // holds it, and it goes once ended.
     static asio::awaitable<void> end(Session session);
 
     // The session, marked as used at `now`; nothing for an unknown id.

@@ -170,22 +170,29 @@ bool appendJSONString(std::string& out, std::string_view text, Slash slash) {
     out.resize(start + length);
     char* to = out.data() + start;
     *to++ = '"';
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        switch (lengths[c]) {
-            case 1:
-                *to++ = byte;
-                break;
-            case 2:
-                *to++ = '\\';
-                *to++ = shortEscape(c);
-                break;
-            default:
-                static constexpr char hex[] = "0123456789abcdef";
-                to = std::copy_n("\\u00", 4, to);
-                *to++ = hex[c >> 4];
-                *to++ = hex[c & 0xF];
+    // Runs of bytes that stay as they are are copied whole.
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (true) {
+        const char* plain = from;
+        while (plain != end && lengths[static_cast<unsigned char>(*plain)] == 1) {
+            ++plain;
         }
+        to = std::copy(from, plain, to);
+        if (plain == end) {
+            break;
+        }
+        const auto c = static_cast<unsigned char>(*plain);
+        if (lengths[c] == 2) {
+            *to++ = '\\';
+            *to++ = shortEscape(c);
+        } else {
+            static constexpr char hex[] = "0123456789abcdef";
+            to = std::copy_n("\\u00", 4, to);
+            *to++ = hex[c >> 4];
+            *to++ = hex[c & 0xF];
+        }
+        from = plain + 1;
     }
     *to = '"';
     return true;

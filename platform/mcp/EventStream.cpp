@@ -1,8 +1,6 @@
 #include "platform/mcp/EventStream.h"
 
-#include <asio/redirect_error.hpp>
 #include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
 
 namespace orvanta::platform::mcp {
 
@@ -69,9 +67,8 @@ asio::awaitable<EventStream::Item> EventStream::next() {
     if (!wakeUp_) {
         wakeUp_.emplace(co_await asio::this_coro::executor);
     }
-    wakeUp_->expires_at(asio::steady_timer::time_point::max());
-    std::error_code ignored;
-    co_await wakeUp_->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+    wakeUp_->reset();
+    (void)co_await wakeUp_->wait();
     if (auto item = take()) {
         co_return std::move(*item);
     }
@@ -93,7 +90,7 @@ std::optional<EventStream::Item> EventStream::take() {
 
 void EventStream::wake() {
     if (wakeUp_) {
-        wakeUp_->cancel();
+        wakeUp_->set();
     }
 }
 

@@ -4,7 +4,6 @@
 // event loop.
 
 #include <asio/awaitable.hpp>
-#include <asio/steady_timer.hpp>
 
 #include <deque>
 #include <functional>
@@ -12,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "platform/LoopEvent.h"
 
 namespace orvanta::platform::mcp {
 
@@ -53,8 +54,8 @@ private:
     bool cancelled_ = false;
     bool cancelNoticePending_ = false;  // cancelled before a handler was installed
     std::function<void()> cancelHandler_;
-    // The consumer's wait: never expires by itself; the producer cancels it.
-    std::optional<asio::steady_timer> wakeUp_;
+    // The consumer's wait, set by the producer; made on the consumer's executor.
+    std::optional<LoopEvent> wakeUp_;
 };
 
 }  // namespace orvanta::platform::mcp

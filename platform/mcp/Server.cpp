@@ -67,10 +67,17 @@ bool isSupportedVersion(const json& version) {
 Server::Server(asio::any_io_executor executor, ServerInfo info, json capabilities)
     : executor_(std::move(executor)),
       info_(std::move(info)),
-      capabilities_(capabilities.is_object() ? std::move(capabilities) : json::object()) {}
+      capabilities_(capabilities.is_object() ? std::move(capabilities) : json::object()),
+      callsEnded_(executor_) {}
 
-std::shared_ptr<Server> Server::make(asio::any_io_executor executor, ServerInfo info, json capabilities) {
-    return std::shared_ptr<Server>(new Server(std::move(executor), std::move(info), std::move(capabilities)));
+Server::~Server() {
+    if (transport_ != nullptr) {
+        transport_->attach(nullptr);
+    }
+}
+
+std::unique_ptr<Server> Server::make(asio::any_io_executor executor, ServerInfo info, json capabilities) {
+    return std::unique_ptr<Server>(new Server(std::move(executor), std::move(info), std::move(capabilities)));
 }
 
 void Server::setRequestHandler(std::string method, RequestHandler handler) {
@@ -78,7 +85,6 @@ void Server::setRequestHandler(std::string method, RequestHandler handler) {
 }
 
 asio::awaitable<std::optional<json>> Server::handleMessage(json message) {
-    const auto self = shared_from_this();  // the frame holds it while a handler runs
     auto response = co_await respond(std::move(message));
     if (!response) {
         co_return std::nullopt;
@@ -115,8 +121,8 @@ asio::awaitable<Server::Outcome> Server::outcomeFor(const std::string& method, j
     // A handler that throws must still leave its request answered.
     std::optional<std::string> failure;
     try {
-        const RequestHandler handler = installed->second;  // it may be replaced while this call waits
-        co_return co_await handler(std::move(params));
+        // Installed before start, and the server outlives its calls: no copy is needed.
+        co_return co_await installed->second(std::move(params));
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
@@ -155,37 +161,42 @@ void Server::receive(json message) {
         }
     }
     calls_.emplace(key, std::move(call));
-    // The signal rides on the completion, which runs once the coroutine is done with it.
-    asio::co_spawn(executor_, answer(shared_from_this(), std::move(message), key),
-                   asio::bind_cancellation_slot(cancel->slot(),
-                                                [weakSelf = weak_from_this(), key, cancel](const std::exception_ptr&) {
-                                                    if (auto self = weakSelf.lock()) {
-                                                        self->callEnded(key);
-                                                    }
-                                                }));
+    // The signal rides on the completion, which runs once the coroutine is
+    // done with it; a stop waits for that, so the server is still there.
+    auto ended = [this, key, cancel](const std::exception_ptr& failure) {
+        if (failure) {
+            serverObjectLog().error("Answering a message failed: %{public}s", describeException(failure));
+        }
+        callEnded(key);
+    };
+    asio::co_spawn(executor_, answer(std::move(message), key),
+                   asio::bind_cancellation_slot(cancel->slot(), std::move(ended)));
 }
 
-asio::awaitable<void> Server::answer(std::shared_ptr<Server> self, json message, std::uint64_t key) {
-    auto response = co_await self->respond(std::move(message));
-    const auto call = self->calls_.find(key);
+asio::awaitable<void> Server::answer(json message, std::uint64_t key) {
+    auto response = co_await respond(std::move(message));
+    const auto call = calls_.find(key);
     // The server may have stopped, or answered the call itself, while the handler ran.
-    if (!response || self->stopped_ || !self->transport_ || call == self->calls_.end() || call->second.answered) {
+    if (!response || stopped_ || transport_ == nullptr || call == calls_.end() || call->second.answered) {
         co_return;
     }
     call->second.answered = true;
     // A closed transport refuses; its client is gone, so nothing is lost.
-    (void)self->transport_->sendResponse(response->id, std::move(response->text));
+    (void)transport_->sendResponse(response->id, std::move(response->text));
 }
 
 void Server::callEnded(std::uint64_t key) {
     calls_.erase(key);
-    if (calls_.empty() && callsEnded_) {
-        callsEnded_->cancel();
+    if (calls_.empty() && stopping_) {
+        callsEnded_.set();
+        if (cancelledCallsWait_ != nullptr) {
+            cancelledCallsWait_->cancel();
+        }
     }
 }
 
 void Server::answerWithStoppingError(Call& call) {
-    if (call.answered || call.id.is_null() || !transport_) {
+    if (call.answered || call.id.is_null() || transport_ == nullptr) {
         return;
     }
     call.answered = true;
@@ -193,7 +204,6 @@ void Server::answerWithStoppingError(Call& call) {
 }
 
 asio::awaitable<void> Server::stop() {
-    const auto self = shared_from_this();
     if (stopping_) {
         co_return;
     }
@@ -210,23 +220,31 @@ asio::awaitable<void> Server::stop() {
     for (const auto& cancel : cancels) {
         cancel->emit(asio::cancellation_type::terminal);
     }
-    if (!calls_.empty()) {
-        callsEnded_.emplace(executor_, std::chrono::steady_clock::now() + cancelledCallsLimit);
+    if (calls_.empty()) {
+        callsEnded_.set();
+    } else {
+        asio::steady_timer limit(executor_, cancelledCallsLimit);
+        cancelledCallsWait_ = &limit;
         std::error_code woken;
-        co_await callsEnded_->async_wait(asio::redirect_error(asio::use_awaitable, woken));
-        callsEnded_.reset();
+        co_await limit.async_wait(asio::redirect_error(asio::use_awaitable, woken));
+        cancelledCallsWait_ = nullptr;
         for (auto& [key, call] : calls_) {
             answerWithStoppingError(call);
         }
     }
     stopped_ = true;
-    if (auto target = std::move(transport_)) {
+    if (auto* target = std::exchange(transport_, nullptr)) {
         target->disconnect();
+    }
+    // A call that ignores its cancellation has been answered already; its
+    // coroutine still refers to this server until it ends.
+    while (!calls_.empty()) {
+        (void)co_await callsEnded_.wait();
     }
 }
 
 Expected<void, ProtocolError> Server::notify(std::string method, json params) {
-    if (stopping_ || stopped_ || !transport_) {
+    if (stopping_ || stopped_ || transport_ == nullptr) {
         return unexpected(ProtocolError{Kind::connectionClosed, std::nullopt});
     }
     json notification = {{"jsonrpc", "2.0"}, {"method", std::move(method)}};
@@ -236,20 +254,13 @@ Expected<void, ProtocolError> Server::notify(std::string method, json params) {
     return transport_->send(notification);
 }
 
-Expected<void, std::string> Server::start(std::shared_ptr<SessionTransport> transport) {
-    if (!transport) {
-        return unexpected(std::string("No transport to start on"));
-    }
+Expected<void, std::string> Server::start(SessionTransport& transport) {
     if (started_ || stopping_ || stopped_) {
         return unexpected(std::string("The server has already been started"));
     }
     started_ = true;
-    transport_ = transport;
-    transport->attach([weakSelf = weak_from_this()](json message) {
-        if (auto self = weakSelf.lock()) {
-            self->receive(std::move(message));
-        }
-    });
+    transport_ = &transport;
+    transport.attach([this](json message) { receive(std::move(message)); });
     return {};
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/Expected.h"
+#include "platform/LoopEvent.h"
 #include "platform/mcp/ProtocolError.h"
 #include "platform/mcp/WrittenJSON.h"
 
@@ -28,7 +29,11 @@ struct ServerInfo {
     std::string version;
 };
 
-class Server : public std::enable_shared_from_this<Server> {
+// Owned by its session, beside its transport, which must outlive it. A
+// started server is stopped (and the stop awaited) before it goes: the
+// coroutines answering its messages refer to it until the stop has seen
+// each of them end.
+class Server {
 public:
     // The method's "params" as sent (an empty object when absent or null) to its
     // result. Checking their shape, e.g. that tools/call names a tool, is the
@@ -40,10 +45,17 @@ public:
     // `capabilities` is the "capabilities" object of the initialize result;
     // `executor` is the event loop, where requests are answered.
     // Non-strict: requests before initialize are answered all the same.
-    static std::shared_ptr<Server> make(asio::any_io_executor executor, ServerInfo info,
+    static std::unique_ptr<Server> make(asio::any_io_executor executor, ServerInfo info,
                                         nlohmann::json capabilities);
 
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+    // Lets go of the transport, which reads for it no more.
+    ~Server();
+
     // Install before start(); a second handler for a method replaces the first.
+    // A handler answering a call is not copied, so it is never replaced while
+    // one is under way.
     void setRequestHandler(std::string method, RequestHandler handler);
 
     // Answers one JSON-RPC message as the transport's messages are answered: the
@@ -56,12 +68,13 @@ public:
 
     // Starts answering the messages the transport accepts, each in a
     // coroutine of its own on the executor.
-    Expected<void, std::string> start(std::shared_ptr<SessionTransport> transport);
+    Expected<void, std::string> start(SessionTransport& transport);
     // Stops reading, answers the requests still waiting, then disconnects the
     // transport. A tools/call still running is cancelled and its own answer
     // to the cancellation (a failure result) is sent; any other request
     // without a response gets stoppingError(). It sends no requests of its
-    // own, so there are none to fail. A second stop returns at once.
+    // own, so there are none to fail. Returns once every coroutine answering
+    // a message has ended. A second stop returns at once.
     asio::awaitable<void> stop();
 
     // "Internal error: The MCP HTTP server is stopping."
@@ -90,12 +103,10 @@ private:
     // One coroutine per message, so a slow handler holds up no other
     // request; each can be cancelled by a stop.
     void receive(nlohmann::json message);
-    static asio::awaitable<void> answer(std::shared_ptr<Server> self, nlohmann::json message, std::uint64_t key);
+    asio::awaitable<void> answer(nlohmann::json message, std::uint64_t key);
     void callEnded(std::uint64_t key);
     void answerWithStoppingError(Call& call);
 
-    // Shared with the coroutines answering its messages, which a tool that
-    // ignores a stop may keep running after the session has let go of it.
     const asio::any_io_executor executor_;
     const ServerInfo info_;
     const nlohmann::json capabilities_;
@@ -104,11 +115,13 @@ private:
     bool started_ = false;
     bool stopping_ = false;  // reads no more messages
     bool stopped_ = false;   // the transport is let go
-    std::shared_ptr<SessionTransport> transport_;
+    SessionTransport* transport_ = nullptr;  // its session's, which outlives it
     std::map<std::uint64_t, Call> calls_;
     std::uint64_t callCounter_ = 0;
-    // While a stop waits for cancelled calls: woken when the last one ends.
-    std::optional<asio::steady_timer> callsEnded_;
+    // Set once a stopping server has no call left; the stop's wait for the
+    // cancelled calls, cut short when that happens.
+    LoopEvent callsEnded_;
+    asio::steady_timer* cancelledCallsWait_ = nullptr;
 };
 
 }  // namespace orvanta::platform::mcp

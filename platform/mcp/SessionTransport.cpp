@@ -44,16 +44,20 @@ std::string postVersion(const TransportRequest& request, const json& message, bo
 
 }  // namespace
 
-std::shared_ptr<SessionTransport> SessionTransport::make(SessionIDGenerator makeSessionID,
+std::unique_ptr<SessionTransport> SessionTransport::make(SessionIDGenerator makeSessionID,
                                                          ValidationPipeline validation,
                                                          std::optional<int> retryIntervalMs) {
-    return std::shared_ptr<SessionTransport>(
+    return std::unique_ptr<SessionTransport>(
         new SessionTransport(std::move(makeSessionID), validation, retryIntervalMs));
 }
 
 SessionTransport::SessionTransport(SessionIDGenerator makeSessionID, ValidationPipeline validation,
                                    std::optional<int> retryIntervalMs)
     : makeSessionID_(std::move(makeSessionID)), validation_(validation), retryIntervalMs_(retryIntervalMs) {}
+
+// Every stream with a cancellation handler (which refers to this transport)
+// is in requestStreams_ or standaloneStream_; finishing them drops the handlers.
+SessionTransport::~SessionTransport() { terminate(); }
 
 TransportAnswer SessionTransport::handleRequest(TransportRequest request) { return handle(request); }
 
@@ -86,11 +90,10 @@ TransportAnswer SessionTransport::streamAnswer(std::shared_ptr<EventStream> stre
     TransportAnswer answer;
     answer.kind = TransportAnswer::Kind::stream;
     answer.status = 200;
-    answer.headers = {
-        {"Content-Type", "text/event-stream"},
-        {"Cache-Control", "no-cache, no-transform"},
-        {"Connection", "keep-alive"},
-    };
+    answer.headers.reserve(4);
+    answer.headers.emplace_back("Content-Type", "text/event-stream");
+    answer.headers.emplace_back("Cache-Control", "no-cache, no-transform");
+    answer.headers.emplace_back("Connection", "keep-alive");
     if (sessionID_) {
         answer.headers.emplace_back("MCP-Session-Id", *sessionID_);
     }
@@ -267,11 +270,9 @@ void SessionTransport::streamCancelled(const std::shared_ptr<EventStream>& strea
 
 std::shared_ptr<EventStream> SessionTransport::openStream() {
     auto stream = EventStream::make();
-    stream->onCancel([weakTransport = weak_from_this(), weakStream = std::weak_ptr<EventStream>(stream)] {
-        auto transport = weakTransport.lock();
-        auto cancelled = weakStream.lock();
-        if (transport && cancelled) {
-            transport->streamCancelled(cancelled);
+    stream->onCancel([this, weakStream = std::weak_ptr<EventStream>(stream)] {
+        if (auto cancelled = weakStream.lock()) {
+            streamCancelled(cancelled);
         }
     });
     return stream;

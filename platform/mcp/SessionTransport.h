@@ -24,12 +24,19 @@
 
 namespace orvanta::platform::mcp {
 
-class SessionTransport : public std::enable_shared_from_this<SessionTransport> {
+// Owned by its session; the HTTP exchanges writing its streams may hold
+// those after it has gone, so a stream reaches it only while it is open.
+class SessionTransport {
 public:
     using SessionIDGenerator = std::function<std::string()>;
 
-    static std::shared_ptr<SessionTransport> make(SessionIDGenerator makeSessionID, ValidationPipeline validation,
+    static std::unique_ptr<SessionTransport> make(SessionIDGenerator makeSessionID, ValidationPipeline validation,
                                                   std::optional<int> retryIntervalMs);
+
+    SessionTransport(const SessionTransport&) = delete;
+    SessionTransport& operator=(const SessionTransport&) = delete;
+    // Finishes the streams still open, as disconnect() does.
+    ~SessionTransport();
 
     // Never fails: refusals are error answers. The accepted message is
     // handed to the server before this returns.
@@ -42,8 +49,8 @@ public:
 private:
     friend class Server;
     using MessageSink = std::function<void(nlohmann::json message)>;
-    // The server object's side: where the accepted messages go, and how the
-    // server's own messages reach the client.
+    // The server object's side: where the accepted messages go (nowhere once
+    // the server lets go), and how the server's own messages reach the client.
     void attach(MessageSink sink);
     Expected<void, ProtocolError> send(const nlohmann::json& message);
     // The response to request `id`, already written.
@@ -72,8 +79,6 @@ private:
     void sendPriming(EventStream& stream, const std::string& streamID, const std::string& version);
     void deliver(nlohmann::json message);
 
-    // Shared with its server object and reached weakly by its open streams,
-    // which its HTTP exchanges may hold after the session has ended.
     const SessionIDGenerator makeSessionID_;
     const ValidationPipeline validation_;
     const std::optional<int> retryIntervalMs_;

@@ -1,7 +1,6 @@
 #include "platform/mcp/ValidationPipeline.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "platform/json/ASCIIText.h"
@@ -57,7 +56,11 @@ const std::string& latestProtocolVersion() { return supportedProtocolVersions().
 
 ValidationPipeline ValidationPipeline::loopback(int port) {
     ValidationPipeline pipeline;
-    pipeline.port_ = port;
+    const auto portText = std::to_string(port);
+    for (const char* host : {"127.0.0.1:", "localhost:", "[::1]:"}) {
+        pipeline.hosts_.push_back(host + portText);
+        pipeline.origins_.push_back("http://" + pipeline.hosts_.back());
+    }
     return pipeline;
 }
 
@@ -67,19 +70,14 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
         return TransportAnswer::error(status, ProtocolError{ProtocolError::Kind::invalidRequest, std::move(detail)},
                                       context.sessionID);
     };
-    const auto port = std::to_string(port_);
-
-    if (const auto host = request.header("Host")) {
-        const std::array allowed = {"127.0.0.1:" + port, "localhost:" + port, "[::1]:" + port};
-        if (std::find(allowed.begin(), allowed.end(), *host) == allowed.end()) {
-            return refuse(421, "Misdirected Request: Host header not allowed");
-        }
+    const auto isOneOf = [](const std::optional<std::string>& value, const std::vector<std::string>& allowed) {
+        return std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
+    };
+    if (const auto host = request.header("Host"); host && !isOneOf(host, hosts_)) {
+        return refuse(421, "Misdirected Request: Host header not allowed");
     }
-    if (const auto origin = request.header("Origin")) {
-        const std::array allowed = {"http://127.0.0.1:" + port, "http://localhost:" + port, "http://[::1]:" + port};
-        if (std::find(allowed.begin(), allowed.end(), *origin) == allowed.end()) {
-            return refuse(403, "Forbidden: Origin not allowed");
-        }
+    if (const auto origin = request.header("Origin"); origin && !isOneOf(origin, origins_)) {
+        return refuse(403, "Forbidden: Origin not allowed");
     }
 
     const auto accept = request.header("Accept").value_or("");

@@ -31,7 +31,9 @@ public:
                                                           const ValidationContext& context) const;
 
 private:
-    int port_ = 0;
+    // The loopback forms of host and origin with the port, written once.
+    std::vector<std::string> hosts_;
+    std::vector<std::string> origins_;
 };
 
 }  // namespace orvanta::platform::mcp

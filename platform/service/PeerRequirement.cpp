@@ -19,9 +19,12 @@ std::string codeSigningRequirement(std::string_view team, std::string_view bundl
     return requirement;
 }
 
-int peerRequirementStatus(std::string_view requirement) {
+Expected<void, std::string> checkPeerRequirement(std::string_view requirement) {
     static const std::string enforced = codeSigningRequirement(build::teamIdentifier, build::bundleIdentifier);
-    return requirement == enforced ? 0 : unsupportedRequirementStatus;
+    if (requirement != enforced) {
+        return unexpected(std::string("Failed to set the peer code-signing requirement (status -67052)"));
+    }
+    return {};
 }
 
 bool peerRunsAsThisUser(int fd) {

@@ -9,17 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Expected.h"
+
 namespace orvanta::platform {
 
 // The requirement text for a team and a bundle identifier, each quoted.
 [[nodiscard]] std::string codeSigningRequirement(std::string_view team, std::string_view bundleIdentifier);
 
-// The status of a requirement that this layer cannot evaluate.
-inline constexpr int unsupportedRequirementStatus = -67052;
-
-// 0 when `requirement` is the one text this layer enforces, else
-// unsupportedRequirementStatus.
-[[nodiscard]] int peerRequirementStatus(std::string_view requirement);
+// Fails, as the system does for a requirement it cannot evaluate, with
+// "Failed to set the peer code-signing requirement (status -67052)" for any
+// text but the one this layer enforces.
+[[nodiscard]] Expected<void, std::string> checkPeerRequirement(std::string_view requirement);
 
 // True when the process at the other end of the connected Unix socket `fd`
 // runs as this process's effective user.

@@ -37,12 +37,11 @@ std::vector<char>& sharedReadBuffer() {
 
 constexpr std::size_t heldBytesWorthTrimming = 1024 * 1024;
 
-// The bytes of partial frames the loop's connections hold, and those that
-// wait for room to read more.
+// The bytes of partial frames the loop's connections hold, and who holds
+// them (a connection waiting for room always holds some).
 struct UnfinishedFrames {
     std::size_t held = 0;
-    std::vector<const ServiceConnection*> holders;
-    std::vector<std::weak_ptr<ServiceConnection>> waiting;
+    std::vector<ServiceConnection*> holders;
 };
 
 UnfinishedFrames& unfinishedFrames() {
@@ -66,21 +65,18 @@ std::string_view describe(ServiceConnectionError error) {
 }
 
 std::optional<ServiceMessage> ServiceMessage::makeReply() const {
-    if (!wantsReply_) {
+    if (!frame_.wantsReply) {
         return std::nullopt;
     }
     ServiceMessage reply;
-    reply.replyTo_ = id_;
+    reply.frame_.replyTo = frame_.messageID;
     return reply;
 }
 
-ServiceConnection::ServiceConnection(asio::any_io_executor executor,
-                                     std::variant<std::string, std::filesystem::path> target)
-    : socket_(executor), target_(std::move(target)), isClient_(true), frameTimer_(executor), roomMade_(executor) {}
-
-ServiceConnection::ServiceConnection(Socket socket, ServiceConnectionLimits limits)
-    : socket_(std::move(socket)), limits_(limits), frameTimer_(socket_.get_executor()),
-      roomMade_(socket_.get_executor()) {}
+ServiceConnection::ServiceConnection(Socket socket, std::filesystem::path path, bool isClient,
+                                     ServiceConnectionLimits limits)
+    : socket_(std::move(socket)), path_(std::move(path)), isClient_(isClient), limits_(limits),
+      frameTimer_(socket_.get_executor()), roomMade_(socket_.get_executor()) {}
 
 ServiceConnection::~ServiceConnection() {
     // Ended without end(), as when its loop is destroyed: give up the charge
@@ -94,82 +90,65 @@ ServiceConnection::~ServiceConnection() {
 
 std::shared_ptr<ServiceConnection> ServiceConnection::toService(asio::any_io_executor executor,
                                                                 std::string_view serviceName) {
-    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::string(serviceName)));
+    auto path = serviceSocketPath(serviceName);
+    if (!path) {
+        logger().error("Cannot reach the service %{public}s: %{public}s", serviceName, path.error());
+    }
+    return toPath(std::move(executor), path ? std::move(*path) : std::filesystem::path());
 }
 
 std::shared_ptr<ServiceConnection> ServiceConnection::toPath(asio::any_io_executor executor,
                                                              std::filesystem::path path) {
-    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(executor), std::move(path)));
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(Socket(executor), std::move(path), true, {}));
 }
 
 std::shared_ptr<ServiceConnection> ServiceConnection::accepted(Socket socket, ServiceConnectionLimits limits) {
-    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket), limits));
-}
-
-int ServiceConnection::setPeerRequirement(std::string_view requirement) {
-    return peerRequirementStatus(requirement);
+    return std::shared_ptr<ServiceConnection>(new ServiceConnection(std::move(socket), {}, false, limits));
 }
 
 void ServiceConnection::resume() {
     if (phase_ != Phase::idle) {
         return;
     }
-    auto self = shared_from_this();
     if (isClient_) {
         phase_ = Phase::connecting;
-        asio::co_spawn(socket_.get_executor(), [self]() { return self->connect(); }, asio::detached);
-        return;
+        asio::co_spawn(executor(), [self = shared_from_this()]() { return self->connect(); }, asio::detached);
+    } else {
+        open();
     }
-    phase_ = Phase::open;
-    startReading();
-    startWriting();
 }
 
 asio::awaitable<void> ServiceConnection::connect() {
     auto self = shared_from_this();  // alive until connected or ended
-    std::filesystem::path path;
-    if (const auto* name = std::get_if<std::string>(&target_)) {
-        auto resolved = serviceSocketPath(*name);
-        if (!resolved) {
-            logger().error("Cannot reach the service %{public}s: %{public}s", *name, resolved.error());
-            end(ServiceConnectionError::invalid);
-            co_return;
-        }
-        path = std::move(*resolved);
-    } else {
-        path = std::get<std::filesystem::path>(target_);
-    }
-    if (!checkSocketPathLength(path)) {
+    if (path_.empty() || !checkSocketPathLength(path_)) {
         end(ServiceConnectionError::invalid);
         co_return;
     }
-    auto [error] = co_await socket_.async_connect(asio::local::stream_protocol::endpoint(path.native()), tuple);
+    auto [error] = co_await socket_.async_connect(asio::local::stream_protocol::endpoint(path_.native()), tuple);
     if (phase_ != Phase::connecting) {
         co_return;  // cancelled meanwhile
+    }
+    if (!error && !peerRunsAsThisUser(socket_.native_handle())) {
+        logger().error("Refused the service at %{public}s: it runs as another user", path_.string());
+        error = asio::error::access_denied;
     }
     if (error) {
         end(ServiceConnectionError::invalid);
         co_return;
     }
-    if (!peerRunsAsThisUser(socket_.native_handle())) {
-        logger().error("Refused the service at %{public}s: it runs as another user", path.string());
-        end(ServiceConnectionError::invalid);
-        co_return;
-    }
-    phase_ = Phase::open;
-    startReading();
-    startWriting();
+    open();
 }
 
-void ServiceConnection::startReading() {
+void ServiceConnection::open() {
     asio::error_code error;
-    socket_.non_blocking(true, error);  // reads below take what is there and never wait
+    socket_.non_blocking(true, error);  // reads take what is there and never wait
     if (error) {
         end(ServiceConnectionError::invalid);
         return;
     }
-    auto self = shared_from_this();
-    asio::co_spawn(socket_.get_executor(), [self]() { return self->readLoop(); }, asio::detached);
+    phase_ = Phase::open;
+    asio::co_spawn(executor(), [self = shared_from_this()]() { return self->readLoop(); }, asio::detached);
+    startWriting();
 }
 
 asio::awaitable<void> ServiceConnection::readLoop() {
@@ -178,7 +157,6 @@ asio::awaitable<void> ServiceConnection::readLoop() {
         if (mustWaitForRoom()) {
             waitingForRoom_ = true;
             roomMade_.reset();
-            unfinishedFrames().waiting.push_back(weak_from_this());
             (void)co_await roomMade_.wait();
             waitingForRoom_ = false;
             lastByte_ = std::chrono::steady_clock::now();  // the silence was ours
@@ -224,8 +202,7 @@ bool ServiceConnection::readAvailable() {
     chargeUnfinished(decoder_.buffered());
     if (decoder_.buffered() > 0 && !watchingFrame_) {
         watchingFrame_ = true;
-        auto self = shared_from_this();
-        asio::co_spawn(socket_.get_executor(), [self]() { return self->watchPartialFrame(); }, asio::detached);
+        asio::co_spawn(executor(), [self = shared_from_this()]() { return self->watchPartialFrame(); }, asio::detached);
     }
     return true;
 }
@@ -257,11 +234,11 @@ void ServiceConnection::chargeUnfinished(std::size_t bytes) {
     }
     frames.held = frames.held - chargedBytes_ + bytes;
     chargedBytes_ = bytes;
-    if (shrinks && !frames.waiting.empty()) {
+    if (shrinks) {
         // Everyone waiting looks again; who still finds no room waits anew.
-        for (auto& weak : std::exchange(frames.waiting, {})) {
-            if (auto waiting = weak.lock()) {
-                waiting->roomMade_.set();
+        for (auto* holder : frames.holders) {
+            if (holder->waitingForRoom_) {
+                holder->roomMade_.set();
             }
         }
     }
@@ -288,10 +265,8 @@ asio::awaitable<void> ServiceConnection::watchPartialFrame() {
 }
 
 void ServiceConnection::receive(ServiceFrame frame) {
-    ServiceMessage message(std::move(frame.body));
-    message.id_ = frame.messageID;
-    message.wantsReply_ = frame.wantsReply;
-    message.replyTo_ = frame.replyTo;
+    ServiceMessage message;
+    message.frame_ = std::move(frame);
     message.remote_ = weak_from_this();
     if (eventHandler_) {
         auto handler = eventHandler_;  // the handler may replace itself
@@ -310,8 +285,9 @@ bool ServiceConnection::sendRequest(ServiceMessage message, std::uint64_t id) {
 }
 
 bool ServiceConnection::enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id) {
-    ServiceFrame frame{id, message.replyTo_, wantsReply, std::move(message.body_)};
-    auto bytes = encodeServiceFrame(frame);
+    message.frame_.messageID = id;
+    message.frame_.wantsReply = wantsReply;
+    auto bytes = encodeServiceFrame(message.frame_);
     if (!bytes) {
         logger().error("Dropped a service message: %{public}s", bytes.error());
         return false;
@@ -336,9 +312,8 @@ void ServiceConnection::startWriting() {
     // Started after what is ready on the loop has run, so the messages made
     // meanwhile go out in the same write: one wake-up for the peer, not one
     // per message.
-    auto self = shared_from_this();
-    asio::post(socket_.get_executor(), [self]() {
-        asio::co_spawn(self->socket_.get_executor(), [self]() { return self->writeLoop(); }, asio::detached);
+    asio::post(executor(), [self = shared_from_this()]() {
+        asio::co_spawn(self->executor(), [self]() { return self->writeLoop(); }, asio::detached);
     });
 }
 
@@ -383,7 +358,7 @@ void ServiceConnection::end(ServiceConnectionError error) {
     socket_.close(ignored);
     frameTimer_.cancel();
     if (queuedBytes_ + decoder_.buffered() >= heldBytesWorthTrimming) {
-        trimMemorySoon(socket_.get_executor());  // the peer's frames grew the heap
+        trimMemorySoon(executor());  // the peer's frames grew the heap
     }
     outbox_.clear();
     queuedBytes_ = 0;
@@ -392,11 +367,8 @@ void ServiceConnection::end(ServiceConnectionError error) {
     roomMade_.set();  // a read loop waiting for room ends
     // The handler runs afterwards, from the loop, so that ending from inside
     // a handler or a caller's own call never re-enters it.
-    auto eventHandler = std::move(eventHandler_);
-    eventHandler_ = nullptr;
-    if (eventHandler) {
-        asio::post(socket_.get_executor(),
-                   [eventHandler = std::move(eventHandler), error]() { eventHandler(error); });
+    if (auto eventHandler = std::exchange(eventHandler_, nullptr)) {
+        asio::post(executor(), [eventHandler = std::move(eventHandler), error]() { eventHandler(error); });
     }
 }
 

@@ -3,37 +3,28 @@
 // Unix-domain socket, framed as ServiceFrame.h describes.
 //
 // Everything runs on the executor the connection was made with: handlers are
-// called there, and every member function must be called there. Handlers must
-// not block; they hand longer work to coroutines on the same executor.
+// called there, and every member function must be called there.
 //
 // Lifecycle: a connection does nothing until resume(). A client connection
-// connects then (connecting is lazy: making one never fails; a missing
-// service shows as the failure of the first message). A connection ends once,
-// for good: when it is cancelled, when its peer goes away, when it cannot
-// connect, when its peer is refused, or when the peer breaks the framing.
-// When it ends, the event handler gets the error, once; after that it is not
-// called again.
+// connects then (lazily: a missing service shows as the failure of the first
+// message). A connection ends once, for good, and its event handler then
+// gets the error, once, and is not called again:
 //   invalid      could not connect, refused peer, cancelled, broken framing,
-//                or (on the listening side) the peer went away
+//                a bound passed, or (on the listening side) the peer went away
 //   interrupted  the service a client connection had reached went away
-// Messages sent after the end are dropped.
-//
-// The connection keeps no table of requests: a reply reaches the event
-// handler as a message whose replyTo() names the request it answers, and
-// whoever sent the request matches it (the one table of waiting requests is
-// the sender's).
+// Messages sent after the end are dropped. The connection keeps no table of
+// requests: a reply reaches the event handler as a message whose replyTo()
+// names the request it answers.
 //
 // Bounds, so that peers cannot grow this process's memory: at most
-// maxQueuedBytes wait to be written to a peer (a peer that stops reading has
-// its connection ended), and a frame begun must gain a byte at least every
-// frameByteTimeout. An idle connection with no frame begun has no deadline.
-// Nothing is buffered for an idle connection: bytes are read into one buffer
-// shared by the loop's connections and only a partial frame is kept, in a
-// buffer that grows as its bytes arrive. Past maxUnfinishedBytes held in the
-// partial frames of all the loop's connections, only the connection with the
-// largest one reads on; the others stop reading (their peers wait, and so do
-// their deadlines) until frames finish or end. So partial frames hold at most
-// that much plus one frame and one read per connection.
+// maxQueuedBytes wait to be written to a peer (one that stops reading has its
+// connection ended), and a frame begun must gain a byte at least every
+// frameByteTimeout; an idle connection has no deadline. Bytes are read into
+// one buffer shared by the loop's connections and only a partial frame is
+// kept, in a buffer that grows as its bytes arrive. Past maxUnfinishedBytes
+// held in the partial frames of all the loop's connections, only the one
+// with the largest reads on; the others wait (and so do their deadlines)
+// until frames finish or end.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
@@ -53,7 +44,6 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/Expected.h"
 #include "platform/LoopEvent.h"
 #include "platform/service/ServiceFrame.h"
 
@@ -77,32 +67,22 @@ struct ServiceConnectionLimits {
 class ServiceMessage {
 public:
     ServiceMessage() = default;
-    explicit ServiceMessage(ServiceDictionary body) : body_(std::move(body)) {}
 
-    [[nodiscard]] const ServiceDictionary& body() const { return body_; }
-    [[nodiscard]] ServiceDictionary& body() { return body_; }
+    [[nodiscard]] const ServiceDictionary& body() const { return frame_.body; }
+    [[nodiscard]] ServiceDictionary& body() { return frame_.body; }
 
     // An empty reply to this received message, or nothing when its sender
     // does not wait for one.
     [[nodiscard]] std::optional<ServiceMessage> makeReply() const;
     // The id of the request a received reply answers; 0 for a request.
-    [[nodiscard]] std::uint64_t replyTo() const { return replyTo_; }
+    [[nodiscard]] std::uint64_t replyTo() const { return frame_.replyTo; }
     // The connection the message arrived on, while it exists.
     [[nodiscard]] std::shared_ptr<ServiceConnection> remoteConnection() const { return remote_.lock(); }
 
 private:
     friend class ServiceConnection;
 
-struct ServiceConnectionLimits {
-    std::size_t maxQueuedBytes = 32u * 1024 * 1024;
-    std::chrono::steady_clock::duration frameByteTimeout = std::chrono::seconds(10);
-    std::size_t maxUnfinishedBytes = 32u * 1024 * 1024;
-};
-
-    ServiceDictionary body_;
-    std::uint64_t id_ = 0;       // as received
-    std::uint64_t replyTo_ = 0;  // set on replies
-    bool wantsReply_ = false;
+    ServiceFrame frame_;  // as received, or as it will be sent
     std::weak_ptr<ServiceConnection> remote_;
 };
 
@@ -120,19 +100,13 @@ public:
     [[nodiscard]] static std::shared_ptr<ServiceConnection> toPath(asio::any_io_executor executor,
                                                                    std::filesystem::path path);
     // A connection the listener accepted (its peer already checked).
-    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket,
-                                                                     ServiceConnectionLimits limits = {});
+    [[nodiscard]] static std::shared_ptr<ServiceConnection> accepted(Socket socket, ServiceConnectionLimits limits);
 
     ~ServiceConnection();
     ServiceConnection(const ServiceConnection&) = delete;
     ServiceConnection& operator=(const ServiceConnection&) = delete;
 
-    // 0, or the non-zero status of a requirement this layer cannot enforce
-    // (PeerRequirement.h). The peer must run as this user in any case.
-    [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     void setEventHandler(ServiceEventHandler handler) { eventHandler_ = std::move(handler); }
-    // Before resume().
-    void setLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     void resume();
 
     // Sends without waiting for a reply (a reply made by makeReply() goes
@@ -146,22 +120,21 @@ public:
     // also tells apart the messages of different connections.
     [[nodiscard]] static std::uint64_t makeMessageID() { return nextID_.fetch_add(1, std::memory_order_relaxed); }
 
-    // Ends the connection (invalid); the handlers hear of it afterwards, not
+    // Ends the connection (invalid); the handler hears of it afterwards, not
     // from within this call.
     void cancel();
 
-    [[nodiscard]] bool isEnded() const { return phase_ == Phase::ended; }
+    [[nodiscard]] asio::any_io_executor executor() { return socket_.get_executor(); }
     // The bytes of partial frames this thread's connections hold.
     [[nodiscard]] static std::size_t unfinishedBytes();
 
 private:
     enum class Phase { idle, connecting, open, ended };
 
-    ServiceConnection(asio::any_io_executor executor, std::variant<std::string, std::filesystem::path> target);
-    ServiceConnection(Socket socket, ServiceConnectionLimits limits);
+    ServiceConnection(Socket socket, std::filesystem::path path, bool isClient, ServiceConnectionLimits limits);
 
     asio::awaitable<void> connect();
-    void startReading();
+    void open();
     asio::awaitable<void> readLoop();
     // False when the connection ended meanwhile.
     bool readAvailable();
@@ -177,14 +150,13 @@ private:
     void end(ServiceConnectionError error);
 
     Socket socket_;
-    // Whom a client connection connects to: a service name or a socket path.
-    std::variant<std::string, std::filesystem::path> target_;
-    bool isClient_ = false;
+    std::filesystem::path path_;  // a client's service socket; empty when it could not be placed
+    bool isClient_;
+    ServiceConnectionLimits limits_;
     Phase phase_ = Phase::idle;
     bool writing_ = false;
     bool watchingFrame_ = false;
     static inline std::atomic<std::uint64_t> nextID_{1};
-    ServiceConnectionLimits limits_;
     std::deque<std::string> outbox_;
     std::size_t queuedBytes_ = 0;
     std::chrono::steady_clock::time_point lastByte_;

@@ -75,7 +75,7 @@ Expected<std::string, std::string> encodeServiceFrame(const ServiceFrame& frame)
     }
     std::string out;
     out.reserve(4 + bodySize);
-    out.resize(4);
+    put(out, static_cast<std::uint32_t>(bodySize));
     put(out, frame.messageID);
     put(out, frame.replyTo);
     put(out, static_cast<std::uint8_t>(frame.wantsReply ? wantsReplyFlag : 0));
@@ -84,10 +84,6 @@ Expected<std::string, std::string> encodeServiceFrame(const ServiceFrame& frame)
         put(out, std::holds_alternative<ServiceData>(value) ? dataKind : stringKind);
         putBytes(out, key);
         putBytes(out, bytesOf(value));
-    }
-    const auto length = static_cast<std::uint32_t>(out.size() - 4);
-    for (int index = 0; index < 4; ++index) {
-        out[static_cast<std::size_t>(index)] = static_cast<char>((length >> ((3 - index) * 8)) & 0xFF);
     }
     return out;
 }

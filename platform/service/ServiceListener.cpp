@@ -41,10 +41,6 @@ std::shared_ptr<ServiceListener> ServiceListener::atPath(asio::any_io_executor e
     return std::shared_ptr<ServiceListener>(new ServiceListener(std::move(executor), std::move(path)));
 }
 
-int ServiceListener::setPeerRequirement(std::string_view requirement) {
-    return peerRequirementStatus(requirement);
-}
-
 Expected<void, std::string> ServiceListener::resume() {
     if (listening_) {
         return {};

@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/Expected.h"
 #include "platform/service/ServiceConnection.h"
@@ -36,8 +35,6 @@ public:
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
 
-    // As ServiceConnection::setPeerRequirement.
-    [[nodiscard]] int setPeerRequirement(std::string_view requirement);
     // The bounds of the connections accepted from now on.
     void setConnectionLimits(ServiceConnectionLimits limits) { limits_ = limits; }
     // Called with each accepted connection, not yet resumed.

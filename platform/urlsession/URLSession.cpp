@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -236,7 +237,11 @@ Result performGet(const URLRequest& request, const URLSessionPolicy& policy, std
 asio::awaitable<Result> loadOnOwnThread(URLRequest request, URLSessionPolicy policy) {
     initialiseCurl();
     auto call = [request = std::move(request), policy](std::stop_token stop) {
-        return performGet(request, policy, std::move(stop));
+        auto result = performGet(request, policy, std::move(stop));
+        // The thread is detached and may still be ending when the process
+        // exits: free its TLS library state now, not at thread exit.
+        OPENSSL_thread_stop();
+        return result;
     };
     try {
         co_return co_await runOnOwnThread(std::move(call));

@@ -42,13 +42,12 @@ TEST(ServiceConstantsTest, NamesDeriveFromTheBuildIdentity) {
 }
 
 TEST(ServiceConstantsTest, PeerRequirementQuotesTeamAndIdentifier) {
-    EXPECT_EQ(ServiceConstants::makePeerCodeSigningRequirement("ABCDE12345", "com.example.App"),
+    EXPECT_EQ(platform::codeSigningRequirement("ABCDE12345", "com.example.App"),
               "anchor apple generic and (certificate leaf[subject.OU] = \"ABCDE12345\" or "
               "((certificate leaf[field.1.2.840.113635.100.6.1.9] exists or "
               "certificate leaf[field.1.2.840.113635.100.6.1.25.1] exists) and identifier \"com.example.App\"))");
     EXPECT_EQ(ServiceConstants::peerCodeSigningRequirement,
-              ServiceConstants::makePeerCodeSigningRequirement(ServiceConstants::teamIdentifier,
-                                                               ServiceConstants::appBundleIdentifier));
+              platform::codeSigningRequirement(ServiceConstants::teamIdentifier, ServiceConstants::appBundleIdentifier));
 }
 
 TEST(MCPHTTPEndpointTest, URLIsWrittenAsItStands) {

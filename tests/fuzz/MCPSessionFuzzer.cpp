@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [] { return sessionID; }, platform::mcp::ValidationPipeline::loopback(port), std::nullopt);
     auto server = run(io, makeSessionServer(MCPToolRegistry::make(provider), io.get_executor(), sessionID));
     require(server.has_value(), "the session server is made");
-    require((*server)->start(transport).has_value(), "the session server starts");
+    require((*server)->start(*transport).has_value(), "the session server starts");
 
     const std::string initialize =
         R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"

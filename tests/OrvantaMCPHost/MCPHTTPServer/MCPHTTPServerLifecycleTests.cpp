@@ -220,7 +220,7 @@ public:
     // Holds openings in front of the endpoint's usual factory, on its loop.
     SessionServerFactory factory() {
         return [this](std::string sessionID)
-                   -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+                   -> asio::awaitable<Expected<std::unique_ptr<platform::mcp::Server>, std::string>> {
             const auto executor = co_await asio::this_coro::executor;
             auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
                                                               asio::steady_timer::time_point::max());

@@ -482,7 +482,7 @@ TEST_F(EndpointTest, RequestsBeyondTheHeaderLimitsGetBadRequest) {
 
 TEST(EndpointSessions, FailingToMakeTheServerAnswers500AndLogs) {
     platform::LogCapture log;
-    Endpoint endpoint([](std::string) -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+    Endpoint endpoint([](std::string) -> asio::awaitable<Expected<std::unique_ptr<platform::mcp::Server>, std::string>> {
         co_return unexpected(std::string("no tools today"));
     });
     ASSERT_TRUE(endpoint.start());
@@ -508,7 +508,7 @@ TEST(EndpointSessions, FailingToMakeTheServerAnswers500AndLogs) {
 // An exchange that throws is reported in one place: logged, and answered.
 TEST(EndpointSessions, AnExchangeThatThrowsIsLoggedAndAnswered) {
     platform::LogCapture log;
-    Endpoint endpoint([](std::string) -> asio::awaitable<Expected<std::shared_ptr<platform::mcp::Server>, std::string>> {
+    Endpoint endpoint([](std::string) -> asio::awaitable<Expected<std::unique_ptr<platform::mcp::Server>, std::string>> {
         throw std::runtime_error("factory broke");
         co_return unexpected(std::string("unreachable"));
     });

@@ -45,7 +45,7 @@ protected:
 
     asio::io_context context;
     std::shared_ptr<testing::FakeProviders> provider = std::make_shared<testing::FakeProviders>();
-    std::shared_ptr<platform::mcp::Server> server;
+    std::unique_ptr<platform::mcp::Server> server;
 };
 
 TEST_F(MCPToolRegistryRegistrationTest, ListsTheToolsWithOrWithoutACursor) {

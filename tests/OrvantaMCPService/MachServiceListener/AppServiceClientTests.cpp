@@ -206,6 +206,22 @@ TEST_F(AppServiceClientTests, ACompanionThatDropsMidRequestFailsEveryWaitingCall
     ASSERT_TRUE(runUntil(io_, [&] { return !client()->isConnected(); }));
 }
 
+TEST_F(AppServiceClientTests, AnOlderCompanionGoingAwayLeavesTheNewestOnesRequestsWaiting) {
+    auto older = companion(std::make_shared<RecordingAppHandler>([](const AppRequest&) { return testing::appsNamed("Older"); }));
+    registerCompanion(older);
+    connectCompanion([](const AppRequest&) { return testing::appsNamed("Newest"); }, 10s);
+    auto call = testing::spawn(io_, client()->apps());
+    ASSERT_TRUE(runUntil(io_, [&] { return clock_->sleeperCount() == 2; }));
+    older->disconnect();
+    ASSERT_TRUE(runUntil(io_, [&] { return handle_->peers()->peers().size() == 1; }));
+    EXPECT_FALSE(call->done());
+    EXPECT_EQ(client()->pendingCount(), 1u);
+    advance(10s);
+    ASSERT_TRUE(runUntil(io_, [&] { return call->done(); }));
+    ASSERT_TRUE(call->value->has_value()) << call->value->error().descriptionText();
+    EXPECT_EQ((*call->value)->front().name, "Newest");
+}
+
 TEST_F(AppServiceClientTests, ACompanionWithoutHandlerLeavesRequestsUnanswered) {
     companion_ = companion();  // no AppRequestHandling: even ping goes unanswered
     registerCompanion(companion_);

@@ -1,7 +1,7 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 
 #include "platform/InfoDictionary.h"
-#include "OrvantaMCPService/ServiceReplying.h"
+#include "OrvantaMCPService/ServicePeer.h"
 #include "platform/Log.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 

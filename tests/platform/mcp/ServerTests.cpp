@@ -51,7 +51,7 @@ protected:
     }
 
     TestLoop io;
-    std::shared_ptr<Server> server;
+    std::unique_ptr<Server> server;
     std::vector<json> received;  // written on the server's strand, read after run() returns
 };
 
@@ -146,15 +146,14 @@ TEST_F(ServerTest, ALaterHandlerReplacesTheFirst) {
 
 TEST_F(ServerTest, StartsOnceOnOneTransport) {
     const auto transport = SessionTransport::make([] { return std::string("S"); }, ValidationPipeline::loopback(1), std::nullopt);
-    EXPECT_FALSE(io.call([&] { return server->start(nullptr); }));
-    EXPECT_TRUE(io.call([&] { return server->start(transport); }));
-    EXPECT_FALSE(io.call([&] { return server->start(transport); }));
+    EXPECT_TRUE(io.call([&] { return server->start(*transport); }));
+    EXPECT_FALSE(io.call([&] { return server->start(*transport); }));
     io.run(server->stop());
     io.run(server->stop());
 
     const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
     io.run(stopped->stop());
-    EXPECT_FALSE(io.call([&] { return stopped->start(transport); }));
+    EXPECT_FALSE(io.call([&] { return stopped->start(*transport); }));
     EXPECT_FALSE(io.call([&] { return stopped->notify("notifications/message", json::object()); }));
 }
 

@@ -16,13 +16,21 @@ inline const std::string sessionID = "3F2504E0-4F89-11D3-9A0C-0305E82C3301";
 class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override { open(sessionID); }
+    // A started server is stopped before it goes (a second stop changes nothing).
+    void TearDown() override {
+        if (server) {
+            io.run(server->stop());
+        }
+    }
 
     void open(std::string id) {
+        TearDown();
+        server.reset();
         transport = SessionTransport::make([id] { return id; }, ValidationPipeline::loopback(testPort), std::nullopt);
         server = Server::make(io.executor(), ServerInfo{"Example Server", "1.2.3"},
                               {{"tools", {{"listChanged", false}}}});
         installHandlers();
-        ASSERT_TRUE(io.call([&] { return server->start(transport); }));
+        ASSERT_TRUE(io.call([&] { return server->start(*transport); }));
     }
 
     virtual void installHandlers() {}
@@ -67,8 +75,8 @@ protected:
     TransportRequest sessionPost(std::string body) { return post(std::move(body), sessionID); }
 
     TestLoop io;
-    std::shared_ptr<SessionTransport> transport;
-    std::shared_ptr<Server> server;
+    std::unique_ptr<SessionTransport> transport;  // outlives its server
+    std::unique_ptr<Server> server;
 };
 
 }  // namespace orvanta::platform::mcp::testing

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
+#include <future>
 
 #include "SessionFixture.h"
 
@@ -297,26 +300,32 @@ TEST_F(SessionTransportTest, StoppingAnswersTheRequestsStillWaitingBeforeItDisco
     io.run(server->stop());
 }
 
-// A tool call whose wait does not end when cancelled.
+// A tool call whose wait does not end when cancelled, only when its gate opens.
 class StubbornToolSessionTest : public SessionFixture {
 protected:
     void installHandlers() override {
-        server->setRequestHandler("tools/call", [](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
-            asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(5));
+        stubbornGate = EventStream::make();
+        server->setRequestHandler("tools/call", [gate = stubbornGate](json) -> asio::awaitable<Expected<WrittenJSON, ProtocolError>> {
             // An empty slot: this wait hears no cancellation.
-            co_await timer.async_wait(asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+            (void)co_await asio::co_spawn(co_await asio::this_coro::executor, gate->next(),
+                                          asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
             co_return json{{"late", true}};
         });
     }
+    std::shared_ptr<EventStream> stubbornGate;
 };
 
-TEST_F(StubbornToolSessionTest, AToolCallThatIgnoresTheStopGetsTheStoppingErrorAfterASecond) {
+TEST_F(StubbornToolSessionTest, AToolCallThatIgnoresTheStopGetsTheStoppingErrorAfterASecondAndTheStopAwaitsIt) {
     initialize();
     const auto tool = send(sessionPost(requestBody(2, "tools/call", {{"name", "t"}})));
     EXPECT_EQ(chunk(tool.stream), priming("2_3"));
-    io.run(server->stop());
+    auto stopped = asio::co_spawn(io.executor(), server->stop(), asio::use_future);
     EXPECT_EQ(dataOf(chunk(tool.stream), "2_4")["error"]["message"], "Internal error: The MCP HTTP server is stopping.");
     EXPECT_EQ(chunk(tool.stream), "<finished>");
+    // Answered and disconnected, but the call still runs on the server.
+    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    io.call([&] { stubbornGate->finish(); });
+    stopped.get();
 }
 
 TEST_F(SessionTransportTest, StoredEventsAreBounded) {

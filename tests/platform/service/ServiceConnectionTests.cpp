@@ -363,14 +363,16 @@ TEST_F(ServiceConnectionTests, AFrameThatGainsNoByteWithinItsDeadlineEndsItsConn
 // Sends what the socket takes now of `bytes`, running the loop meanwhile;
 // drops what was sent from `bytes`.
 void sendWhatFits(asio::io_context& io, int fd, std::string& bytes, std::chrono::milliseconds duration) {
+    // The loop runs even once everything is sent: the server may still
+    // have to read what waits in the socket.
     const auto until = std::chrono::steady_clock::now() + duration;
-    while (!bytes.empty() && std::chrono::steady_clock::now() < until) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    do {
+        const ssize_t sent = bytes.empty() ? 0 : ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             bytes.erase(0, static_cast<std::size_t>(sent));
         }
         runFor(io, std::chrono::milliseconds(2));
-    }
+    } while (!bytes.empty() && std::chrono::steady_clock::now() < until);
 }
 
 TEST_F(ServiceConnectionTests, PartialFramesTogetherStayWithinTheirBudgetAndAllFinish) {
@@ -456,11 +458,11 @@ TEST_F(ServiceConnectionTests, ListenerRefusesAPathThatIsNotASocket) {
 
 TEST_F(ServiceConnectionTests, OnlyTheSystemsRequirementTextIsAccepted) {
     const std::string ours = codeSigningRequirement(build::teamIdentifier, build::bundleIdentifier);
-    EXPECT_EQ(listener_->setPeerRequirement(ours), 0);
-    EXPECT_EQ(client()->setPeerRequirement(ours), 0);
+    EXPECT_TRUE(checkPeerRequirement(ours).has_value());
     for (const std::string& other : {std::string(), std::string("anchor apple"), ours + " "}) {
-        EXPECT_NE(listener_->setPeerRequirement(other), 0) << other;
-        EXPECT_NE(client()->setPeerRequirement(other), 0) << other;
+        auto checked = checkPeerRequirement(other);
+        ASSERT_FALSE(checked.has_value()) << other;
+        EXPECT_EQ(checked.error(), "Failed to set the peer code-signing requirement (status -67052)");
     }
 }
 
