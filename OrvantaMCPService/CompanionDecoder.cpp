@@ -1,24 +1,83 @@
 #include "OrvantaMCPService/CompanionDecoder.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <charconv>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta::companion {
+namespace {
 
-std::string jsonKindName(const nlohmann::json& json) {
-    switch (json.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::string: return "a text";
-    case nlohmann::json::value_t::boolean: return "a Boolean";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "a number";
-    case nlohmann::json::value_t::binary: return "binary data";
-    case nlohmann::json::value_t::discarded: break;
+// A number as a parsed document holds and writes it: digits alone that fit
+// 64 unsigned bits as they are, anything else as the double it rounds to.
+std::string numberText(std::string_view literal) {
+    std::uint64_t whole = 0;
+    const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), whole);
+    if (error == std::errc() && end == literal.data() + literal.size()) {
+        return std::string(literal);
+    }
+    return nlohmann::json(platform::literalDouble(literal)).dump();
+}
+
+}  // namespace
+
+const char* Decoder::kindName(Kind kind) {
+    switch (kind) {
+    case Kind::null: return "null";
+    case Kind::object: return "an object";
+    case Kind::array: return "an array";
+    case Kind::string: return "a text";
+    case Kind::boolean: return "a Boolean";
+    case Kind::number: return "a number";
+    case Kind::invalid: break;
     }
     return "an unreadable value";
+}
+
+CodingError Decoder::takeError() {
+    std::reverse(error_.path.begin(), error_.path.end());
+    return std::move(error_);
+}
+
+bool Decoder::readNumber(std::int64_t& out) {
+    std::string_view literal;
+    if (!reader_.readNumber(literal)) {
+        return false;
+    }
+    if (const auto whole = platform::exactIntegerLiteral(literal)) {
+        out = *whole;
+        return true;
+    }
+    return fail(CodingError::Kind::dataCorrupted,
+                "The number " + numberText(literal) + " is not a whole number that fits in 64 bits.");
+}
+
+bool Decoder::readNumber(double& out) {
+    std::string_view literal;
+    if (!reader_.readNumber(literal)) {
+        return false;
+    }
+    std::uint64_t large = 0;
+    const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), large);
+    if (const auto whole = platform::exactIntegerLiteral(literal)) {
+        out = static_cast<double>(*whole);  // "-0.0" is a whole 0, as a parsed document holds it
+    } else if (error == std::errc() && end == literal.data() + literal.size()) {
+        out = static_cast<double>(large);
+    } else {
+        out = platform::literalDouble(literal);
+    }
+    return true;
+}
+
+bool Decoder::readFromText(platform::URL& out) {
+    auto url = platform::URL::parse(text_);
+    if (!url) {
+        return fail(CodingError::Kind::dataCorrupted, "Invalid URL string.");
+    }
+    out = *std::move(url);
+    return true;
 }
 
 }  // namespace orvanta::companion

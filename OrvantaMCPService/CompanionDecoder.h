@@ -1,32 +1,37 @@
 #pragma once
-// Reads a companion value from a JSON tree, strictly: every kind is checked
-// explicitly (nlohmann's own conversions would turn 42.5 into 42 and true
-// into 1), and any failure unwinds the whole document.
+// Reads a companion value straight from its wire text, with no JSON tree,
+// strictly: every kind is checked explicitly and any failure fails the whole
+// document.
+//
+// The failure reported is the one a walk over a whole parsed document would
+// meet first: malformed text anywhere wins over any value's failure (so a
+// failing value is skipped, not abandoned), and within a record the fields
+// fail in declaration order, not in the order the text lists them. A repeated
+// key counts with its last value. The path is collected only on failure,
+// innermost key first, as the failure travels out.
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "OrvantaMCPService/CodingPath.h"
+#include "OrvantaMCPService/CodingError.h"
 #include "OrvantaMCPService/CompanionSchema.h"
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
 #include "platform/URL.h"
-#include "platform/json/WholeNumber.h"
+#include "platform/json/JSONReader.h"
 
 namespace orvanta::companion {
 
-// "a text", "a number", ... for failure descriptions.
-[[nodiscard]] std::string jsonKindName(const nlohmann::json& json);
-
-using platform::exactInt64;
+using Kind = platform::JSONReader::Kind;
 
 template <class T>
 [[nodiscard]] std::string expectedKindName() {
@@ -45,159 +50,249 @@ template <class T>
     }
 }
 
-// Where a tree came from. A tree parsed by parseWireText already holds every
-// exact whole-number literal as an integer, so a float in it is never whole,
-// however it rounded; a tree built in code only has its doubles to go by.
-enum class NumberOrigin { builtInCode, wireText };
+// The keys of a record's fields, in declaration order, and which must be there.
+template <Described T>
+inline constexpr auto fieldKeys = std::apply(
+    [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.key...}; },
+    RecordDescription<T>::fields);
+template <Described T>
+inline constexpr auto fieldRequired = std::apply(
+    [](const auto&... field) {
+        return std::array<bool, sizeof...(field)>{
+            !IsOptional<typename std::remove_cvref_t<decltype(field)>::MemberType>::value...};
+    },
+    RecordDescription<T>::fields);
 
 class Decoder {
 public:
-    explicit Decoder(NumberOrigin origin = NumberOrigin::builtInCode) : origin_(origin) {}
+    explicit Decoder(platform::JSONReader& reader) : reader_(reader) {}
 
+    // Reads one value into `out`, always reading past it. On false, either the
+    // reader failed (malformed text) or error() says why the value failed.
     template <class T>
-    T decode(const nlohmann::json& json) {
-        if (json.is_null()) {
-            path_.fail(CodingError::Kind::valueNotFound,
-                       "Expected " + expectedKindName<T>() + " but found null instead.");
+    bool read(T& out) {
+        const Kind kind = reader_.peek();
+        if (kind == Kind::invalid) {
+            return false;
+        }
+        if (kind == Kind::null) {
+            return refuse(CodingError::Kind::valueNotFound,
+                          "Expected " + expectedKindName<T>() + " but found null instead.");
+        }
+        if (kind != kindOf<T>()) {
+            return refuse(CodingError::Kind::typeMismatch,
+                          "Expected " + expectedKindName<T>() + " but found " + kindName(kind) + " instead.");
         }
         if constexpr (std::is_same_v<T, std::string>) {
-            requireKind<T>(json.is_string(), json);
-            return json.get_ref<const std::string&>();
+            return reader_.readString(out);
         } else if constexpr (std::is_same_v<T, bool>) {
-            requireKind<T>(json.is_boolean(), json);
-            return json.get<bool>();
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-            requireKind<T>(json.is_number(), json);
-            const bool floatMayBeWhole = origin_ == NumberOrigin::builtInCode || !json.is_number_float();
-            auto whole = floatMayBeWhole ? exactInt64(json) : std::nullopt;
-            if (!whole) {
-                path_.fail(CodingError::Kind::dataCorrupted,
-                           "The number " + json.dump() + " is not a whole number that fits in 64 bits.");
-            }
-            return *whole;
-        } else if constexpr (std::is_same_v<T, double>) {
-            requireKind<T>(json.is_number(), json);
-            return json.get<double>();
-        } else if constexpr (std::is_same_v<T, Date>) {
-            requireKind<T>(json.is_number(), json);
-            return Date{json.get<double>()};
-        } else if constexpr (std::is_same_v<T, platform::URL>) {
-            requireKind<T>(json.is_string(), json);
-            auto url = platform::URL::parse(json.get_ref<const std::string&>());
-            if (!url) {
-                path_.fail(CodingError::Kind::dataCorrupted, "Invalid URL string.");
-            }
-            return *std::move(url);
-        } else if constexpr (RawValueEnum<T>) {
-            requireKind<T>(json.is_string(), json);
-            return rawCase<T>(json.get_ref<const std::string&>());
+            return reader_.readBoolean(out);
+        } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> ||
+                             std::is_same_v<T, Date>) {
+            return readNumber(out);
+        } else if constexpr (std::is_same_v<T, platform::URL> || RawValueEnum<T>) {
+            return reader_.readString(text_) && readFromText(out);
         } else if constexpr (IsVector<T>::value) {
-            requireKind<T>(json.is_array(), json);
-            T result;
-            result.reserve(json.size());
-            for (std::size_t index = 0; index < json.size(); ++index) {
-                auto scope = path_.enter(std::to_string(index));
-                result.push_back(decode<typename T::value_type>(json[index]));
-            }
-            return result;
-        } else if constexpr (Record<T>) {
-            requireKind<T>(json.is_object(), json);
-            T result{};
-            decodeFields(json, result);
-            return result;
+            return readArray(out);
+        } else if constexpr (Described<T>) {
+            return readFields(out, std::make_index_sequence<fieldCount<T>>{});
         } else {
             static_assert(CaseEnum<T>, "no JSON form for this type");
-            requireKind<T>(json.is_object(), json);
-            return decodeCase<T>(json, std::make_index_sequence<std::variant_size_v<decltype(T::value)>>{});
+            return readCase(out, std::make_index_sequence<std::variant_size_v<decltype(T::value)>>{});
         }
     }
+
+    // Why the last read failed, its path outermost first.
+    [[nodiscard]] CodingError takeError();
 
 private:
     template <class T>
-    void requireKind(bool matches, const nlohmann::json& json) {
-        if (!matches) {
-            path_.fail(CodingError::Kind::typeMismatch,
-                       "Expected " + expectedKindName<T>() + " but found " + jsonKindName(json) + " instead.");
+    static constexpr Kind kindOf() {
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, platform::URL> || RawValueEnum<T>) {
+            return Kind::string;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return Kind::boolean;
+        } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double> ||
+                             std::is_same_v<T, Date>) {
+            return Kind::number;
+        } else if constexpr (IsVector<T>::value) {
+            return Kind::array;
+        } else {
+            return Kind::object;
         }
     }
 
-    template <class E>
-    E rawCase(const std::string& text) {
-        if (auto value = caseFromRawValue<E>(text)) {
-            return *value;
+    static const char* kindName(Kind kind);
+
+    // Fails a value already read past.
+    bool fail(CodingError::Kind kind, std::string description) {
+        error_ = CodingError{kind, {}, std::move(description)};
+        return false;
+    }
+
+    // Fails the value ahead, reading past it.
+    bool refuse(CodingError::Kind kind, std::string description) {
+        reader_.skipValue();
+        return fail(kind, std::move(description));
+    }
+
+    // A failure inside `key` as it travels out.
+    bool failedInside(std::string_view key) {
+        error_.path.emplace_back(key);
+        return false;
+    }
+
+    bool readNumber(std::int64_t& out);
+    bool readNumber(double& out);
+    bool readNumber(Date& out) { return readNumber(out.secondsSinceReferenceDate); }
+    bool readFromText(platform::URL& out);
+
+    template <RawValueEnum E>
+    bool readFromText(E& out) {
+        if (auto value = caseFromRawValue<E>(text_)) {
+            out = *value;
+            return true;
         }
         std::string known;
         for (const auto& entry : RawValueTable<E>::entries) {
             known += (known.empty() ? "" : ", ") + std::string(entry.second);
         }
-        path_.fail(CodingError::Kind::dataCorrupted,
-                   "Cannot read the value \"" + text + "\": expected one of " + known + ".");
+        return fail(CodingError::Kind::dataCorrupted,
+                    "Cannot read the value \"" + text_ + "\": expected one of " + known + ".");
+    }
+
+    template <class T>
+    bool readArray(std::vector<T>& out) {
+        reader_.enterArray();
+        out.clear();
+        while (reader_.nextElement()) {
+            if (!read(out.emplace_back())) {
+                if (reader_.failed()) {
+                    return false;
+                }
+                reader_.skipRestOfArray();
+                return failedInside(std::to_string(out.size() - 1));
+            }
+        }
+        return !reader_.failed();
+    }
+
+    // Missing and null both mean absent; any other value must have the right kind.
+    template <class M>
+    bool readMember(std::optional<M>& member, bool /*again*/) {
+        if (reader_.peek() == Kind::null) {
+            member.reset();
+            return reader_.readNull();
+        }
+        member = M{};  // not emplace(): clang 14 takes a nested record with defaults as not default-constructible
+        return read(*member);
+    }
+
+    // A repeated key counts with its last value alone.
+    template <class M>
+    bool readMember(M& member, bool again) {
+        if (again) {
+            member = M{};
+        }
+        return read(member);
+    }
+
+    template <class T, std::size_t... I>
+    bool readFields(T& out, std::index_sequence<I...>) {
+        constexpr auto& keys = fieldKeys<T>;
+        constexpr std::size_t count = keys.size();
+        std::array<std::optional<CodingError>, count> errors;
+        std::bitset<count> seen;
+        std::size_t expected = 0;  // keys usually come in declaration order
+        std::string_view key;
+        reader_.enterObject();
+        while (reader_.nextMember(key)) {
+            std::size_t index = expected < count && keys[expected] == key ? expected : indexOf(keys, key);
+            if (index == count) {
+                reader_.skipValue();
+                continue;
+            }
+            expected = index + 1;
+            [[maybe_unused]] const bool again = seen[index];
+            seen.set(index);
+            errors[index].reset();
+            bool read = true;
+            ((index == I ? read = readMember(out.*(std::get<I>(RecordDescription<T>::fields).member), again) : false),
+             ...);
+            if (!read) {
+                if (reader_.failed()) {
+                    return false;
+                }
+                failedInside(keys[index]);
+                errors[index] = std::move(error_);
+            }
+        }
+        if (reader_.failed()) {
+            return false;
+        }
+        for (std::size_t index = 0; index < count; ++index) {
+            if (errors[index]) {
+                error_ = std::move(*errors[index]);
+                return false;
+            }
+            if (fieldRequired<T>[index] && !seen[index]) {
+                fail(CodingError::Kind::keyNotFound, "No value associated with key \"" + std::string(keys[index]) + "\".");
+                return failedInside(keys[index]);
+            }
+        }
+        return true;
     }
 
     // Exactly one key must name a case; other keys are ignored.
     template <class T, std::size_t... I>
-    T decodeCase(const nlohmann::json& json, std::index_sequence<I...>) {
-        std::optional<std::size_t> found;
-        std::size_t count = 0;
-        for (std::size_t index = 0; index < Cases<T>::names.size(); ++index) {
-            if (json.contains(Cases<T>::names[index])) {
-                found = index;
-                ++count;
+    bool readCase(T& out, std::index_sequence<I...>) {
+        constexpr auto& names = Cases<T>::names;
+        std::bitset<names.size()> seen;
+        std::optional<CodingError> caseError;
+        std::string_view key;
+        reader_.enterObject();
+        while (reader_.nextMember(key)) {
+            const std::size_t index = indexOf(names, key);
+            if (index == names.size() || (seen.set(index), seen.count() > 1)) {
+                reader_.skipValue();  // not a case, or one too many: the count fails anyway
+                continue;
+            }
+            caseError.reset();
+            bool read = true;
+            ((index == I ? read = this->read(out.value.template emplace<I>()) : false), ...);
+            if (!read) {
+                if (reader_.failed()) {
+                    return false;
+                }
+                failedInside(names[index]);
+                caseError = std::move(error_);
             }
         }
-        if (count != 1) {
-            path_.fail(CodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
+        if (reader_.failed()) {
+            return false;
         }
-        const std::string name(Cases<T>::names[*found]);
-        auto scope = path_.enter(name);
-        const auto& caseJSON = json.at(name);
-        if (caseJSON.is_null()) {
-            path_.fail(CodingError::Kind::valueNotFound, "Expected an object but found null instead.");
+        if (seen.count() != 1) {
+            return fail(CodingError::Kind::typeMismatch, "Invalid number of keys found, expected one.");
         }
-        requireKind<nlohmann::json>(caseJSON.is_object(), caseJSON);
-        T result{};
-        (void)((*found == I ? (result.value.template emplace<I>(decodeCaseValues<std::variant_alternative_t<I, decltype(T::value)>>(caseJSON)),
-                               true)
-                            : false) ||
-               ...);
-        return result;
-    }
-
-    template <class C>
-    C decodeCaseValues(const nlohmann::json& json) {
-        C result{};
-        decodeFields(json, result);
-        return result;
-    }
-
-    template <class T>
-    void decodeFields(const nlohmann::json& object, T& result) {
-        forEachField(result, [&](const auto& field, auto& member) { decodeField(object, field.key, member); });
-    }
-
-    template <class M>
-    void decodeField(const nlohmann::json& object, std::string_view key, M& member) {
-        const std::string name(key);
-        const auto found = object.find(name);
-        if constexpr (IsOptional<M>::value) {
-            // Missing and null both mean absent; any other value must have the right kind.
-            if (found == object.end() || found->is_null()) {
-                member = std::nullopt;
-                return;
-            }
-            auto scope = path_.enter(name);
-            member = decode<typename M::value_type>(*found);
-        } else {
-            auto scope = path_.enter(name);
-            if (found == object.end()) {
-                path_.fail(CodingError::Kind::keyNotFound, "No value associated with key \"" + name + "\".");
-            }
-            member = decode<M>(*found);
+        if (caseError) {
+            error_ = std::move(*caseError);
+            return false;
         }
+        return true;
     }
 
-    NumberOrigin origin_;
-    CodingPath path_;
+    template <std::size_t N>
+    static std::size_t indexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
+        std::size_t index = 0;
+        while (index < N && keys[index] != key) {
+            ++index;
+        }
+        return index;
+    }
+
+    platform::JSONReader& reader_;
+    CodingError error_;
+    std::string text_;  // a URL's or raw value's text, kept for its failure sentence
 };
 
 }  // namespace orvanta::companion

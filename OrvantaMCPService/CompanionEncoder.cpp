@@ -6,7 +6,7 @@ namespace orvanta::companion {
 
 void Encoder::number(double value) {
     if (!std::isfinite(value)) {
-        path_.fail(CodingError::Kind::invalidValue,
+        fail(CodingError::Kind::invalidValue,
                    "Unable to encode the number " + std::to_string(value) + " directly in JSON.");
     }
     platform::appendJSONNumber(out_, value);

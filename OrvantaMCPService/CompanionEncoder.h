@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "OrvantaMCPService/CodingPath.h"
+#include "OrvantaMCPService/CodingError.h"
 #include "OrvantaMCPService/CompanionSchema.h"
 #include "OrvantaMCPService/RawValue.h"
 #include "platform/Date.h"
@@ -20,13 +20,19 @@
 
 namespace orvanta::companion {
 
+// The failure that unwinds a write; the path is collected as it travels out,
+// so a write that succeeds keeps no path at all.
+struct CodingFailure {
+    CodingError error;
+};
+
 class Encoder {
 public:
     template <class T>
     void write(const T& value) {
         if constexpr (std::is_same_v<T, std::string>) {
             if (!platform::isUTF8(value)) {
-                path_.fail(CodingError::Kind::invalidValue, "The text is not valid UTF-8.");
+                fail(CodingError::Kind::invalidValue, "The text is not valid UTF-8.");
             }
             text(value);
         } else if constexpr (std::is_same_v<T, bool>) {
@@ -47,8 +53,7 @@ public:
             out_ += '[';
             for (std::size_t index = 0; index < value.size(); ++index) {
                 out_ += index == 0 ? "" : ",";
-                auto scope = path_.enter(std::to_string(index));
-                write(value[index]);
+                inside(index, value[index]);
             }
             out_ += ']';
         } else if constexpr (Record<T>) {
@@ -60,8 +65,7 @@ public:
             out_ += "{\"";
             out_ += name;
             out_ += "\":";
-            auto scope = path_.enter(std::string(name));
-            std::visit([&](const auto& caseValue) { writeFields(caseValue); }, value.value);
+            std::visit([&](const auto& caseValue) { inside(name, caseValue, &Encoder::writeFields); }, value.value);
             out_ += '}';
         }
     }
@@ -91,8 +95,27 @@ private:
         first = false;
         out_ += key;  // keys are plain identifiers: nothing to escape
         out_ += "\":";
-        auto scope = path_.enter(std::string(key));
-        write(member);
+        inside(key, member);
+    }
+
+    [[noreturn]] static void fail(CodingError::Kind kind, std::string description) {
+        throw CodingFailure{CodingError{kind, {}, std::move(description)}};
+    }
+
+    // Writes `value` under `key` (a name or an index) of the path.
+    template <class Key, class T>
+    void inside(const Key& key, const T& value, void (Encoder::*how)(const T&) = &Encoder::write<T>) {
+        try {
+            (this->*how)(value);
+        } catch (CodingFailure& failure) {
+            auto& path = failure.error.path;
+            if constexpr (std::is_integral_v<Key>) {
+                path.insert(path.begin(), std::to_string(key));
+            } else {
+                path.insert(path.begin(), std::string(key));
+            }
+            throw;
+        }
     }
 
     void text(std::string_view value) { platform::appendJSONString(out_, value, platform::Slash::escaped); }
@@ -100,7 +123,6 @@ private:
     void number(double value);
 
     std::string out_;
-    CodingPath path_;
 };
 
 }  // namespace orvanta::companion

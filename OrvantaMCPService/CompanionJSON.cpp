@@ -2,25 +2,11 @@
 
 #include "OrvantaMCPService/CompanionDecoder.h"
 #include "OrvantaMCPService/CompanionEncoder.h"
-#include "OrvantaMCPService/CompanionTextParser.h"
+#include "platform/json/JSONReader.h"
+#include "platform/json/JSONText.h"
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta {
-namespace {
-
-template <class T>
-Expected<T, CodingError> decodeTree(const nlohmann::json& json, companion::NumberOrigin origin) {
-    try {
-        companion::Decoder decoder(origin);
-        return decoder.decode<T>(json);
-    } catch (const companion::CodingFailure& failure) {
-        return unexpected(failure.error);
-    } catch (const nlohmann::json::exception& error) {
-        // Every kind is checked before it is read, so this is a safety net only.
-        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {}, error.what()});
-    }
-}
-
-}  // namespace
 
 template <class T>
 Expected<std::string, CodingError> encodeMessage(const T& value) {
@@ -42,18 +28,42 @@ Expected<nlohmann::ordered_json, CodingError> encodeJSON(const T& value) {
     return nlohmann::ordered_json::parse(*text);  // the writer's own text: always JSON
 }
 
+namespace {
+
+// A tree built in code has only its doubles to go by: each whole one is made
+// an integer before the tree is written, so its text says what the double does.
+nlohmann::json withWholeNumbers(nlohmann::json json) {
+    if (json.is_structured()) {
+        for (auto& item : json) {
+            item = withWholeNumbers(std::move(item));
+        }
+    } else if (const auto whole = json.is_number_float() ? platform::exactInt64(json) : std::nullopt) {
+        json = *whole;
+    }
+    return json;
+}
+
+}  // namespace
+
 template <class T>
 Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
-    return decodeTree<T>(json, companion::NumberOrigin::builtInCode);
+    return decodeMessage<T>(platform::writeJSON(withWholeNumbers(json)));
 }
 
 template <class T>
 Expected<T, CodingError> decodeMessage(std::string_view text) {
-    auto json = companion::parseWireText(text);
-    if (!json) {
-        return unexpected(std::move(json).error());
+    platform::JSONReader reader(text);
+    companion::Decoder decoder(reader);
+    T value{};
+    const bool read = decoder.read(value);
+    if (!reader.finish()) {
+        return unexpected(CodingError{CodingError::Kind::dataCorrupted, {},
+                                      "The given data was not valid JSON: " + platform::jsonSyntaxError(text)});
     }
-    return decodeTree<T>(*json, companion::NumberOrigin::wireText);
+    if (!read) {
+        return unexpected(decoder.takeError());
+    }
+    return value;
 }
 
 #define ORVANTA_COMPANION_JSON(T)                                                              \

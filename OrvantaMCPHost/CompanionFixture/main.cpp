@@ -11,6 +11,7 @@
 // Standard output, one line per event:
 //     registered | register failed: <sentence> | request <request JSON>
 //     connection lost | disconnected (a "disconnect" rule dropped it)
+// (request lines appear within 10 ms, with any other line at once).
 // Standard input, one command per line, each answered with one line:
 //     ping      -> ping ok | ping failed: <sentence>
 //     port N    -> port <port> didFallBack <true|false> | port failed: <sentence>
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "OrvantaMCPHost/CompanionFixture/LineReader.h"
 #include "OrvantaMCPHost/Fixture/FixtureAppRequestHandler.h"
@@ -50,6 +52,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view programName = "orvanta-companion-fixture";
 constexpr std::string_view usage = "usage: orvanta-companion-fixture --data FILE [--exit-on-eof]";
 constexpr auto retryInterval = 500ms;
+constexpr auto flushDelay = 10ms;
 constexpr auto tuple = asio::experimental::as_tuple(asio::use_awaitable);
 
 struct Options {
@@ -178,12 +181,23 @@ int main(int argc, char** argv) {
 
     asio::io_context io;
     std::shared_ptr<Registration> registration;
+    asio::steady_timer flushTimer(io);
+    bool flushing = false;
     auto handler = std::make_shared<orvanta::FixtureAppRequestHandler>(
         std::move(*rules),
         orvanta::FixtureAppRequestHandler::Hooks{
-            [](const orvanta::AppRequest& request) {
+            [&flushTimer, &flushing](const orvanta::AppRequest& request) {
                 auto text = orvanta::encodeMessage(request);
-                say("request " + (text ? *text : request.descriptionText()));
+                std::cout << "request " << (text ? *text : request.descriptionText()) << '\n';
+                // Written shortly after, off the request's way: a busy companion
+                // pays one write for many requests, not one each.
+                if (!std::exchange(flushing, true)) {
+                    flushTimer.expires_after(flushDelay);
+                    flushTimer.async_wait([&flushing](const std::error_code&) {
+                        flushing = false;
+                        std::cout.flush();
+                    });
+                }
             },
             [&io, &registration]() {
                 // Not from inside the request's own dispatch: the drop ends it.

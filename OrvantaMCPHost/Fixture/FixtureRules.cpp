@@ -77,9 +77,14 @@ Expected<json, std::string> readDocument(std::string_view text) {
                       " levels.");
 }
 
-std::string requestText(const AppRequest& request) {
-    auto text = encodeMessage(request);
-    return text ? *text : request.descriptionText();
+// The wire text of the one request whose companion JSON equals the rule's
+// request as a value; empty when no request's does.
+std::string matchedText(const json& request) {
+    auto decoded = decodeJSON<AppRequest>(request);
+    if (!decoded || json(*encodeJSON(*decoded)) != request) {
+        return {};
+    }
+    return *encodeMessage(*decoded);
 }
 
 // A reply that does not decode is a transport failure carrying the decoding failure's description.
@@ -95,8 +100,10 @@ Expected<AppResponse, ServiceClientError> decodedReply(const json& response) {
 
 FixtureRules::FixtureRules(std::vector<FixtureRule> rules) : rules_(std::move(rules)) {
     replies_.reserve(rules_.size());
+    requestTexts_.reserve(rules_.size());
     for (const FixtureRule& rule : rules_) {
         replies_.push_back(decodedReply(rule.response));
+        requestTexts_.push_back(matchedText(rule.request));
     }
 }
 
@@ -135,18 +142,15 @@ Expected<FixtureRules, std::string> FixtureRules::parse(std::string_view text) {
 }
 
 FixtureAnswer FixtureRules::answer(const AppRequest& request) const {
-    auto encoded = encodeJSON(request);
-    if (encoded) {
-        const json asked(*encoded);  // object equality ignores key order
-        for (std::size_t index = 0; index < rules_.size(); ++index) {
-            const FixtureRule& rule = rules_[index];
-            if (rule.request == asked) {
-                return {rule.behaviour, rule.delay, replies_[index]};
-            }
+    auto asked = encodeMessage(request);
+    for (std::size_t index = 0; asked && index < rules_.size(); ++index) {
+        if (requestTexts_[index] == *asked) {
+            return {rules_[index].behaviour, rules_[index].delay, replies_[index]};
         }
     }
     return {FixtureAnswer::Behaviour::reply, std::chrono::milliseconds{0},
-            AppResponse::failure(ServiceError::message("No fixture answers the request " + requestText(request)))};
+            AppResponse::failure(ServiceError::message("No fixture answers the request " +
+                                                        (asked ? *asked : request.descriptionText())))};
 }
 
 }  // namespace orvanta

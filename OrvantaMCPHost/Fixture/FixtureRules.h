@@ -52,6 +52,9 @@ private:
     // Each rule's reply as answer() hands it out, decoded once: the decoding
     // cost more than the rest of a fixture answer.
     std::vector<Expected<AppResponse, ServiceClientError>> replies_;
+    // Each rule's request as the wire text of the request that equals it, so
+    // a request is matched by its text alone, with no tree built per request.
+    std::vector<std::string> requestTexts_;
 };
 
 }  // namespace orvanta

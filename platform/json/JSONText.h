@@ -28,6 +28,10 @@ inline constexpr int maxJSONDepth = 512;
 // forms, surrogates or code points beyond U+10FFFF.
 [[nodiscard]] bool isUTF8(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence `text` starts with; 0 when
+// it starts with none.
+[[nodiscard]] std::size_t utf8SequenceLength(std::string_view text);
+
 // Compact JSON text: invalid UTF-8 replaced, non-ASCII raw, "/" unescaped.
 // Never throws a type error.
 [[nodiscard]] std::string writeJSON(const nlohmann::json& value);

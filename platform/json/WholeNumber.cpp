@@ -1,6 +1,9 @@
 #include "platform/json/WholeNumber.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace orvanta::platform {
@@ -26,6 +29,76 @@ std::optional<std::int64_t> exactInt64(const nlohmann::json& value) {
         return static_cast<std::int64_t>(number);
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> exactIntegerLiteral(std::string_view literal) {
+    std::int64_t plain = 0;
+    const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), plain);
+    if (error == std::errc() && end == literal.data() + literal.size()) {
+        return plain;  // the common case: digits alone
+    }
+    std::size_t at = 0;
+    const bool negative = !literal.empty() && literal.front() == '-';
+    if (negative) {
+        ++at;
+    }
+    // The mantissa's digits without the point, and how many followed it. Any
+    // non-digit before the exponent is the point (the parser may have put the
+    // locale's decimal separator there).
+    std::string digits;
+    std::int64_t fractionDigits = 0;
+    bool afterPoint = false;
+    for (; at < literal.size() && literal[at] != 'e' && literal[at] != 'E'; ++at) {
+        const char character = literal[at];
+        if (character < '0' || character > '9') {
+            afterPoint = true;
+            continue;
+        }
+        digits += character;
+        fractionDigits += afterPoint ? 1 : 0;
+    }
+    // The exponent saturates far beyond any text length, so the sum below
+    // cannot overflow and saturation never changes the answer.
+    constexpr std::int64_t exponentLimit = std::int64_t{1} << 50;
+    std::int64_t exponent = 0;
+    if (at < literal.size()) {
+        ++at;
+        bool negativeExponent = false;
+        if (at < literal.size() && (literal[at] == '+' || literal[at] == '-')) {
+            negativeExponent = literal[at] == '-';
+            ++at;
+        }
+        for (; at < literal.size(); ++at) {
+            exponent = std::min(exponent * 10 + (literal[at] - '0'), exponentLimit);
+        }
+        exponent = negativeExponent ? -exponent : exponent;
+    }
+    exponent -= fractionDigits;
+
+    const auto first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        return 0;  // every zero, "-0.0" included
+    }
+    const auto last = digits.find_last_not_of('0');
+    exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
+    const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
+    // Nineteen digits always fit an unsigned 64-bit value; more never fit 63 bits.
+    if (exponent < 0 || static_cast<std::int64_t>(significant.size()) + exponent > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    for (const char digit : significant) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+    for (std::int64_t zero = 0; zero < exponent; ++zero) {
+        magnitude *= 10;
+    }
+    constexpr auto maximum = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > maximum + (negative ? 1 : 0)) {
+        return std::nullopt;
+    }
+    // Negating in unsigned arithmetic keeps -2^63 exact.
+    return negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace orvanta::platform

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace orvanta::platform {
 
@@ -12,5 +13,11 @@ namespace orvanta::platform {
 // they are, floating-point numbers without fraction inside [-2^63, 2^63).
 // Absent for everything else.
 [[nodiscard]] std::optional<std::int64_t> exactInt64(const nlohmann::json& value);
+
+// The same for a valid JSON number literal, judged on the literal rather
+// than on the double it rounds to: "4.2e1" is 42 and "-0.0" is 0, while
+// "1.5", "12345678901234567.5" and "9223372036854775808" are not whole
+// numbers that fit 64 signed bits.
+[[nodiscard]] std::optional<std::int64_t> exactIntegerLiteral(std::string_view literal);
 
 }  // namespace orvanta::platform

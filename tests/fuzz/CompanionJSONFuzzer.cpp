@@ -1,11 +1,14 @@
 // Decoding of every companion message and record from its wire text. What
-// decodes must encode, and its wire text must decode to the same value.
+// decodes must encode, and its wire text must decode to the same value; text
+// is refused as malformed exactly when nlohmann's parser refuses it.
 //
 // Input: one byte choosing the type, then the wire text.
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
 #include "OrvantaMCPService/CompanionJSON.h"
@@ -19,6 +22,8 @@ using orvanta::fuzz::require;
 template <class T>
 void decodeAs(std::string_view text) {
     const auto value = decodeMessage<T>(text);
+    const bool malformed = !value && value.error().description.starts_with("The given data was not valid JSON");
+    require(malformed != nlohmann::json::accept(text), "the text reader accepts exactly what nlohmann accepts");
     if (!value) {
         require(!value.error().descriptionText().empty(), "a decoding failure has a description");
         return;

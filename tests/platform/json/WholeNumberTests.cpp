@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/json/WholeNumber.h"
 
@@ -51,6 +53,36 @@ TEST(ExactInt64, ReadsParsedNumbersLikeConstructedOnes) {
     EXPECT_EQ(exactInt64(json::parse("9223372036854775808")), std::nullopt);
     EXPECT_EQ(exactInt64(json::parse("1e19")), std::nullopt);
     EXPECT_EQ(exactInt64(json::parse("3.0")), 3);
+}
+
+TEST(ExactIntegerLiteral, JudgesTheLiteralNotItsDouble) {
+    struct Case {
+        std::string literal;
+        std::optional<std::int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"0", 0},
+        {"-0.0", 0},
+        {"0e99999999999999999999", 0},
+        {"0.0000000000000000000000001e25", 1},
+        {"10000000000000000000e-19", 1},
+        {"10000000000000000000e-1", 1000000000000000000},
+        {"123.4560e3", 123456},
+        {"9.223372036854775807E+18", INT64_MAX},
+        {"-9223372036854775808.000", INT64_MIN},
+        {"0.5", std::nullopt},
+        {"1.0000000000000000000001", std::nullopt},
+        {"123.4561e3", std::nullopt},
+        {"1e-99999999999999999999", std::nullopt},
+        {"1e99999999999999999999", std::nullopt},
+        {"9223372036854775808.0", std::nullopt},
+        {"-9223372036854775809.0", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.literal);
+        EXPECT_EQ(exactIntegerLiteral(testCase.literal), testCase.expected);
+    }
 }
 
 }  // namespace

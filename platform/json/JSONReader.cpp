@@ -1,0 +1,373 @@
+#include "platform/json/JSONReader.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/json/JSONText.h"
+
+namespace orvanta::platform {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
+bool isPlain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+}
+
+void appendUTF8(std::string& into, std::uint32_t code) {
+    if (code < 0x80) {
+        into += static_cast<char>(code);
+    } else if (code < 0x800) {
+        into += static_cast<char>(0xC0 | (code >> 6));
+        into += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        into += static_cast<char>(0xE0 | (code >> 12));
+        into += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        into += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        into += static_cast<char>(0xF0 | (code >> 18));
+        into += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        into += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        into += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// Accepts every event and keeps the parser's first complaint.
+struct SyntaxCheck {
+    using json = nlohmann::json;
+    bool null() { return true; }
+    bool boolean(bool /*value*/) { return true; }
+    bool number_integer(json::number_integer_t /*value*/) { return true; }
+    bool number_unsigned(json::number_unsigned_t /*value*/) { return true; }
+    bool number_float(json::number_float_t /*value*/, const json::string_t& /*literal*/) { return true; }
+    bool string(json::string_t& /*value*/) { return true; }
+    bool binary(json::binary_t& /*value*/) { return true; }
+    bool start_object(std::size_t /*elements*/) { return true; }
+    bool key(json::string_t& /*name*/) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t /*elements*/) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const json::exception& error) {
+        complaint = error.what();
+        return false;
+    }
+    std::string complaint;
+};
+
+}  // namespace
+
+JSONReader::JSONReader(std::string_view text) : text_(text) {
+    if (text_.starts_with("\xEF\xBB\xBF")) {
+        at_ = 3;
+    }
+}
+
+bool JSONReader::fail() {
+    failed_ = true;
+    return false;
+}
+
+void JSONReader::skipBlanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+        ++at_;
+    }
+}
+
+bool JSONReader::consume(char expected) {
+    skipBlanks();
+    if (failed_ || at_ >= text_.size() || text_[at_] != expected) {
+        return fail();
+    }
+    ++at_;
+    return true;
+}
+
+bool JSONReader::literal(std::string_view word) {
+    skipBlanks();
+    if (failed_ || text_.substr(at_, word.size()) != word) {
+        return fail();
+    }
+    at_ += word.size();
+    return true;
+}
+
+JSONReader::Kind JSONReader::peek() {
+    skipBlanks();
+    if (failed_ || at_ >= text_.size()) {
+        fail();
+        return Kind::invalid;
+    }
+    switch (text_[at_]) {
+        case 'n': return Kind::null;
+        case 't':
+        case 'f': return Kind::boolean;
+        case '"': return Kind::string;
+        case '[': return Kind::array;
+        case '{': return Kind::object;
+        default: break;
+    }
+    if (text_[at_] == '-' || isDigit(text_[at_])) {
+        return Kind::number;
+    }
+    fail();
+    return Kind::invalid;
+}
+
+bool JSONReader::readNull() { return literal("null"); }
+
+bool JSONReader::readBoolean(bool& value) {
+    skipBlanks();
+    value = at_ < text_.size() && text_[at_] == 't';
+    return literal(value ? "true" : "false");
+}
+
+bool JSONReader::readNumber(std::string_view& literal) {
+    skipBlanks();
+    const std::size_t start = at_;
+    const auto digit = [&] { return at_ < text_.size() && isDigit(text_[at_]); };
+    const auto digits = [&] {
+        if (!digit()) {
+            return false;
+        }
+        while (digit()) {
+            ++at_;
+        }
+        return true;
+    };
+    if (failed_) {
+        return false;
+    }
+    if (at_ < text_.size() && text_[at_] == '-') {
+        ++at_;
+    }
+    if (at_ < text_.size() && text_[at_] == '0') {
+        ++at_;
+    } else if (!digits()) {
+        return fail();
+    }
+    if (at_ < text_.size() && text_[at_] == '.' && (++at_, !digits())) {
+        return fail();
+    }
+    bool exponent = false;
+    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+        exponent = true;
+        ++at_;
+        if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
+            ++at_;
+        }
+        if (!digits()) {
+            return fail();
+        }
+    }
+    literal = text_.substr(start, at_ - start);
+    // Only an exponent or some 300 digits can pass the largest double.
+    if ((exponent || literal.size() > 300) && !std::isfinite(literalDouble(literal))) {
+        return fail();
+    }
+    return true;
+}
+
+bool JSONReader::readString(std::string& value) {
+    skipBlanks();
+    return scanString(&value);
+}
+
+std::optional<std::uint32_t> JSONReader::hexQuad() {
+    std::uint32_t code = 0;
+    const std::string_view digits = text_.substr(at_, 4);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
+    if (digits.size() != 4 || error != std::errc() || end != digits.data() + 4) {
+        return std::nullopt;  // from_chars takes no sign, so only hex digits pass
+    }
+    at_ += 4;
+    return code;
+}
+
+bool JSONReader::escape(std::string& into) {
+    ++at_;  // the backslash
+    if (at_ >= text_.size()) {
+        return fail();
+    }
+    const char letter = text_[at_++];
+    switch (letter) {
+        case '"':
+        case '\\':
+        case '/': into += letter; return true;
+        case 'b': into += '\b'; return true;
+        case 'f': into += '\f'; return true;
+        case 'n': into += '\n'; return true;
+        case 'r': into += '\r'; return true;
+        case 't': into += '\t'; return true;
+        case 'u': break;
+        default: return fail();
+    }
+    auto code = hexQuad();
+    if (!code || (*code >= 0xDC00 && *code <= 0xDFFF)) {
+        return fail();
+    }
+    if (*code >= 0xD800 && *code <= 0xDBFF) {
+        // A high surrogate must be followed by an escaped low one.
+        if (text_.substr(at_, 2) != "\\u") {
+            return fail();
+        }
+        at_ += 2;
+        const auto low = hexQuad();
+        if (!low || *low < 0xDC00 || *low > 0xDFFF) {
+            return fail();
+        }
+        *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+    }
+    appendUTF8(into, *code);
+    return true;
+}
+
+bool JSONReader::scanString(std::string* into) {
+    if (failed_ || at_ >= text_.size() || text_[at_] != '"') {
+        return fail();
+    }
+    ++at_;
+    if (into != nullptr) {
+        into->clear();
+    }
+    std::string unused;
+    for (;;) {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && isPlain(text_[at_])) {
+            ++at_;
+        }
+        if (at_ >= text_.size()) {
+            return fail();
+        }
+        const auto byte = static_cast<unsigned char>(text_[at_]);
+        std::size_t length = 0;
+        if (byte >= 0x80) {
+            length = utf8SequenceLength(text_.substr(at_));
+            if (length == 0) {
+                return fail();
+            }
+            at_ += length;
+        }
+        if (into != nullptr) {
+            into->append(text_.substr(start, at_ - start));
+        }
+        if (byte == '"') {
+            ++at_;
+            return true;
+        }
+        if (byte == '\\' && !escape(into != nullptr ? *into : unused)) {
+            return false;
+        }
+        if (byte < 0x20) {
+            return fail();
+        }
+    }
+}
+
+bool JSONReader::enterObject() {
+    atContainerStart_ = true;
+    return consume('{');
+}
+
+bool JSONReader::enterArray() {
+    atContainerStart_ = true;
+    return consume('[');
+}
+
+bool JSONReader::another(char close) {
+    skipBlanks();
+    if (failed_ || at_ >= text_.size()) {
+        return fail();
+    }
+    const bool first = std::exchange(atContainerStart_, false);
+    if (text_[at_] == close) {
+        ++at_;
+        return false;
+    }
+    return first || consume(',');
+}
+
+bool JSONReader::nextMember(std::string_view& key) {
+    if (!another('}')) {
+        return false;
+    }
+    skipBlanks();
+    const std::size_t start = at_;
+    if (!scanString(nullptr)) {
+        return false;
+    }
+    key = text_.substr(start + 1, at_ - start - 2);
+    if (key.find('\\') != std::string_view::npos) {
+        at_ = start;
+        scanString(&key_);
+        key = key_;
+    }
+    return consume(':');
+}
+
+bool JSONReader::nextElement() { return another(']'); }
+
+void JSONReader::skipValue() { skip({}); }
+
+void JSONReader::skip(std::vector<bool> open) {
+    std::string_view key;
+    bool ignored = false;
+    do {
+        if (!open.empty() && !(open.back() ? nextMember(key) : nextElement())) {
+            if (failed_) {
+                return;
+            }
+            open.pop_back();
+            continue;
+        }
+        switch (peek()) {
+            case Kind::object: enterObject(), open.push_back(true); break;
+            case Kind::array: enterArray(), open.push_back(false); break;
+            case Kind::string: scanString(nullptr); break;
+            case Kind::number: readNumber(key); break;
+            case Kind::boolean: readBoolean(ignored); break;
+            case Kind::null: readNull(); break;
+            case Kind::invalid: return;
+        }
+    } while (!open.empty() && !failed_);
+}
+
+bool JSONReader::finish() {
+    skipBlanks();
+    // nlohmann's lexer takes a zero byte outside a string for the end of the input.
+    return !failed_ && (at_ == text_.size() || text_[at_] == '\0');
+}
+
+std::string jsonSyntaxError(std::string_view text) {
+    SyntaxCheck check;
+    try {
+        if (!nlohmann::json::sax_parse(text, &check)) {
+            return check.complaint;
+        }
+    } catch (const nlohmann::json::exception& error) {
+        return error.what();
+    }
+    return "The text could not be read as JSON.";  // the parser took it: the two readers disagree
+}
+
+double literalDouble(std::string_view literal) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too small: as the C library rounds it, to infinity or zero.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        const std::string terminated(literal);
+        return strtod_l(terminated.c_str(), nullptr, cLocale);
+    }
+    return value;
+}
+
+}  // namespace orvanta::platform

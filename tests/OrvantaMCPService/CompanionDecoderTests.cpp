@@ -1,0 +1,86 @@
+// Reading companion values straight from text: the failure reported is the
+// one a walk over the whole parsed document meets first.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CompanionTestSupport.h"
+
+namespace orvanta {
+namespace {
+
+using testing_support::decodingFailure;
+using Kind = CodingError::Kind;
+
+TEST(CompanionDecoder, FailureOrder) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"fields fail in declaration order, not text order",
+         R"({"runDetails":{"runID":5,"workflowID":true,"appID":"A1"}})",
+         "typeMismatch at runDetails.workflowID: Expected a text but found a Boolean instead."},
+        {"a missing field before a failing one",
+         R"({"runDetails":{"runID":5,"workflowID":"W1"}})",
+         "keyNotFound at runDetails.appID: No value associated with key \"appID\"."},
+        {"malformed text after a failing value wins",
+         R"({"runDetails":{"runID":5,"workflowID":"W1","appID":"A1"}} x)",
+         "dataCorrupted at the top level: The given data was not valid JSON: [json.exception.parse_error.101] "
+         "parse error at line 1, column 59: syntax error while parsing value - invalid literal; last read: "
+         "'\"A1\"}} x'; expected end of input"},
+        {"the case count before the case's values", R"({"apps":{"_0":5},"ping":null})",
+         "typeMismatch at the top level: Invalid number of keys found, expected one."},
+        {"a repeated key counts with its last value", R"({"workflows":{"appID":5,"appID":"A1","appID":[1]}})",
+         "typeMismatch at workflows.appID: Expected a text but found an array instead."},
+        {"an escaped key is its text", R"({"runDetails":{"\u0061ppID":"A1","workflowID":"W1","runID":1.5}})",
+         "typeMismatch at runDetails.runID: Expected a text but found a number instead."},
+        {"the first failing element", R"({"apps":{"_0":[{"id":1},{"name":2}]}})",
+         "typeMismatch at apps._0.0.id: Expected a text but found a number instead."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto failure = decodingFailure<AppRequest>(testCase.text).value_or(CodingError{});
+        const auto response = decodingFailure<AppResponse>(testCase.text).value_or(CodingError{});
+        EXPECT_TRUE(failure.descriptionText() == testCase.failure || response.descriptionText() == testCase.failure)
+            << failure.descriptionText() << "\n" << response.descriptionText();
+    }
+}
+
+// A repeated record counts with its last text alone: nothing of the first stays.
+TEST(CompanionDecoder, RepeatedRecordStartsAfresh) {
+    const std::string first =
+        R"({"id":"R1","runID":"R1","number":1,"appID":"A1","appName":"A","workflowID":"W1","workflowName":"W",)"
+        R"("status":"FAILED","branch":"main","isComplete":true})";
+    const std::string last =
+        R"({"id":"R2","runID":"R2","number":2,"appID":"A1","appName":"A","workflowID":"W1","workflowName":"W",)"
+        R"("status":"SUCCEEDED","isComplete":true})";
+    const std::string rest = R"(,"createdDate":1,"gitReferenceID":"G","actions":[]})";
+    const auto twice = decodeMessage<ServiceBuildRunDetails>(R"({"run":)" + first + R"(,"run":)" + last + rest);
+    const auto once = decodeMessage<ServiceBuildRunDetails>(R"({"run":)" + last + rest);
+    ASSERT_TRUE(once.has_value()) << once.error().descriptionText();
+    EXPECT_EQ(twice, once);
+    EXPECT_FALSE(twice->run.branch.has_value());
+}
+
+// Nesting costs memory, not stack: a deep value is skipped, and decoding
+// fails at the first value of the wrong kind.
+TEST(CompanionDecoder, DeepNesting) {
+    const std::size_t depth = 200000;
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    const auto failure = decodingFailure<ServiceRequest>(R"({"echo":{"message":)" + deep + "}}");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, Kind::typeMismatch);
+    EXPECT_EQ(failure->path, (std::vector<std::string>{"echo", "message"}));
+
+    const auto unclosed = decodingFailure<ServiceRequest>(R"({"echo":{"message":)" + std::string(depth, '{') + "\"k\":");
+    ASSERT_TRUE(unclosed.has_value());
+    EXPECT_EQ(unclosed->kind, Kind::dataCorrupted);
+    EXPECT_TRUE(unclosed->path.empty());
+}
+
+}  // namespace
+}  // namespace orvanta
