@@ -9,8 +9,6 @@
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 #include <asio/post.hpp>
-#include <asio/redirect_error.hpp>
-#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
@@ -24,6 +22,7 @@
 #include "EndpointHarness.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
+#include "platform/LoopEvent.h"
 
 namespace orvanta {
 namespace {
@@ -222,20 +221,19 @@ public:
         return [this](std::string sessionID)
                    -> asio::awaitable<Expected<std::unique_ptr<platform::mcp::Server>, std::string>> {
             const auto executor = co_await asio::this_coro::executor;
-            auto timer = std::make_shared<asio::steady_timer>(co_await asio::this_coro::executor,
-                                                              asio::steady_timer::time_point::max());
+            auto released = std::make_shared<platform::LoopEvent>(executor);
             bool wait = false;
             {
                 const std::lock_guard lock(mutex_);
                 ++entered_;
                 if (!open_ && entered_ > passing_) {
-                    timer_ = timer;
+                    released_ = released;
+                    loop_ = executor;
                     wait = true;
                 }
             }
             if (wait) {
-                std::error_code ignored;
-                co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ignored));
+                (void)co_await released->wait();
             }
             const auto inner = testing::toolsSessionServerFactory(executor);
             co_return co_await inner(std::move(sessionID));
@@ -248,8 +246,8 @@ public:
     void open() {
         const std::lock_guard lock(mutex_);
         open_ = true;
-        if (auto timer = std::move(timer_)) {
-            asio::post(timer->get_executor(), [timer] { timer->cancel(); });
+        if (auto released = std::move(released_)) {
+            asio::post(loop_, [released] { released->set(); });
         }
     }
 
@@ -258,7 +256,8 @@ private:
     const int passing_;
     bool open_ = false;
     int entered_ = 0;
-    std::shared_ptr<asio::steady_timer> timer_;
+    std::shared_ptr<platform::LoopEvent> released_;
+    asio::any_io_executor loop_;  // where `released_` lives
 };
 
 // A session whose opening is under way when the stop begins must not
