@@ -24,4 +24,24 @@ template <class Case, class Response>
                                             response.descriptionText()));
 }
 
+// The expected case's value, copied out of the response.
+template <class Case, class Value, class Response>
+[[nodiscard]] Expected<Value, ServiceError> expectValue(const Response& response, std::string_view expectedName,
+                                                        Value Case::*member) {
+    auto found = expectCase<Case>(response, expectedName);
+    if (!found) {
+        return unexpected(std::move(found).error());
+    }
+    return (*found)->*member;
+}
+
+// The expected case, when it has no values.
+template <class Case, class Response>
+[[nodiscard]] Expected<void, ServiceError> expectEmpty(const Response& response, std::string_view expectedName) {
+    if (auto found = expectCase<Case>(response, expectedName); !found) {
+        return unexpected(std::move(found).error());
+    }
+    return {};
+}
+
 }  // namespace orvanta::companion
