@@ -1,6 +1,6 @@
 #include "OrvantaMCPService/AppRequestProviders.h"
 
-#include "OrvantaMCPService/ReplyUnwrapping.h"
+#include "OrvantaMCPService/ResponseExpectation.h"
 
 namespace orvanta {
 

@@ -3,19 +3,9 @@
 // send one AppRequest, unwrap the reply to the case the request expects. The
 // live client and the fixture provider differ only in how they send.
 
-#include <asio/awaitable.hpp>
-
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "OrvantaMCPService/AppListProviding.h"
 #include "OrvantaMCPService/AppRequest.h"
 #include "OrvantaMCPService/AppResponse.h"
-#include "OrvantaMCPService/BuildRunDetailsProviding.h"
-#include "OrvantaMCPService/BuildRunListProviding.h"
-#include "OrvantaMCPService/ConnectionStatusProviding.h"
-#include "OrvantaMCPService/WorkflowListProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta {
 

@@ -4,19 +4,7 @@
 #include "OrvantaMCPService/ResponseExpectation.h"
 
 namespace orvanta {
-
 namespace {
-
-// The value of the expected case, copied out of the reply.
-template <class Case, class Value>
-Expected<Value, ServiceError> expectValue(const AppResponse& response, std::string_view name,
-                                          Value Case::*member) {
-    auto found = companion::expectCase<Case>(response, name);
-    if (!found) {
-        return unexpected(std::move(found).error());
-    }
-    return (*found)->*member;
-}
 
 // The value of the expected case, moved out of the reply.
 template <class Case, class Value>
@@ -40,43 +28,39 @@ AppResponse AppResponse::connectionStatus(ServiceConnectionStatus status) {
 AppResponse AppResponse::failure(ServiceError error) { return {Failure{std::move(error)}}; }
 
 Expected<void, ServiceError> AppResponse::expectOK() const {
-    auto found = companion::expectCase<Ok>(*this, "ok");
-    if (!found) {
-        return unexpected(std::move(found).error());
-    }
-    return {};
+    return companion::expectEmpty<Ok>(*this, "ok");
 }
 
 Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() const& {
-    return expectValue(*this, "apps", &Apps::apps);
+    return companion::expectValue(*this, "apps", &Apps::apps);
 }
 Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() && {
     return takeValue(std::move(*this), "apps", &Apps::apps);
 }
 
 Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() const& {
-    return expectValue(*this, "workflows", &Workflows::list);
+    return companion::expectValue(*this, "workflows", &Workflows::list);
 }
 Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() && {
     return takeValue(std::move(*this), "workflows", &Workflows::list);
 }
 
 Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() const& {
-    return expectValue(*this, "runs", &Runs::list);
+    return companion::expectValue(*this, "runs", &Runs::list);
 }
 Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() && {
     return takeValue(std::move(*this), "runs", &Runs::list);
 }
 
 Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() const& {
-    return expectValue(*this, "runDetails", &RunDetails::details);
+    return companion::expectValue(*this, "runDetails", &RunDetails::details);
 }
 Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() && {
     return takeValue(std::move(*this), "runDetails", &RunDetails::details);
 }
 
 Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() const& {
-    return expectValue(*this, "connectionStatus", &ConnectionStatus::status);
+    return companion::expectValue(*this, "connectionStatus", &ConnectionStatus::status);
 }
 Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() && {
     return takeValue(std::move(*this), "connectionStatus", &ConnectionStatus::status);

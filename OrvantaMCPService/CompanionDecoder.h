@@ -33,23 +33,6 @@ namespace orvanta::companion {
 
 using Kind = platform::JSONReader::Kind;
 
-template <class T>
-[[nodiscard]] std::string expectedKindName() {
-    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, platform::URL> || RawValueEnum<T>) {
-        return "a text";
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return "a Boolean";
-    } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        return "a whole number";
-    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, Date>) {
-        return "a number";
-    } else if constexpr (IsVector<T>::value) {
-        return "an array";
-    } else {
-        return "an object";
-    }
-}
-
 // The keys of a record's fields, in declaration order, and which must be there.
 template <Described T>
 inline constexpr auto fieldKeys = std::apply(
@@ -123,6 +106,11 @@ private:
     }
 
     static const char* kindName(Kind kind);
+
+    template <class T>
+    static std::string expectedKindName() {
+        return std::is_same_v<T, std::int64_t> ? "a whole number" : kindName(kindOf<T>());
+    }
 
     // Fails a value already read past.
     bool fail(CodingError::Kind kind, std::string description) {

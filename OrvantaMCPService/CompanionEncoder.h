@@ -4,6 +4,7 @@
 // since 2001-01-01, whole doubles below 2^53 as integers.
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -120,7 +121,13 @@ private:
 
     void text(std::string_view value) { platform::appendJSONString(out_, value, platform::Slash::escaped); }
 
-    void number(double value);
+    void number(double value) {
+        if (!std::isfinite(value)) {
+            fail(CodingError::Kind::invalidValue,
+                 "Unable to encode the number " + std::to_string(value) + " directly in JSON.");
+        }
+        platform::appendJSONNumber(out_, value);
+    }
 
     std::string out_;
 };

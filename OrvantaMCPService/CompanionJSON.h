@@ -9,16 +9,9 @@
 // document, and there is no default or fallback case.
 //
 // Supported T: AppRequest, AppResponse, ServiceRequest, ServiceResponse,
-// ServiceError, ServiceApp, ServiceAppFailure, ServiceWorkflow,
-// ServiceWorkflow::Version, ServiceWorkflowFailure, ServiceWorkflowList,
-// ServiceBuildRun, ServiceBuildRunList, ServiceBuildRunDateRange,
-// ServiceBuildRun::Status, ServiceBuildRun::StartReason, ServiceBuildAction,
-// ServiceBuildAction::IssueCounts, ServiceBuildAction::Artifact,
-// ServiceBuildAction::ActionType, ServiceBuildAction::Artifact::FileType,
-// ServiceBuildRunDetails, ServiceBuildRunDetails::Commit,
-// ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
-// ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification,
-// and the installer manifest: MCPServerVersion and std::vector of it.
+// ServiceError, every record and enumeration these messages carry (nested
+// ones included), and the installer manifest: MCPServerVersion and
+// std::vector of it.
 
 #include <string>
 #include <string_view>

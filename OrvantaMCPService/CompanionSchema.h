@@ -266,29 +266,15 @@ struct RecordDescription<ServiceRemoteError> {
 // The values of each case of the enumerations with values.
 
 template <>
-struct RecordDescription<ServiceError::Message> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::Message::text}};
-};
-
+struct RecordDescription<ServiceError::Message> : UnlabelledValue<&ServiceError::Message::text> {};
 template <>
-struct RecordDescription<ServiceError::UnsupportedRequest> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::UnsupportedRequest::request}};
-};
-
+struct RecordDescription<ServiceError::UnsupportedRequest> : UnlabelledValue<&ServiceError::UnsupportedRequest::request> {};
 template <>
-struct RecordDescription<ServiceError::AppUnavailable> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceError::AppUnavailable::detail}};
-};
-
+struct RecordDescription<ServiceError::AppUnavailable> : UnlabelledValue<&ServiceError::AppUnavailable::detail> {};
 template <>
-struct RecordDescription<ServiceClientError::Service> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Service::error}};
-};
-
+struct RecordDescription<ServiceClientError::Service> : UnlabelledValue<&ServiceClientError::Service::error> {};
 template <>
-struct RecordDescription<ServiceClientError::Transport> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceClientError::Transport::error}};
-};
+struct RecordDescription<ServiceClientError::Transport> : UnlabelledValue<&ServiceClientError::Transport::error> {};
 
 template <>
 struct RecordDescription<ServiceRequest::Echo> {
@@ -317,9 +303,7 @@ struct RecordDescription<ServiceResponse::HTTPEndpoint> {
 };
 
 template <>
-struct RecordDescription<ServiceResponse::Failure> {
-    static constexpr std::tuple fields{Field{"_0", &ServiceResponse::Failure::error}};
-};
+struct RecordDescription<ServiceResponse::Failure> : UnlabelledValue<&ServiceResponse::Failure::error> {};
 
 template <>
 struct RecordDescription<AppRequest::Workflows> {
@@ -346,34 +330,17 @@ struct RecordDescription<AppRequest::ConnectionStatus> {
 };
 
 template <>
-struct RecordDescription<AppResponse::Apps> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Apps::apps}};
-};
-
+struct RecordDescription<AppResponse::Apps> : UnlabelledValue<&AppResponse::Apps::apps> {};
 template <>
-struct RecordDescription<AppResponse::Workflows> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Workflows::list}};
-};
-
+struct RecordDescription<AppResponse::Workflows> : UnlabelledValue<&AppResponse::Workflows::list> {};
 template <>
-struct RecordDescription<AppResponse::Runs> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Runs::list}};
-};
-
+struct RecordDescription<AppResponse::Runs> : UnlabelledValue<&AppResponse::Runs::list> {};
 template <>
-struct RecordDescription<AppResponse::RunDetails> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::RunDetails::details}};
-};
-
+struct RecordDescription<AppResponse::RunDetails> : UnlabelledValue<&AppResponse::RunDetails::details> {};
 template <>
-struct RecordDescription<AppResponse::ConnectionStatus> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::ConnectionStatus::status}};
-};
-
+struct RecordDescription<AppResponse::ConnectionStatus> : UnlabelledValue<&AppResponse::ConnectionStatus::status> {};
 template <>
-struct RecordDescription<AppResponse::Failure> {
-    static constexpr std::tuple fields{Field{"_0", &AppResponse::Failure::error}};
-};
+struct RecordDescription<AppResponse::Failure> : UnlabelledValue<&AppResponse::Failure::error> {};
 
 }  // namespace orvanta
 

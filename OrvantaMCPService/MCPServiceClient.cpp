@@ -1,7 +1,7 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 
 #include "OrvantaMCPService/MachConnectionTransport.h"
-#include "OrvantaMCPService/ReplyUnwrapping.h"
+#include "OrvantaMCPService/ResponseExpectation.h"
 #include "OrvantaMCPService/ServiceConstants.h"
 #include "platform/UUID.h"
 

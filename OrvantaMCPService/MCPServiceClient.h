@@ -62,7 +62,6 @@ public:
     void transportDropped(const std::string& id);
 
     [[nodiscard]] bool hasConnection() const { return connection_.has_value(); }
-    [[nodiscard]] const std::string& serviceName() const { return serviceName_; }
 
 private:
     MCPServiceClient(asio::any_io_executor executor, std::string serviceName,

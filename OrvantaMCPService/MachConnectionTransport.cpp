@@ -1,7 +1,5 @@
 #include "OrvantaMCPService/MachConnectionTransport.h"
 
-#include <functional>
-
 #include "platform/service/PeerRequirement.h"
 
 namespace orvanta {

@@ -63,6 +63,12 @@ struct RecordDescription<T> {
     static constexpr std::tuple<> fields{};
 };
 
+// A case holding one unlabelled value, which the JSON forms key "_0".
+template <auto member>
+struct UnlabelledValue {
+    static constexpr std::tuple fields{Field{"_0", member}};
+};
+
 // Case values and records alike.
 template <class T>
 concept Described = requires { RecordDescription<T>::fields; };

@@ -1,12 +1,17 @@
 #pragma once
 // The one unwrapping rule of both reply enumerations: the expected case gives
 // its values, `failure` gives its error unchanged, and any other case becomes
-// a `message` that names what arrived.
+// a `message` that names what arrived. A call's reply is then unwrapped to
+// that case: the call's failure stays itself, and the peer's error becomes
+// ServiceClientError.service.
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
+#include "OrvantaMCPService/ServiceClientError.h"
 #include "OrvantaMCPService/ServiceError.h"
 #include "platform/Expected.h"
 
@@ -24,4 +29,59 @@ template <class Case, class Response>
                                             response.descriptionText()));
 }
 
+// The expected case's value, copied out of the response.
+template <class Case, class Value, class Response>
+[[nodiscard]] Expected<Value, ServiceError> expectValue(const Response& response, std::string_view expectedName,
+                                                        Value Case::*member) {
+    auto found = expectCase<Case>(response, expectedName);
+    if (!found) {
+        return unexpected(std::move(found).error());
+    }
+    return (*found)->*member;
+}
+
+// The expected case, when it has no values.
+template <class Case, class Response>
+[[nodiscard]] Expected<void, ServiceError> expectEmpty(const Response& response, std::string_view expectedName) {
+    if (auto found = expectCase<Case>(response, expectedName); !found) {
+        return unexpected(std::move(found).error());
+    }
+    return {};
+}
+
 }  // namespace orvanta::companion
+
+namespace orvanta {
+
+template <class Value>
+Expected<Value, ServiceClientError> unwrapValue(Expected<Value, ServiceError> value) {
+    if (!value) {
+        return unexpected(ServiceClientError::service(std::move(value).error()));
+    }
+    if constexpr (std::is_void_v<Value>) {
+        return {};
+    } else {
+        return std::move(*value);
+    }
+}
+
+template <class Value, class Response>
+Expected<Value, ServiceClientError> unwrapReply(Expected<Response, ServiceClientError> reply,
+                                                Expected<Value, ServiceError> (Response::*expect)() const) {
+    if (!reply) {
+        return unexpected(std::move(reply).error());
+    }
+    return unwrapValue(((*reply).*expect)());
+}
+
+// As above, moving the value out of the reply rather than copying it.
+template <class Value, class Response>
+Expected<Value, ServiceClientError> unwrapReply(Expected<Response, ServiceClientError> reply,
+                                                Expected<Value, ServiceError> (Response::*expect)() &&) {
+    if (!reply) {
+        return unexpected(std::move(reply).error());
+    }
+    return unwrapValue((std::move(*reply).*expect)());
+}
+
+}  // namespace orvanta

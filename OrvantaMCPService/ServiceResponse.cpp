@@ -12,27 +12,15 @@ ServiceResponse ServiceResponse::httpEndpoint(std::int64_t port, bool didFallBac
 ServiceResponse ServiceResponse::failure(ServiceError error) { return {Failure{std::move(error)}}; }
 
 Expected<void, ServiceError> ServiceResponse::expectOK() const {
-    auto found = companion::expectCase<Ok>(*this, "ok");
-    if (!found) {
-        return unexpected(std::move(found).error());
-    }
-    return {};
+    return companion::expectEmpty<Ok>(*this, "ok");
 }
 
 Expected<std::string, ServiceError> ServiceResponse::expectServerInfo() const {
-    auto found = companion::expectCase<ServerInfo>(*this, "serverInfo");
-    if (!found) {
-        return unexpected(std::move(found).error());
-    }
-    return (*found)->version;
+    return companion::expectValue(*this, "serverInfo", &ServerInfo::version);
 }
 
 Expected<std::string, ServiceError> ServiceResponse::expectEcho() const {
-    auto found = companion::expectCase<Echo>(*this, "echo");
-    if (!found) {
-        return unexpected(std::move(found).error());
-    }
-    return (*found)->message;
+    return companion::expectValue(*this, "echo", &Echo::message);
 }
 
 Expected<ServiceResponse::HTTPEndpoint, ServiceError> ServiceResponse::expectHTTPEndpoint() const {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ConnectionStatusProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta {
 

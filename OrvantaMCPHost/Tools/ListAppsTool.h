@@ -11,7 +11,7 @@
 
 #include "OrvantaMCPHost/Tools/ListAppsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/AppListProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta {
 

@@ -11,7 +11,7 @@
 
 #include "OrvantaMCPHost/Tools/ListRunsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/BuildRunListProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta {
 

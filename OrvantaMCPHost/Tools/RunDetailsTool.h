@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/BuildRunDetailsProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta {
 

@@ -8,7 +8,6 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
 

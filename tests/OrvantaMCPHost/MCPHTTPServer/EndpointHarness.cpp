@@ -3,11 +3,7 @@
 #include <thread>
 
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
-#include "OrvantaMCPService/AppListProviding.h"
-#include "OrvantaMCPService/BuildRunDetailsProviding.h"
-#include "OrvantaMCPService/BuildRunListProviding.h"
-#include "OrvantaMCPService/ConnectionStatusProviding.h"
-#include "OrvantaMCPService/WorkflowListProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta::testing {
 

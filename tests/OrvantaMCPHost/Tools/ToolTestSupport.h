@@ -12,11 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "OrvantaMCPService/AppListProviding.h"
-#include "OrvantaMCPService/BuildRunDetailsProviding.h"
-#include "OrvantaMCPService/BuildRunListProviding.h"
-#include "OrvantaMCPService/ConnectionStatusProviding.h"
-#include "OrvantaMCPService/WorkflowListProviding.h"
+#include "OrvantaMCPService/ToolProviding.h"
 
 namespace orvanta::testing {
 
