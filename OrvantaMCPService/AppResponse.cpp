@@ -4,18 +4,6 @@
 #include "OrvantaMCPService/ResponseExpectation.h"
 
 namespace orvanta {
-namespace {
-
-// The value of the expected case, moved out of the reply.
-template <class Case, class Value>
-Expected<Value, ServiceError> takeValue(AppResponse&& response, std::string_view name, Value Case::*member) {
-    if (auto found = companion::expectCase<Case>(response, name); !found) {
-        return unexpected(std::move(found).error());
-    }
-    return std::move(std::get<Case>(response.value).*member);
-}
-
-}  // namespace
 
 AppResponse AppResponse::ok() { return {Ok{}}; }
 AppResponse AppResponse::apps(std::vector<ServiceApp> apps) { return {Apps{std::move(apps)}}; }
@@ -35,35 +23,35 @@ Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() const&
     return companion::expectValue(*this, "apps", &Apps::apps);
 }
 Expected<std::vector<ServiceApp>, ServiceError> AppResponse::expectApps() && {
-    return takeValue(std::move(*this), "apps", &Apps::apps);
+    return companion::expectValue(std::move(*this), "apps", &Apps::apps);
 }
 
 Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() const& {
     return companion::expectValue(*this, "workflows", &Workflows::list);
 }
 Expected<ServiceWorkflowList, ServiceError> AppResponse::expectWorkflows() && {
-    return takeValue(std::move(*this), "workflows", &Workflows::list);
+    return companion::expectValue(std::move(*this), "workflows", &Workflows::list);
 }
 
 Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() const& {
     return companion::expectValue(*this, "runs", &Runs::list);
 }
 Expected<ServiceBuildRunList, ServiceError> AppResponse::expectRuns() && {
-    return takeValue(std::move(*this), "runs", &Runs::list);
+    return companion::expectValue(std::move(*this), "runs", &Runs::list);
 }
 
 Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() const& {
     return companion::expectValue(*this, "runDetails", &RunDetails::details);
 }
 Expected<ServiceBuildRunDetails, ServiceError> AppResponse::expectRunDetails() && {
-    return takeValue(std::move(*this), "runDetails", &RunDetails::details);
+    return companion::expectValue(std::move(*this), "runDetails", &RunDetails::details);
 }
 
 Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() const& {
     return companion::expectValue(*this, "connectionStatus", &ConnectionStatus::status);
 }
 Expected<ServiceConnectionStatus, ServiceError> AppResponse::expectConnectionStatus() && {
-    return takeValue(std::move(*this), "connectionStatus", &ConnectionStatus::status);
+    return companion::expectValue(std::move(*this), "connectionStatus", &ConnectionStatus::status);
 }
 
 std::string_view AppResponse::caseName() const { return companion::caseNameOf(*this); }

@@ -29,15 +29,15 @@ template <class Case, class Response>
                                             response.descriptionText()));
 }
 
-// The expected case's value, copied out of the response.
+// The expected case's value: moved out of a response given as an rvalue,
+// copied out of any other.
 template <class Case, class Value, class Response>
-[[nodiscard]] Expected<Value, ServiceError> expectValue(const Response& response, std::string_view expectedName,
+[[nodiscard]] Expected<Value, ServiceError> expectValue(Response&& response, std::string_view expectedName,
                                                         Value Case::*member) {
-    auto found = expectCase<Case>(response, expectedName);
-    if (!found) {
+    if (auto found = expectCase<Case>(response, expectedName); !found) {
         return unexpected(std::move(found).error());
     }
-    return (*found)->*member;
+    return std::get<Case>(std::forward<Response>(response).value).*member;
 }
 
 // The expected case, when it has no values.
