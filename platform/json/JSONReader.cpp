@@ -10,17 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/JSONText.h"
+#include "platform/json/PlainBytes.h"
 
 namespace orvanta::platform {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
-bool isPlain(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-}
 
 void appendUTF8(std::string& into, std::uint32_t code) {
     if (code < 0x80) {
@@ -239,22 +234,20 @@ bool JSONReader::scanString(std::string* into) {
         into->clear();
     }
     std::string unused;
+    std::size_t start = at_;  // where the bytes kept as they are begin
     for (;;) {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && isPlain(text_[at_])) {
-            ++at_;
-        }
+        at_ += plainbytes::plainPrefixLength(text_.substr(at_));
         if (at_ >= text_.size()) {
             return fail();
         }
         const auto byte = static_cast<unsigned char>(text_[at_]);
-        std::size_t length = 0;
         if (byte >= 0x80) {
-            length = utf8SequenceLength(text_.substr(at_));
+            const std::size_t length = utf8SequenceLength(text_.substr(at_));
             if (length == 0) {
                 return fail();
             }
             at_ += length;
+            continue;
         }
         if (into != nullptr) {
             into->append(text_.substr(start, at_ - start));
@@ -263,12 +256,10 @@ bool JSONReader::scanString(std::string* into) {
             ++at_;
             return true;
         }
-        if (byte == '\\' && !escape(into != nullptr ? *into : unused)) {
-            return false;
+        if (byte != '\\' || !escape(into != nullptr ? *into : unused)) {
+            return fail();  // a control, or a malformed escape
         }
-        if (byte < 0x20) {
-            return fail();
-        }
+        start = at_;
     }
 }
 

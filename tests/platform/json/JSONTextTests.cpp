@@ -5,11 +5,49 @@
 #include <string>
 #include <vector>
 
+#include "TrickyStrings.h"
 #include "platform/json/ASCIIText.h"
 #include "platform/json/JSONText.h"
 
 namespace orvanta::platform {
 namespace {
+
+using nlohmann::json;
+
+// nlohmann's strict writer refuses text that is not UTF-8: a judge that
+// shares no code with isUTF8.
+bool treeWriterTakesAsUTF8(const std::string& text) {
+    try {
+        (void)json(text).dump(-1, ' ', false, json::error_handler_t::strict);
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
+
+std::string withEscapedSlashes(const std::string& written) {
+    std::string escaped;
+    for (const char c : written) {
+        escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+    }
+    return escaped;
+}
+
+TEST(JSONText, StringsAsTheTreeWriterWritesThem) {
+    for (const auto& text : trickyStrings()) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const bool utf8 = treeWriterTakesAsUTF8(text);
+        EXPECT_EQ(isUTF8(text), utf8);
+        const std::string tree = writeJSON(json(text));
+        std::string asIs = "prefix:";
+        std::string escaped = "prefix:";
+        EXPECT_EQ(appendJSONString(asIs, text), utf8);
+        EXPECT_EQ(appendJSONString(escaped, text, Slash::escaped), utf8);
+        EXPECT_EQ(asIs, "prefix:" + tree);
+        // The tree writer never escapes "/"; text that is not UTF-8 is written as it writes it.
+        EXPECT_EQ(escaped, "prefix:" + (utf8 ? withEscapedSlashes(tree) : tree));
+    }
+}
 
 TEST(JSONText, SlashIsWrittenAsTheCallerAsks) {
     struct Case {
