@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 namespace orvanta::platform {
 
@@ -219,14 +218,18 @@ bool appendJSONString(std::string& out, std::string_view text, Slash slash) {
 }
 
 void appendJSONNumber(std::string& out, double number) {
-    const nlohmann::json value = jsonNumber(number);
-    if (value.is_number_integer()) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), value.get<std::int64_t>());
-        out.append(digits, written.ptr);
+    std::array<char, 64> digits{};  // the room the tree writer gives a number
+    char* end = nullptr;
+    if (const nlohmann::json value = jsonNumber(number); value.is_number_integer()) {
+        end = std::to_chars(digits.begin(), digits.end(), value.get<std::int64_t>()).ptr;
+    } else if (std::isfinite(number)) {
+        // The function the tree writer formats a double with, without building a writer (and a string) for each.
+        end = nlohmann::detail::to_chars(digits.begin(), digits.end(), number);
     } else {
-        out += value.dump();  // the tree writer's own shortest form of a double
+        out += "null";  // as the tree writer writes what is not finite
+        return;
     }
+    out.append(digits.data(), end);
 }
 
 nlohmann::json jsonNumber(double number) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,11 +77,16 @@ TEST(JSONText, SlashIsWrittenAsTheCallerAsks) {
 }
 
 TEST(JSONText, NumbersAsTheTreeWriterWritesThem) {
-    for (const double number : {675.0, -0.0, 0.5, 757382400.5, 1e300, 9007199254740992.0, -1.25e-7}) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (const double number : {675.0, -0.0, 0.5, 757382400.5, 770545800.75, 1e300, 9007199254740992.0, -1.25e-7,
+                                0.1, 1.0 / 3, -1e-5, 1e15 + 0.5, 1e16, 1e21, 123456789012345680000.0, 5e-324,
+                                std::numeric_limits<double>::max(), -std::numeric_limits<double>::min(),
+                                9223372036854775807.0, -9007199254740991.0, infinity, -infinity,
+                                std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(number);
-        std::string written;
+        std::string written = "prefix:";
         appendJSONNumber(written, number);
-        EXPECT_EQ(written, jsonNumber(number).dump());
+        EXPECT_EQ(written, "prefix:" + jsonNumber(number).dump());
     }
     std::string whole;
     appendJSONNumber(whole, 675.0);
