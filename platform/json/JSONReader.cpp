@@ -233,7 +233,6 @@ bool JSONReader::scanString(std::string* into) {
     if (into != nullptr) {
         into->clear();
     }
-    std::string unused;
     std::size_t start = at_;  // where the bytes kept as they are begin
     for (;;) {
         at_ += plainbytes::plainPrefixLength(text_.substr(at_));
@@ -256,8 +255,12 @@ bool JSONReader::scanString(std::string* into) {
             ++at_;
             return true;
         }
-        if (byte != '\\' || !escape(into != nullptr ? *into : unused)) {
-            return fail();  // a control, or a malformed escape
+        if (byte != '\\') {
+            return fail();  // a control
+        }
+        std::string unused;  // made only for an escape in a string nobody keeps
+        if (!escape(into != nullptr ? *into : unused)) {
+            return false;
         }
         start = at_;
     }
@@ -291,16 +294,20 @@ bool JSONReader::nextMember(std::string_view& key) {
         return false;
     }
     skipBlanks();
-    const std::size_t start = at_;
-    if (!scanString(nullptr)) {
+    // A key of plain bytes, as most are, is taken straight from the text.
+    const std::size_t start = at_ + 1;
+    if (start < text_.size() && text_[at_] == '"') {
+        const std::size_t end = start + plainbytes::plainPrefixLength(text_.substr(start));
+        if (end < text_.size() && text_[end] == '"') {
+            key = text_.substr(start, end - start);
+            at_ = end + 1;
+            return consume(':');
+        }
+    }
+    if (!scanString(&key_)) {
         return false;
     }
-    key = text_.substr(start + 1, at_ - start - 2);
-    if (key.find('\\') != std::string_view::npos) {
-        at_ = start;
-        scanString(&key_);
-        key = key_;
-    }
+    key = key_;
     return consume(':');
 }
 

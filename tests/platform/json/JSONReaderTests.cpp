@@ -84,11 +84,19 @@ TEST(JSONReader, ReadsBackTheStringsTheWriterWrites) {
             EXPECT_TRUE(reader.readString(read));
             EXPECT_TRUE(reader.finish());
             EXPECT_EQ(read, utf8 ? text : json::parse(literal).get<std::string>());
+
+            const std::string member = "{" + literal + ":1}";
+            JSONReader object(member);
+            std::string_view key;
+            EXPECT_TRUE(object.enterObject());
+            EXPECT_TRUE(object.nextMember(key));
+            EXPECT_EQ(key, read);
         }
         // Unescaped between quotes, controls, a lone quote or backslash and
-        // broken UTF-8 are refused where nlohmann refuses them.
+        // broken UTF-8 are refused where nlohmann refuses them, in a value and in a key.
         const std::string raw = "\"" + text + "\"";
         EXPECT_EQ(readsWhole(raw), json::accept(raw));
+        EXPECT_EQ(readsWhole("{" + raw + ":1}"), json::accept("{" + raw + ":1}"));
     }
 }
 
