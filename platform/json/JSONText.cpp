@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace orvanta::platform {
 
@@ -39,6 +40,11 @@ constexpr std::array<Escape, 0x60> escapes = [] {
     shortEscape('/', '/');
     return table;
 }();
+
+// The text nlohmann's own writer makes of `value`, with the settings of writeJSON.
+std::string nlohmannText(const json& value) {
+    return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
 
 // The writer stores whole words and keeps what it needs of them: a step
 // (one word of text, each of its bytes escaped at most) reaches this far
@@ -99,7 +105,7 @@ bool appendEscaped(std::string& out, std::string_view text) {
         const std::size_t length = utf8SequenceLength({from, static_cast<std::size_t>(end - from)});
         if (length == 0) {
             out.resize(start);
-            out += writeJSON(json(text));  // the writer's own replacement of what is not UTF-8
+            out += nlohmannText(json(text));  // its own replacement of what is not UTF-8
             return false;
         }
         std::memcpy(to, from, length);
@@ -141,6 +147,57 @@ bool nestsDeeperThan(std::string_view text, int maxDepth) {
         }
     }
     return false;
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer number) {
+    char digits[24];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+}
+
+// A double as nlohmann writes a number_float (675.0 as "675.0").
+void appendDouble(std::string& out, double number) {
+    if (!std::isfinite(number)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> digits{};  // the room nlohmann's writer gives it
+    // nlohmann's own formatting, without a writer and a string for each number.
+    out.append(digits.data(), nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number));
+}
+
+// Writes `value` as nlohmann's writer does with writeJSON's settings, with
+// this file's string and number writers instead of a writer object.
+void appendValue(std::string& out, const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: out += "null"; return;
+        case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+        case json::value_t::string: appendJSONString(out, value.get_ref<const json::string_t&>()); return;
+        case json::value_t::number_integer: appendInteger(out, value.get<json::number_integer_t>()); return;
+        case json::value_t::number_unsigned: appendInteger(out, value.get<json::number_unsigned_t>()); return;
+        case json::value_t::number_float: appendDouble(out, value.get<double>()); return;
+        case json::value_t::array: {
+            out += '[';
+            for (auto element = value.begin(); element != value.end(); ++element) {
+                out += element == value.begin() ? "" : ",";
+                appendValue(out, *element);
+            }
+            out += ']';
+            return;
+        }
+        case json::value_t::object: {
+            out += '{';
+            for (auto member = value.begin(); member != value.end(); ++member) {
+                out += member == value.begin() ? "" : ",";
+                appendJSONString(out, member.key());
+                out += ':';
+                appendValue(out, member.value());
+            }
+            out += '}';
+            return;
+        }
+        default: out += nlohmannText(value); return;  // binary and discarded values: never read from text
+    }
 }
 
 }  // namespace
@@ -210,7 +267,9 @@ std::optional<json> parseJSON(std::string_view text, int maxDepth) {
 }
 
 std::string writeJSON(const json& value) {
-    return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+    std::string text;
+    appendValue(text, value);
+    return text;
 }
 
 bool appendJSONString(std::string& out, std::string_view text, Slash slash) {
@@ -218,18 +277,11 @@ bool appendJSONString(std::string& out, std::string_view text, Slash slash) {
 }
 
 void appendJSONNumber(std::string& out, double number) {
-    std::array<char, 64> digits{};  // the room the tree writer gives a number
-    char* end = nullptr;
-    if (const nlohmann::json value = jsonNumber(number); value.is_number_integer()) {
-        end = std::to_chars(digits.begin(), digits.end(), value.get<std::int64_t>()).ptr;
-    } else if (std::isfinite(number)) {
-        // The function the tree writer formats a double with, without building a writer (and a string) for each.
-        end = nlohmann::detail::to_chars(digits.begin(), digits.end(), number);
+    if (const json value = jsonNumber(number); value.is_number_integer()) {
+        appendInteger(out, value.get<std::int64_t>());
     } else {
-        out += "null";  // as the tree writer writes what is not finite
-        return;
+        appendDouble(out, number);
     }
-    out.append(digits.data(), end);
 }
 
 nlohmann::json jsonNumber(double number) {

@@ -60,7 +60,7 @@ void writeAsString(std::string_view bytes) {
     std::string escaped;
     require(appendJSONString(asIs, text) == utf8, "the string writer tells text that is not UTF-8");
     require(appendJSONString(escaped, text, Slash::escaped) == utf8, "the string writer tells text that is not UTF-8");
-    const std::string tree = writeJSON(nlohmann::json(text));
+    const std::string tree = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     require(asIs == tree, "a string is written as the tree writer writes it");
     std::string slashed;
     for (const char c : tree) {

@@ -15,17 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-// nlohmann's strict writer refuses text that is not UTF-8: a judge that
-// shares no code with isUTF8.
-bool treeWriterTakesAsUTF8(const std::string& text) {
-    try {
-        (void)json(text).dump(-1, ' ', false, json::error_handler_t::strict);
-        return true;
-    } catch (const json::type_error&) {
-        return false;
-    }
-}
-
 std::string withEscapedSlashes(const std::string& written) {
     std::string escaped;
     for (const char c : written) {
@@ -37,9 +26,9 @@ std::string withEscapedSlashes(const std::string& written) {
 TEST(JSONText, StringsAsTheTreeWriterWritesThem) {
     for (const auto& text : trickyStrings()) {
         SCOPED_TRACE(testing::PrintToString(text));
-        const bool utf8 = treeWriterTakesAsUTF8(text);
+        const bool utf8 = nlohmannTakesAsUTF8(text);
         EXPECT_EQ(isUTF8(text), utf8);
-        const std::string tree = writeJSON(json(text));
+        const std::string tree = nlohmannText(json(text));
         std::string asIs = "prefix:";
         std::string escaped = "prefix:";
         EXPECT_EQ(appendJSONString(asIs, text), utf8);
@@ -69,11 +58,29 @@ TEST(JSONText, SlashIsWrittenAsTheCallerAsks) {
         EXPECT_TRUE(appendJSONString(asIs, testCase.text));
         EXPECT_TRUE(appendJSONString(escaped, testCase.text, Slash::escaped));
         EXPECT_EQ(asIs, testCase.asIs);
-        EXPECT_EQ(asIs, writeJSON(testCase.text));
+        EXPECT_EQ(asIs, nlohmannText(testCase.text));
         EXPECT_EQ(escaped, testCase.escaped);
     }
     std::string bad;
     EXPECT_FALSE(appendJSONString(bad, "a\xff/", Slash::escaped));
+}
+
+TEST(JSONText, ValuesAsTheTreeWriterWritesThem) {
+    std::vector<json> values;
+    for (const char* text : {
+             R"({"b":[1,-2,3.5,675.0,-0.0,1e300,5e-324,"x/y\u00e9",true,false,null,{},[]],"a":{"c":{"d":[[]]}}})",
+             R"([18446744073709551615,-9223372036854775808,9223372036854775807,0,-0,1E2,0.1])",
+             R"({"\"q\"":"\\","\u0001":"\n\t","Z\u00fcrich":"\ud83d\ude00","":""})", "\"just a string\"", "7"}) {
+        values.push_back(json::parse(text));
+    }
+    // Built in code: what no text holds.
+    values.push_back({{"bad\xff key", "bad \xc3 value"}, {"ok", std::string("nul\0in", 6)}});
+    values.push_back(json::array({std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}));
+    values.push_back(json::binary({1, 2, 3}, 9));
+    for (const auto& value : values) {
+        SCOPED_TRACE(nlohmannText(value));
+        EXPECT_EQ(writeJSON(value), nlohmannText(value));
+    }
 }
 
 TEST(JSONText, NumbersAsTheTreeWriterWritesThem) {

@@ -1,12 +1,31 @@
 #pragma once
 // Texts that catch a string writer or reader working eight bytes at a time:
 // every byte that needs care, alone and in runs, at every offset around a
-// word boundary, and well-formed and broken UTF-8 straddling one.
+// word boundary, and well-formed and broken UTF-8 straddling one; and
+// nlohmann's own writer, which the writers here must match byte for byte.
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
 
 namespace orvanta::platform {
+
+// nlohmann's writer with writeJSON's settings.
+inline std::string nlohmannText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::replace);
+}
+
+// nlohmann's strict writer refuses text that is not UTF-8: a judge that
+// shares no code with isUTF8.
+inline bool nlohmannTakesAsUTF8(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
 
 inline std::vector<std::string> trickyStrings() {
     std::string everyControl;
