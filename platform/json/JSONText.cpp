@@ -46,9 +46,9 @@ std::string nlohmannText(const json& value) {
     return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
-// The writer stores whole words and keeps what it needs of them: a step
-// (one word of text, each of its bytes escaped at most) reaches this far
-// past where it starts at most.
+// The writer stores whole words and keeps what it needs of them, so it
+// writes past what it keeps: one step (a word of text, every byte of it
+// escaped at worst) reaches at most this far past where it starts.
 constexpr std::ptrdiff_t stepRoom = 64;
 
 // Writes the word's `size` bytes, escaping the marked ones, up to the first
