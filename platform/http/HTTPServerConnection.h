@@ -97,6 +97,8 @@ private:
 
     [[nodiscard]] std::error_code unusable() const;
     void enqueue(std::string_view bytes);
+    // Starts sending what the outbox holds, unless a send is under way.
+    void sendSoon();
     asio::awaitable<std::error_code> backlogDrained();
     void sendOutbox();
     // Ends serving after the current step, without a cause for the handler.
