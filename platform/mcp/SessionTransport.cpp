@@ -26,7 +26,7 @@ bool isValidSessionID(const std::string& id) {
 }
 
 std::string headerVersion(const TransportRequest& request) {
-    return request.header("MCP-Protocol-Version").value_or(latestProtocolVersion());
+    return std::string(request.header("MCP-Protocol-Version").value_or(latestProtocolVersion()));
 }
 
 std::string postVersion(const TransportRequest& request, const json& message, bool isInitialize) {
@@ -173,7 +173,7 @@ TransportAnswer SessionTransport::handleGet(const TransportRequest& request) {
     return streamAnswer(standaloneStream_);
 }
 
-TransportAnswer SessionTransport::replay(const TransportRequest& request, const std::string& lastEventID) {
+TransportAnswer SessionTransport::replay(const TransportRequest& request, std::string_view lastEventID) {
     auto stored = events_.replayAfter(lastEventID);
     if (!stored) {
         return refuse(400, Kind::invalidRequest, "Invalid Last-Event-ID");

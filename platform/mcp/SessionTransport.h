@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,7 +68,7 @@ private:
     TransportAnswer handle(TransportRequest& request);
     TransportAnswer handlePost(TransportRequest& request);
     TransportAnswer handleGet(const TransportRequest& request);
-    TransportAnswer replay(const TransportRequest& request, const std::string& lastEventID);
+    TransportAnswer replay(const TransportRequest& request, std::string_view lastEventID);
     TransportAnswer handleDelete(const TransportRequest& request);
     void terminate();
     Expected<void, ProtocolError> sendText(const std::string& streamID, std::string text, bool isResponse);
