@@ -355,7 +355,10 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeHead(HTTPResponseHea
         co_return framed.error();
     }
     sendSoon();
-    co_return co_await backlogDrained();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string bytes) {
@@ -370,7 +373,10 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string byt
         co_return framed.error();
     }
     sendSoon();
-    co_return co_await backlogDrained();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
@@ -385,7 +391,10 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
     }
     responseEnded_ = true;
     setDeadline(settings_.idleTimeout);  // idle from the end of the response
-    co_return co_await backlogDrained();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 void HTTPServerConnection::enqueue(std::string_view bytes) {
@@ -406,12 +415,9 @@ void HTTPServerConnection::sendSoon() {
     }
 }
 
-asio::awaitable<std::error_code> HTTPServerConnection::backlogDrained() {
-    if (outbox_.size() + inflight_.size() > maxBacklogBytes) {
-        (void)co_await sent_.wait();
-    }
-    co_return phase_ == Phase::closed ? unusable() : writeError_;
-}
+bool HTTPServerConnection::backlogFull() const { return outbox_.size() + inflight_.size() > maxBacklogBytes; }
+
+std::error_code HTTPServerConnection::writeOutcome() const { return phase_ == Phase::closed ? unusable() : writeError_; }
 
 void HTTPServerConnection::sendOutbox() {
     inflight_.clear();

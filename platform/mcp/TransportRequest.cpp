@@ -1,6 +1,6 @@
 #include "platform/mcp/TransportRequest.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "platform/json/ASCIIText.h"
@@ -8,13 +8,49 @@
 
 namespace orvanta::platform::mcp {
 
+namespace {
+
+// Shorter names first, so that most comparisons end at the length; names of
+// one length in case-blind byte order.
+bool caseBlindLess(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    if (a == b) {
+        return false;  // the usual match: sent as it is looked up
+    }
+    for (std::size_t index = 0; index < a.size(); ++index) {
+        const auto x = static_cast<unsigned char>(lowerASCII(a[index]));
+        const auto y = static_cast<unsigned char>(lowerASCII(b[index]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HeaderNameOrder::operator()(std::string_view a, std::string_view b) const {
+    if (caseBlindLess(a, b)) {
+        return true;
+    }
+    return !caseBlindLess(b, a) && a < b;
+}
+
+bool HeaderNameOrder::operator()(std::string_view a, AnySpelling b) const { return caseBlindLess(a, b.name); }
+
+bool HeaderNameOrder::operator()(AnySpelling a, std::string_view b) const { return caseBlindLess(a.name, b); }
+
 std::optional<std::string_view> TransportRequest::header(std::string_view name) const {
-    const auto matches = [name](const auto& entry) { return equalsIgnoringASCIICase(entry.first, name); };
-    const auto first = std::find_if(headers.begin(), headers.end(), matches);
-    if (first == headers.end()) {
+    const HeaderNameOrder::AnySpelling anySpelling{name};
+    const auto isSpelling = [&](const auto& entry) { return !headers.key_comp()(anySpelling, entry.first); };
+    const auto first = headers.lower_bound(anySpelling);
+    if (first == headers.end() || !isSpelling(*first)) {
         return std::nullopt;
     }
-    if (std::find_if(std::next(first), headers.end(), matches) == headers.end()) {
+    auto last = std::next(first);
+    if (last == headers.end() || !isSpelling(*last)) {
         return first->second;  // the usual case: one spelling, read in place
     }
     // Names differing only in case are one header: join them like repeated lines,
@@ -23,11 +59,9 @@ std::optional<std::string_view> TransportRequest::header(std::string_view name) 
         return joined->second;
     }
     std::string value = first->second;
-    for (auto it = std::next(first); it != headers.end(); ++it) {
-        if (matches(*it)) {
-            value += ", ";
-            value += it->second;
-        }
+    for (; last != headers.end() && isSpelling(*last); ++last) {
+        value += ", ";
+        value += last->second;
     }
     return joinedHeaders.emplace(std::string(name), std::move(value)).first->second;
 }
