@@ -32,7 +32,8 @@ asio::awaitable<ToolResult> answer(MCPToolRegistry registry, std::string name, n
 
 asio::awaitable<Expected<WrittenJSON, ProtocolError>> resultJSON(MCPToolRegistry registry, std::string name,
                                                                  nlohmann::json arguments) {
-    ToolResult result = co_await registry.call(std::move(name), std::move(arguments));
+    // The registry is this coroutine's own copy already: handed on, not copied again.
+    ToolResult result = co_await answer(std::move(registry), std::move(name), std::move(arguments));
     co_return WrittenJSON::fromText(result.toJSONText());
 }
 

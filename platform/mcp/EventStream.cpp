@@ -52,6 +52,8 @@ void EventStream::cancel() {
         return;
     }
     if (auto handler = std::exchange(cancelHandler_, nullptr)) {
+        // The producer may let go of its last reference in the handler.
+        const auto self = shared_from_this();
         handler();
     } else {
         cancelNoticePending_ = true;

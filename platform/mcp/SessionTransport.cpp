@@ -256,12 +256,12 @@ Expected<void, ProtocolError> SessionTransport::sendText(const std::string& stre
     return {};
 }
 
-void SessionTransport::streamCancelled(const std::shared_ptr<EventStream>& stream) {
-    if (standaloneStream_ == stream) {
+void SessionTransport::streamCancelled(const EventStream* stream) {
+    if (standaloneStream_.get() == stream) {
         standaloneStream_.reset();
     }
     for (auto it = requestStreams_.begin(); it != requestStreams_.end(); ++it) {
-        if (it->second == stream) {
+        if (it->second.get() == stream) {
             requestStreams_.erase(it);
             break;
         }
@@ -270,11 +270,9 @@ void SessionTransport::streamCancelled(const std::shared_ptr<EventStream>& strea
 
 std::shared_ptr<EventStream> SessionTransport::openStream() {
     auto stream = EventStream::make();
-    stream->onCancel([this, weakStream = std::weak_ptr<EventStream>(stream)] {
-        if (auto cancelled = weakStream.lock()) {
-            streamCancelled(cancelled);
-        }
-    });
+    // The stream runs its handler from its own cancel(), so it is alive then;
+    // two pointers fit the handler in place, without an allocation.
+    stream->onCancel([this, cancelled = stream.get()] { streamCancelled(cancelled); });
     return stream;
 }
 

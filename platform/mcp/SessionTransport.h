@@ -74,7 +74,7 @@ private:
     Expected<void, ProtocolError> sendText(const std::string& streamID, std::string text, bool isResponse);
     // The consumer gave up on a stream (its peer went away): like a failed write,
     // the stream is over and its slot free; later messages stay stored for replay.
-    void streamCancelled(const std::shared_ptr<EventStream>& stream);
+    void streamCancelled(const EventStream* stream);
     std::shared_ptr<EventStream> openStream();
     std::string nextEventID(const std::string& streamID);
     void sendPriming(EventStream& stream, const std::string& streamID, const std::string& version);
