@@ -177,7 +177,7 @@ void Server::receive(json message) {
     Call call;
     call.cancel = cancel;
     if (const auto method = message.find("method"); method != message.end() && method->is_string()) {
-        call.isToolCall = *method == toolCallMethod;
+        call.isToolCall = method->get_ref<const std::string&>() == toolCallMethod;
         if (const auto id = message.find("id"); id != message.end()) {
             call.id = *id;
         }

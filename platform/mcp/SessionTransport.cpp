@@ -127,7 +127,9 @@ TransportAnswer SessionTransport::handlePost(TransportRequest& request) {
     if (!kind) {
         return refuse(400, Kind::parseError, "Invalid JSON-RPC message");
     }
-    const bool isInitialize = *kind == MessageKind::request && (*message)["method"] == "initialize";
+    // A request's method is a string (classifyMessage): compared in place.
+    const bool isInitialize =
+        *kind == MessageKind::request && message->at("method").get_ref<const std::string&>() == "initialize";
     if (auto refusal = validation_.validate(request, {"POST", currentSessionID(), isInitialize})) {
         return std::move(*refusal);
     }
