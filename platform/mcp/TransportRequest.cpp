@@ -1,56 +1,18 @@
 #include "platform/mcp/TransportRequest.h"
 
-#include <cstddef>
 #include <iterator>
+#include <utility>
 
-#include "platform/json/ASCIIText.h"
 #include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta::platform::mcp {
 
-namespace {
-
-// Shorter names first, so that most comparisons end at the length; names of
-// one length in case-blind byte order.
-bool caseBlindLess(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return a.size() < b.size();
-    }
-    if (a == b) {
-        return false;  // the usual match: sent as it is looked up
-    }
-    for (std::size_t index = 0; index < a.size(); ++index) {
-        const auto x = static_cast<unsigned char>(lowerASCII(a[index]));
-        const auto y = static_cast<unsigned char>(lowerASCII(b[index]));
-        if (x != y) {
-            return x < y;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-bool HeaderNameOrder::operator()(std::string_view a, std::string_view b) const {
-    if (caseBlindLess(a, b)) {
-        return true;
-    }
-    return !caseBlindLess(b, a) && a < b;
-}
-
-bool HeaderNameOrder::operator()(std::string_view a, AnySpelling b) const { return caseBlindLess(a, b.name); }
-
-bool HeaderNameOrder::operator()(AnySpelling a, std::string_view b) const { return caseBlindLess(a.name, b); }
-
 std::optional<std::string_view> TransportRequest::header(std::string_view name) const {
-    const HeaderNameOrder::AnySpelling anySpelling{name};
-    const auto isSpelling = [&](const auto& entry) { return !headers.key_comp()(anySpelling, entry.first); };
-    const auto first = headers.lower_bound(anySpelling);
-    if (first == headers.end() || !isSpelling(*first)) {
+    const auto [first, last] = headers.spellingsOf(name);
+    if (first == last) {
         return std::nullopt;
     }
-    auto last = std::next(first);
-    if (last == headers.end() || !isSpelling(*last)) {
+    if (std::next(first) == last) {
         return first->second;  // the usual case: one spelling, read in place
     }
     // Names differing only in case are one header: join them like repeated lines,
@@ -59,9 +21,9 @@ std::optional<std::string_view> TransportRequest::header(std::string_view name) 
         return joined->second;
     }
     std::string value = first->second;
-    for (; last != headers.end() && isSpelling(*last); ++last) {
+    for (auto it = std::next(first); it != last; ++it) {
         value += ", ";
-        value += last->second;
+        value += it->second;
     }
     return joinedHeaders.emplace(std::string(name), std::move(value)).first->second;
 }

@@ -8,27 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/mcp/TransportHeaders.h"
+
 namespace orvanta::platform::mcp {
-
-// Header names ordered case-blind first (by length, then by their lower-cased
-// bytes), then by their bytes: the spellings of one name sit side by side, in
-// byte order among themselves, and one search of the tree finds them all.
-struct HeaderNameOrder {
-    using is_transparent = void;
-    // Stands for every spelling of a name in a search.
-    struct AnySpelling {
-        std::string_view name;
-    };
-
-    [[nodiscard]] bool operator()(std::string_view a, std::string_view b) const;
-    [[nodiscard]] bool operator()(std::string_view a, AnySpelling b) const;
-    [[nodiscard]] bool operator()(AnySpelling a, std::string_view b) const;
-};
 
 struct TransportRequest {
     std::string method;
     // Repeated names arrive joined by ", "; names keep their case.
-    std::map<std::string, std::string, HeaderNameOrder> headers;
+    TransportHeaders headers;
     std::optional<std::string> body;
     std::string path;
 
