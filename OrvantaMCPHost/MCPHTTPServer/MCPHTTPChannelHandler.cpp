@@ -66,10 +66,14 @@ asio::awaitable<void> MCPHTTPChannelHandler::respond(platform::http::HTTPRespons
     } catch (...) {
         answer = reportFailedExchange(std::current_exception());
     }
+    // The answer is handed on, so that its headers and body move to the
+    // connection rather than being copied (see EventLoop.h on co_await temporaries).
     if (answer.kind == TransportAnswer::Kind::stream && answer.stream) {
-        co_await writeStreamingResponse(writer, answer, version);
+        auto writing = writeStreamingResponse(writer, std::move(answer), version);
+        co_await std::move(writing);
     } else {
-        co_await writeResponse(writer, answer, version);
+        auto writing = writeResponse(writer, std::move(answer), version);
+        co_await std::move(writing);
     }
 }
 
@@ -87,8 +91,10 @@ void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
 platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(PartialRequest request) {
     platform::mcp::TransportRequest result;
     result.method = std::move(request.head.method);
-    for (const auto& [name, value] : request.head.headers) {
-        auto [entry, inserted] = result.headers.try_emplace(name, value);
+    result.headers.reserve(request.head.headers.size());
+    for (auto& [name, value] : request.head.headers) {
+        // Moved in; a repeated name leaves its value where it was, for joining.
+        auto [entry, inserted] = result.headers.try_emplace(std::move(name), std::move(value));
         if (!inserted) {
             entry->second += ", ";
             entry->second += value;
@@ -99,13 +105,13 @@ platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(PartialRe
     return result;
 }
 
-platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const TransportAnswer& answer,
+platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(TransportAnswer answer,
                                                                          platform::http::HTTPVersion version,
                                                                          std::optional<std::string> contentLength) {
     platform::http::HTTPResponseHead head;
     head.status = statusCode(answer);
     head.version = version;
-    head.headers.assign(answer.headers.begin(), answer.headers.end());
+    head.headers = std::move(answer.headers);
     if (contentLength) {
         std::erase_if(head.headers,
                       [](const auto& header) { return platform::equalsIgnoringASCIICase(header.first, "Content-Length"); });
@@ -115,18 +121,19 @@ platform::http::HTTPResponseHead MCPHTTPChannelHandler::makeResponseHead(const T
 }
 
 asio::awaitable<void> MCPHTTPChannelHandler::writeResponse(platform::http::HTTPResponseWriter& writer,
-                                                           const TransportAnswer& answer,
+                                                           TransportAnswer answer,
                                                            platform::http::HTTPVersion version) {
+    auto body = std::move(answer.body);
     std::optional<std::string> contentLength;
-    if (answer.body) {
-        contentLength = std::to_string(answer.body->size());
+    if (body) {
+        contentLength = std::to_string(body->size());
     }
     // A failed write ends the exchange: the connection is gone.
-    if (co_await writer.writeHead(makeResponseHead(answer, version, std::move(contentLength)))) {
+    if (co_await writer.writeHead(makeResponseHead(std::move(answer), version, std::move(contentLength)))) {
         co_return;
     }
-    if (answer.body && !answer.body->empty()) {
-        if (co_await writer.writeBody(*answer.body)) {
+    if (body && !body->empty()) {
+        if (co_await writer.writeBody(std::move(*body))) {
             co_return;
         }
     }
@@ -134,13 +141,14 @@ asio::awaitable<void> MCPHTTPChannelHandler::writeResponse(platform::http::HTTPR
 }
 
 asio::awaitable<void> MCPHTTPChannelHandler::writeStreamingResponse(platform::http::HTTPResponseWriter& writer,
-                                                                    const TransportAnswer& answer,
+                                                                    TransportAnswer answer,
                                                                     platform::http::HTTPVersion version) {
-    const auto stream = answer.stream;
+    const auto stream = std::move(answer.stream);
     std::optional<std::string> failure;
     if (watchStream(stream)) {
         failure = "The client closed the connection";
-    } else if (const auto error = co_await writer.writeHead(makeResponseHead(answer, version, std::nullopt))) {
+    } else if (const auto error =
+                   co_await writer.writeHead(makeResponseHead(std::move(answer), version, std::nullopt))) {
         failure = error.message();
     }
     while (!failure) {

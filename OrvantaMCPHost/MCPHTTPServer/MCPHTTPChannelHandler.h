@@ -44,20 +44,20 @@ public:
     // Repeated header names (exactly the same spelling) are joined by ", ";
     // the body is always present; the path is the target without its query.
     [[nodiscard]] static platform::mcp::TransportRequest makeHTTPRequest(PartialRequest request);
-    // Status by answer kind, the request's version, the answer's headers and
-    // the content length when one is given.
+    // Status by answer kind, the request's version, the answer's headers
+    // (moved out of it) and the content length when one is given.
     [[nodiscard]] static platform::http::HTTPResponseHead makeResponseHead(
-        const platform::mcp::TransportAnswer& answer, platform::http::HTTPVersion version,
+        platform::mcp::TransportAnswer answer, platform::http::HTTPVersion version,
         std::optional<std::string> contentLength);
     // 202 accepted; 200 ok, data and stream; the answer's own for an error.
     [[nodiscard]] static int statusCode(const platform::mcp::TransportAnswer& answer);
 
 private:
     static asio::awaitable<void> writeResponse(platform::http::HTTPResponseWriter& writer,
-                                               const platform::mcp::TransportAnswer& answer,
+                                               platform::mcp::TransportAnswer answer,
                                                platform::http::HTTPVersion version);
     asio::awaitable<void> writeStreamingResponse(platform::http::HTTPResponseWriter& writer,
-                                                 const platform::mcp::TransportAnswer& answer,
+                                                 platform::mcp::TransportAnswer answer,
                                                  platform::http::HTTPVersion version);
 
     // True when the connection is already gone; the stream is then cancelled.

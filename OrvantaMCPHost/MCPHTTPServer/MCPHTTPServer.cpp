@@ -108,7 +108,9 @@ asio::awaitable<TransportAnswer> MCPHTTPServer::handle(TransportRequest request)
     if (request.path.empty() || request.path != configuration_.path) {
         co_return invalidRequest(404, "Not Found");
     }
-    const auto sessionID = request.header("MCP-Session-Id");
+    // A copy: the request moves on, and a closing DELETE still needs the id.
+    const auto sessionHeader = request.header("MCP-Session-Id");
+    const auto sessionID = sessionHeader ? std::optional<std::string>(*sessionHeader) : std::nullopt;
     if (sessionID && sessions_.contains(*sessionID)) {
         co_return handleSessionRequest(std::move(request), *sessionID);
     }

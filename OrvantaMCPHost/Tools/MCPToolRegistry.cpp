@@ -32,7 +32,8 @@ asio::awaitable<ToolResult> answer(MCPToolRegistry registry, std::string name, n
 
 asio::awaitable<Expected<WrittenJSON, ProtocolError>> resultJSON(MCPToolRegistry registry, std::string name,
                                                                  nlohmann::json arguments) {
-    ToolResult result = co_await registry.call(std::move(name), std::move(arguments));
+    // The registry is this coroutine's own copy already: handed on, not copied again.
+    ToolResult result = co_await answer(std::move(registry), std::move(name), std::move(arguments));
     co_return WrittenJSON::fromText(result.toJSONText());
 }
 
@@ -88,12 +89,15 @@ asio::awaitable<Expected<WrittenJSON, ProtocolError>> MCPToolRegistry::callResul
     if (name == params.end() || !name->is_string()) {
         return refuse(ProtocolError{ProtocolError::Kind::invalidParams, "tools/call needs a string \"name\"."});
     }
-    nlohmann::json arguments = nlohmann::json::object();
+    // Made empty only when absent: an empty object costs an allocation.
+    nlohmann::json arguments;
     if (auto found = params.find("arguments"); found != params.end() && !found->is_null()) {
         if (!found->is_object()) {
             return refuse(ProtocolError{ProtocolError::Kind::invalidParams, "tools/call \"arguments\" must be an object."});
         }
         arguments = std::move(*found);
+    } else {
+        arguments = nlohmann::json::object();
     }
     return resultJSON(*this, name->get<std::string>(), std::move(arguments));
 }

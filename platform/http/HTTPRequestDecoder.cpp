@@ -9,6 +9,12 @@
 
 namespace orvanta::platform::http {
 
+namespace {
+
+constexpr std::size_t typicalHeaderFields = 16;
+
+}  // namespace
+
 struct HTTPRequestDecoder::Parser {
     explicit Parser(HTTPServerSettings settings) : limits(settings) {
         llhttp_settings_init(&callbacks);
@@ -34,6 +40,9 @@ struct HTTPRequestDecoder::Parser {
     static int onMessageBegin(llhttp_t* parser) {
         Parser& self = of(parser);
         self.head = {};
+        // Room for the header lines of a usual request at once, rather than
+        // growing line by line.
+        self.head.headers.reserve(typicalHeaderFields);
         self.fieldStarts = true;
         self.headersDone = false;
         self.headerBytes = 0;

@@ -1,6 +1,7 @@
 #include "platform/http/HTTPResponseEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -44,21 +45,60 @@ void appendLine(std::string& out, std::string_view name, std::string_view value)
     out.append(name).append(": ").append(value).append("\r\n");
 }
 
+// The characters of an RFC 7230 token, looked up rather than searched for:
+// every header name of every response passes here.
+constexpr std::array<bool, 256> tokenCharacters = [] {
+    std::array<bool, 256> table{};
+    for (int c = '0'; c <= '9'; ++c) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c - 'a' + 'A')] = true;
+    }
+    for (const char c : std::string_view("!#$%&'*+-.^_`|~")) {
+        table[static_cast<unsigned char>(c)] = true;
+    }
+    return table;
+}();
+
+// How a header takes part in framing.
+enum class FramingHeader { none, contentLength, transferEncoding, connection };
+
+FramingHeader framingHeader(std::string_view name) {
+    if (equalsIgnoringASCIICase(name, "content-length")) {
+        return FramingHeader::contentLength;
+    }
+    if (equalsIgnoringASCIICase(name, "transfer-encoding")) {
+        return FramingHeader::transferEncoding;
+    }
+    if (equalsIgnoringASCIICase(name, "connection")) {
+        return FramingHeader::connection;
+    }
+    return FramingHeader::none;
+}
+
+// "HTTP/1.1 200 OK\r\n", written in place; version digits and status are
+// checked before.
+void appendStatusLine(std::string& out, const HTTPResponseHead& head) {
+    const auto digit = [](int value) { return static_cast<char>('0' + value); };
+    const char start[] = {'H', 'T', 'T', 'P', '/', digit(head.version.major), '.', digit(head.version.minor), ' ',
+                          digit(head.status / 100), digit(head.status / 10 % 10), digit(head.status % 10), ' '};
+    out.append(start, sizeof start).append(reasonPhrase(head.status)).append("\r\n");
+}
+
 }  // namespace
 
 bool isHeaderToken(std::string_view name) {
-    constexpr std::string_view symbols = "!#$%&'*+-.^_`|~";
-    return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               symbols.find(c) != std::string_view::npos;
-    });
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return tokenCharacters[static_cast<unsigned char>(c)]; });
 }
 
 bool isHeaderValue(std::string_view value) {
-    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
-Expected<std::string, std::error_code> HTTPResponseEncoder::fail(std::errc code) {
+Expected<void, std::error_code> HTTPResponseEncoder::fail(std::errc code) {
     // A failed response stays failed: later parts would corrupt the stream.
     if (state_ != State::failed) {
         state_ = State::failed;
@@ -67,8 +107,8 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::fail(std::errc code)
     return unexpected(error_);
 }
 
-Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPResponseHead& head,
-                                                                 HTTPRequestTraits request) {
+Expected<void, std::error_code> HTTPResponseEncoder::head(const HTTPResponseHead& head, HTTPRequestTraits request,
+                                                          std::string& out) {
     if (state_ != State::idle) {
         return fail(std::errc::operation_not_permitted);
     }
@@ -82,13 +122,14 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPRespo
         if (!isHeaderToken(name) || !isHeaderValue(value)) {
             return fail(std::errc::invalid_argument);
         }
-        if (equalsIgnoringASCIICase(name, "content-length")) {
+        const auto role = framingHeader(name);
+        if (role == FramingHeader::contentLength) {
             const auto parsed = parseLength(value);
             if (!parsed || (length && *length != *parsed)) {
                 return fail(std::errc::invalid_argument);
             }
             length = parsed;
-        } else if (equalsIgnoringASCIICase(name, "connection")) {
+        } else if (role == FramingHeader::connection) {
             sayClose = sayClose || saysClose(value);
         }
     }
@@ -102,20 +143,11 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPRespo
         framing_ = http11 ? Framing::chunked : Framing::untilClose;
     }
 
-    std::string out;
-    out.append("HTTP/")
-        .append(std::to_string(head.version.major))
-        .append(".")
-        .append(std::to_string(head.version.minor))
-        .append(" ")
-        .append(std::to_string(head.status))
-        .append(" ")
-        .append(reasonPhrase(head.status))
-        .append("\r\n");
+    appendStatusLine(out, head);
     for (const auto& [name, value] : head.headers) {
-        const bool isLength = equalsIgnoringASCIICase(name, "content-length");
-        const bool isCoding = equalsIgnoringASCIICase(name, "transfer-encoding");
-        if (isCoding || (isLength && framing_ != Framing::contentLength)) {
+        const auto role = framingHeader(name);
+        if (role == FramingHeader::transferEncoding ||
+            (role == FramingHeader::contentLength && framing_ != Framing::contentLength)) {
             continue;  // framing is ours to decide
         }
         appendLine(out, name, value);
@@ -129,40 +161,40 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::head(const HTTPRespo
     declaredLength_ = length.value_or(0);
     sentLength_ = 0;
     closesConnection_ = sayClose || framing_ == Framing::untilClose;
-    return out;
+    return {};
 }
 
-Expected<std::string, std::error_code> HTTPResponseEncoder::body(std::string bytes) {
+Expected<void, std::error_code> HTTPResponseEncoder::body(std::string_view bytes, std::string& out) {
     if (state_ != State::streaming) {
         return fail(std::errc::operation_not_permitted);
     }
     switch (framing_) {
     case Framing::none:
-        return std::string{};
+        return {};
     case Framing::contentLength:
         if (bytes.size() > declaredLength_ - sentLength_) {
             return fail(std::errc::message_size);
         }
         sentLength_ += bytes.size();
-        return bytes;
+        out.append(bytes);
+        return {};
     case Framing::untilClose:
-        return bytes;
+        out.append(bytes);
+        return {};
     case Framing::chunked:
         break;
     }
     if (bytes.empty()) {
-        return std::string{};
+        return {};
     }
     char size[16];
     const auto [end, error] = std::to_chars(size, size + sizeof size, bytes.size(), 16);
     (void)error;
-    std::string chunk;
-    chunk.reserve(bytes.size() + static_cast<std::size_t>(end - size) + 4);
-    chunk.append(size, end).append("\r\n").append(bytes).append("\r\n");
-    return chunk;
+    out.append(size, end).append("\r\n").append(bytes).append("\r\n");
+    return {};
 }
 
-Expected<std::string, std::error_code> HTTPResponseEncoder::end() {
+Expected<void, std::error_code> HTTPResponseEncoder::end(std::string& out) {
     if (state_ != State::streaming) {
         return fail(std::errc::operation_not_permitted);
     }
@@ -171,7 +203,10 @@ Expected<std::string, std::error_code> HTTPResponseEncoder::end() {
         // The client would wait for bytes that never come; only closing tells it.
         closesConnection_ = true;
     }
-    return framing_ == Framing::chunked ? std::string("0\r\n\r\n") : std::string{};
+    if (framing_ == Framing::chunked) {
+        out.append("0\r\n\r\n");
+    }
+    return {};
 }
 
 }  // namespace orvanta::platform::http

@@ -27,21 +27,25 @@ inline constexpr std::string_view payloadTooLargeResponse =
 
 class HTTPResponseEncoder {
 public:
+    // Each part is appended to `out`, the connection's send buffer, so that a
+    // response is framed where it is sent from; a refused part appends nothing.
+    //
     // The head's bytes with automatic framing: "Content-Length" drops any
     // "transfer-encoding"; without it an HTTP/1.1 request gets chunked coding
     // and an HTTP/1.0 one neither header (the body then ends with the
     // connection); HEAD and 1xx/204/304 lose both and send no body.
     // An invalid head (status, a name that is no token, a value with CR, LF
     // or NUL, a malformed "Content-Length") gives invalid_argument.
-    [[nodiscard]] Expected<std::string, std::error_code> head(const HTTPResponseHead& head, HTTPRequestTraits request);
+    [[nodiscard]] Expected<void, std::error_code> head(const HTTPResponseHead& head, HTTPRequestTraits request,
+                                                       std::string& out);
     // One body part: a chunk in chunked coding; nothing for an empty part,
     // since an empty chunk would end the body, or for a response without body.
     // Bytes beyond "Content-Length" are refused with message_size.
-    [[nodiscard]] Expected<std::string, std::error_code> body(std::string bytes);
+    [[nodiscard]] Expected<void, std::error_code> body(std::string_view bytes, std::string& out);
     // The end: the last chunk in chunked coding, otherwise nothing.
     // Parts out of order give operation_not_permitted. After any failure the
     // response is lost: every later call fails with the same error.
-    [[nodiscard]] Expected<std::string, std::error_code> end();
+    [[nodiscard]] Expected<void, std::error_code> end(std::string& out);
 
     // Between a head and its end.
     [[nodiscard]] bool inProgress() const { return state_ == State::streaming; }
@@ -53,7 +57,7 @@ private:
     enum class State { idle, streaming, failed };
     enum class Framing { none, contentLength, chunked, untilClose };
 
-    Expected<std::string, std::error_code> fail(std::errc code);
+    Expected<void, std::error_code> fail(std::errc code);
 
     State state_ = State::idle;
     Framing framing_ = Framing::none;

@@ -349,13 +349,16 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeHead(HTTPResponseHea
     if (responseEnded_ || encoder_.inProgress()) {
         co_return notPermitted();
     }
-    auto bytes = encoder_.head(head, request_);
-    if (!bytes) {
+    // Framed straight into the send buffer, behind what is still queued.
+    if (const auto framed = encoder_.head(head, request_, outbox_); !framed) {
         beginClose();  // the response is lost; closing is all that tells the client
-        co_return bytes.error();
+        co_return framed.error();
     }
-    enqueue(*bytes);
-    co_return co_await backlogDrained();
+    sendSoon();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string bytes) {
@@ -365,13 +368,15 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeBody(std::string byt
     if (!encoder_.inProgress()) {
         co_return notPermitted();
     }
-    auto part = encoder_.body(std::move(bytes));
-    if (!part) {
+    if (const auto framed = encoder_.body(bytes, outbox_); !framed) {
         beginClose();
-        co_return part.error();
+        co_return framed.error();
     }
-    enqueue(*part);
-    co_return co_await backlogDrained();
+    sendSoon();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
@@ -381,35 +386,38 @@ asio::awaitable<std::error_code> HTTPServerConnection::writeEnd() {
     if (!encoder_.inProgress()) {
         co_return notPermitted();
     }
-    const auto last = encoder_.end();
-    if (last) {
-        enqueue(*last);
+    if (encoder_.end(outbox_)) {
+        sendSoon();
     }
     responseEnded_ = true;
     setDeadline(settings_.idleTimeout);  // idle from the end of the response
-    co_return co_await backlogDrained();
+    if (backlogFull()) {
+        (void)co_await sent_.wait();
+    }
+    co_return writeOutcome();
 }
 
 void HTTPServerConnection::enqueue(std::string_view bytes) {
-    if (bytes.empty() || phase_ == Phase::closed) {
+    if (phase_ == Phase::closed) {
         return;
     }
     outbox_.append(bytes);
+    sendSoon();
+}
+
+void HTTPServerConnection::sendSoon() {
     // Sent at the end of this turn of the loop, so that the parts a
     // response makes in one turn leave in one write.
-    if (!sending_) {
+    if (!sending_ && !outbox_.empty()) {
         sending_ = true;
         sent_.reset();
         asio::post(socket_.get_executor(), [this] { sendOutbox(); });
     }
 }
 
-asio::awaitable<std::error_code> HTTPServerConnection::backlogDrained() {
-    if (outbox_.size() + inflight_.size() > maxBacklogBytes) {
-        (void)co_await sent_.wait();
-    }
-    co_return phase_ == Phase::closed ? unusable() : writeError_;
-}
+bool HTTPServerConnection::backlogFull() const { return outbox_.size() + inflight_.size() > maxBacklogBytes; }
+
+std::error_code HTTPServerConnection::writeOutcome() const { return phase_ == Phase::closed ? unusable() : writeError_; }
 
 void HTTPServerConnection::sendOutbox() {
     inflight_.clear();

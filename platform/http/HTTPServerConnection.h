@@ -97,7 +97,13 @@ private:
 
     [[nodiscard]] std::error_code unusable() const;
     void enqueue(std::string_view bytes);
-    asio::awaitable<std::error_code> backlogDrained();
+    // Starts sending what the outbox holds, unless a send is under way.
+    void sendSoon();
+    // A writer waits for the socket while this holds, and goes on at once
+    // otherwise (an inline check: most writes never wait).
+    [[nodiscard]] bool backlogFull() const;
+    // What a write that was queued reports: the write error, if any.
+    [[nodiscard]] std::error_code writeOutcome() const;
     void sendOutbox();
     // Ends serving after the current step, without a cause for the handler.
     void beginClose();

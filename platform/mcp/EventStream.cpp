@@ -4,11 +4,21 @@
 
 namespace orvanta::platform::mcp {
 
-std::shared_ptr<EventStream> EventStream::make() { return std::shared_ptr<EventStream>(new EventStream()); }
+namespace {
+
+// A request stream's priming event, response and end, in one allocation.
+constexpr std::size_t typicalItems = 4;
+
+}  // namespace
+
+std::shared_ptr<EventStream> EventStream::make() { return std::make_shared<EventStream>(MadeByMake{}); }
 
 void EventStream::yield(std::string chunk) {
     if (producerEnded_ || cancelled_) {
         return;
+    }
+    if (items_.capacity() == 0) {
+        items_.reserve(typicalItems);
     }
     items_.emplace_back(std::move(chunk));
     wake();
@@ -34,6 +44,7 @@ void EventStream::cancel() {
     }
     cancelled_ = true;
     items_.clear();
+    nextItem_ = 0;
     terminal_ = Failed{"Stream cancelled"};
     wake();
     // A stream the producer already ended owes it no notice.
@@ -41,6 +52,8 @@ void EventStream::cancel() {
         return;
     }
     if (auto handler = std::exchange(cancelHandler_, nullptr)) {
+        // The producer may let go of its last reference in the handler.
+        const auto self = shared_from_this();
         handler();
     } else {
         cancelNoticePending_ = true;
@@ -77,9 +90,12 @@ asio::awaitable<EventStream::Item> EventStream::next() {
 }
 
 std::optional<EventStream::Item> EventStream::take() {
-    if (!items_.empty()) {
-        auto item = std::move(items_.front());
-        items_.pop_front();
+    if (nextItem_ < items_.size()) {
+        auto item = std::move(items_[nextItem_++]);
+        if (nextItem_ == items_.size()) {
+            items_.clear();
+            nextItem_ = 0;
+        }
         if (!std::holds_alternative<std::string>(item)) {
             terminal_ = item;
         }

@@ -5,12 +5,13 @@
 
 #include <asio/awaitable.hpp>
 
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/LoopEvent.h"
 
@@ -42,13 +43,23 @@ public:
     // Producer side: called once when the consumer cancels.
     void onCancel(std::function<void()> handler);
 
+    // Only make() makes one: a stream is always shared by its two sides.
+    class MadeByMake {
+        friend class EventStream;
+        MadeByMake() = default;
+    };
+    explicit EventStream(MadeByMake /*unused*/) {}
+
 private:
-    EventStream() = default;
     std::optional<Item> take();
     void wake();
     void end(Item terminal);
 
-    std::deque<Item> items_;
+    // Waiting items from nextItem_ on; a request stream holds two or three in
+    // all, so a vector emptied once it is read up serves better than a deque,
+    // which allocates twice before its first item.
+    std::vector<Item> items_;
+    std::size_t nextItem_ = 0;
     std::optional<Item> terminal_;  // how the stream ended, once the consumer has seen it
     bool producerEnded_ = false;
     bool cancelled_ = false;

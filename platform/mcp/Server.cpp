@@ -8,6 +8,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -15,6 +16,7 @@
 
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
+#include "platform/json/WholeNumber.h"
 #include "platform/mcp/JSONRPCCodec.h"
 #include "platform/mcp/SessionTransport.h"
 #include "platform/mcp/ValidationPipeline.h"
@@ -25,18 +27,35 @@ namespace {
 
 using nlohmann::json;
 using Kind = ProtocolError::Kind;
+// Appends the id as writeJSON writes canonicalRequestID(id); the usual
+// string and whole-number ids are written without a detour through a value.
+void appendRequestID(std::string& out, const json& id) {
+    if (id.is_string()) {
+        appendJSONString(out, id.get_ref<const std::string&>());
+    } else if (const auto whole = exactInt64(id)) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *whole);
+        (void)error;  // 24 characters hold every 64-bit integer
+        out.append(digits, end);
+    } else {
+        out += writeJSON(canonicalRequestID(id));
+    }
+}
+
 // The response to the request `id` as writeJSON would write it (keys in byte
 // order), around the result's text as it was written once.
 std::string responseText(const json& id, const Expected<WrittenJSON, ProtocolError>& outcome) {
-    const std::string idText = writeJSON(canonicalRequestID(id));
+    std::string text;
     if (!outcome) {
-        return "{\"error\":" + writeJSON(outcome.error().toJSON()) + ",\"id\":" + idText + ",\"jsonrpc\":\"2.0\"}";
+        text = "{\"error\":" + writeJSON(outcome.error().toJSON()) + ",\"id\":";
+        appendRequestID(text, id);
+        text += ",\"jsonrpc\":\"2.0\"}";
+        return text;
     }
     const std::string& result = outcome->text();
-    std::string text;
-    text.reserve(result.size() + idText.size() + 40);
+    text.reserve(result.size() + 64);
     text += "{\"id\":";
-    text += idText;
+    appendRequestID(text, id);
     text += ",\"jsonrpc\":\"2.0\",\"result\":";
     text += result;
     text += '}';
@@ -137,9 +156,12 @@ asio::awaitable<std::optional<Server::WrittenResponse>> Server::respond(json mes
         co_return std::nullopt;
     }
     const auto method = message["method"].get<std::string>();
-    json params = json::object();
+    // Made empty only when there are none: an empty object costs an allocation.
+    json params;
     if (const auto it = message.find("params"); it != message.end() && !it->is_null()) {
         params = std::move(*it);
+    } else {
+        params = json::object();
     }
     const auto outcome = co_await outcomeFor(method, std::move(params));
     auto text = responseText(message["id"], outcome);
@@ -155,7 +177,7 @@ void Server::receive(json message) {
     Call call;
     call.cancel = cancel;
     if (const auto method = message.find("method"); method != message.end() && method->is_string()) {
-        call.isToolCall = *method == toolCallMethod;
+        call.isToolCall = method->get_ref<const std::string&>() == toolCallMethod;
         if (const auto id = message.find("id"); id != message.end()) {
             call.id = *id;
         }

@@ -26,7 +26,7 @@ bool isValidSessionID(const std::string& id) {
 }
 
 std::string headerVersion(const TransportRequest& request) {
-    return request.header("MCP-Protocol-Version").value_or(latestProtocolVersion());
+    return std::string(request.header("MCP-Protocol-Version").value_or(latestProtocolVersion()));
 }
 
 std::string postVersion(const TransportRequest& request, const json& message, bool isInitialize) {
@@ -127,7 +127,9 @@ TransportAnswer SessionTransport::handlePost(TransportRequest& request) {
     if (!kind) {
         return refuse(400, Kind::parseError, "Invalid JSON-RPC message");
     }
-    const bool isInitialize = *kind == MessageKind::request && (*message)["method"] == "initialize";
+    // A request's method is a string (classifyMessage): compared in place.
+    const bool isInitialize =
+        *kind == MessageKind::request && message->at("method").get_ref<const std::string&>() == "initialize";
     if (auto refusal = validation_.validate(request, {"POST", currentSessionID(), isInitialize})) {
         return std::move(*refusal);
     }
@@ -173,7 +175,7 @@ TransportAnswer SessionTransport::handleGet(const TransportRequest& request) {
     return streamAnswer(standaloneStream_);
 }
 
-TransportAnswer SessionTransport::replay(const TransportRequest& request, const std::string& lastEventID) {
+TransportAnswer SessionTransport::replay(const TransportRequest& request, std::string_view lastEventID) {
     auto stored = events_.replayAfter(lastEventID);
     if (!stored) {
         return refuse(400, Kind::invalidRequest, "Invalid Last-Event-ID");
@@ -256,12 +258,12 @@ Expected<void, ProtocolError> SessionTransport::sendText(const std::string& stre
     return {};
 }
 
-void SessionTransport::streamCancelled(const std::shared_ptr<EventStream>& stream) {
-    if (standaloneStream_ == stream) {
+void SessionTransport::streamCancelled(const EventStream* stream) {
+    if (standaloneStream_.get() == stream) {
         standaloneStream_.reset();
     }
     for (auto it = requestStreams_.begin(); it != requestStreams_.end(); ++it) {
-        if (it->second == stream) {
+        if (it->second.get() == stream) {
             requestStreams_.erase(it);
             break;
         }
@@ -270,11 +272,9 @@ void SessionTransport::streamCancelled(const std::shared_ptr<EventStream>& strea
 
 std::shared_ptr<EventStream> SessionTransport::openStream() {
     auto stream = EventStream::make();
-    stream->onCancel([this, weakStream = std::weak_ptr<EventStream>(stream)] {
-        if (auto cancelled = weakStream.lock()) {
-            streamCancelled(cancelled);
-        }
-    });
+    // The stream runs its handler from its own cancel(), so it is alive then;
+    // two pointers fit the handler in place, without an allocation.
+    stream->onCancel([this, cancelled = stream.get()] { streamCancelled(cancelled); });
     return stream;
 }
 

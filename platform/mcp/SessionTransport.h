@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,13 +68,13 @@ private:
     TransportAnswer handle(TransportRequest& request);
     TransportAnswer handlePost(TransportRequest& request);
     TransportAnswer handleGet(const TransportRequest& request);
-    TransportAnswer replay(const TransportRequest& request, const std::string& lastEventID);
+    TransportAnswer replay(const TransportRequest& request, std::string_view lastEventID);
     TransportAnswer handleDelete(const TransportRequest& request);
     void terminate();
     Expected<void, ProtocolError> sendText(const std::string& streamID, std::string text, bool isResponse);
     // The consumer gave up on a stream (its peer went away): like a failed write,
     // the stream is over and its slot free; later messages stay stored for replay.
-    void streamCancelled(const std::shared_ptr<EventStream>& stream);
+    void streamCancelled(const EventStream* stream);
     std::shared_ptr<EventStream> openStream();
     std::string nextEventID(const std::string& streamID);
     void sendPriming(EventStream& stream, const std::string& streamID, const std::string& version);

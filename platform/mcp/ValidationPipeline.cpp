@@ -40,7 +40,7 @@ std::string supportedVersionsText() {
     return text;
 }
 
-bool isSupported(const std::string& version) {
+bool isSupported(std::string_view version) {
     const auto& versions = supportedProtocolVersions();
     return std::find(versions.begin(), versions.end(), version) != versions.end();
 }
@@ -68,9 +68,9 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
                                                             const ValidationContext& context) const {
     const auto refuse = [&context](int status, std::string detail) {
         return TransportAnswer::error(status, ProtocolError{ProtocolError::Kind::invalidRequest, std::move(detail)},
-                                      context.sessionID);
+                                      context.sessionID ? std::optional<std::string>(*context.sessionID) : std::nullopt);
     };
-    const auto isOneOf = [](const std::optional<std::string>& value, const std::vector<std::string>& allowed) {
+    const auto isOneOf = [](const std::optional<std::string_view>& value, const std::vector<std::string>& allowed) {
         return std::find(allowed.begin(), allowed.end(), *value) != allowed.end();
     };
     if (const auto host = request.header("Host"); host && !isOneOf(host, hosts_)) {
@@ -80,7 +80,7 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
         return refuse(403, "Forbidden: Origin not allowed");
     }
 
-    const auto accept = request.header("Accept").value_or("");
+    const auto accept = request.header("Accept").value_or(std::string_view{});
     if (context.method == "POST" && !(accepts(accept, "application/json") && accepts(accept, "text/event-stream"))) {
         return refuse(406, "Not Acceptable: Client must accept both application/json and text/event-stream");
     }
@@ -90,8 +90,7 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
 
     if (context.method == "POST") {
         const auto contentType = request.header("Content-Type");
-        const auto mediaType =
-            contentType ? trimmingBlanks(std::string_view(*contentType).substr(0, contentType->find(';'))) : "";
+        const auto mediaType = contentType ? trimmingBlanks(contentType->substr(0, contentType->find(';'))) : "";
         if (!contentType || mediaType != "application/json") {
             return refuse(415, "Unsupported Media Type: Content-Type must be application/json");
         }
@@ -102,7 +101,7 @@ std::optional<TransportAnswer> ValidationPipeline::validate(const TransportReque
     }
 
     if (const auto version = request.header("MCP-Protocol-Version"); version && !isSupported(*version)) {
-        return refuse(400, "Bad Request: Unsupported protocol version: " + *version +
+        return refuse(400, "Bad Request: Unsupported protocol version: " + std::string(*version) +
                                ". Supported: " + supportedVersionsText());
     }
 

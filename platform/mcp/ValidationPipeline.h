@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/mcp/TransportAnswer.h"
@@ -15,9 +16,10 @@ namespace orvanta::platform::mcp {
 [[nodiscard]] const std::vector<std::string>& supportedProtocolVersions();
 [[nodiscard]] const std::string& latestProtocolVersion();
 
+// Views of what the caller holds for the length of one validate().
 struct ValidationContext {
-    std::string method;  // upper-cased
-    std::optional<std::string> sessionID;  // the transport's
+    std::string_view method;  // upper-cased
+    std::optional<std::string_view> sessionID;  // the transport's
     bool isInitializeRequest = false;
 };
 

@@ -24,7 +24,8 @@ inline void checkRefusalHead(const platform::mcp::TransportAnswer& answer) {
     require(platform::mcp::parseJSON(*answer.body).has_value(), "a refusal's body is JSON");
     const auto head = MCPHTTPChannelHandler::makeResponseHead(answer, {1, 1}, std::to_string(answer.body->size()));
     platform::http::HTTPResponseEncoder encoder;
-    require(encoder.head(head, {}).has_value(), "a refusal's head encodes");
+    std::string bytes;
+    require(encoder.head(head, {}, bytes).has_value(), "a refusal's head encodes");
 }
 
 // A message that decodes is written back in a form that decodes to itself.

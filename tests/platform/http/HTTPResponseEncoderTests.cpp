@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace orvanta::platform::http {
 namespace {
@@ -12,6 +13,32 @@ constexpr HTTPRequestTraits http10{{1, 0}, false};
 constexpr HTTPRequestTraits head11{{1, 1}, true};
 
 std::error_code errc(std::errc code) { return std::make_error_code(code); }
+
+// The bytes one part appends to the send buffer, or its error; a refused part
+// must append nothing.
+Expected<std::string, std::error_code> appended(const auto& part) {
+    std::string out = "queued";
+    const Expected<void, std::error_code> outcome = part(out);
+    if (!outcome) {
+        EXPECT_EQ(out, "queued");
+        return unexpected(outcome.error());
+    }
+    EXPECT_EQ(out.substr(0, 6), "queued");
+    return out.substr(6);
+}
+
+Expected<std::string, std::error_code> head(HTTPResponseEncoder& encoder, const HTTPResponseHead& response,
+                                            HTTPRequestTraits request) {
+    return appended([&](std::string& out) { return encoder.head(response, request, out); });
+}
+
+Expected<std::string, std::error_code> body(HTTPResponseEncoder& encoder, std::string_view bytes) {
+    return appended([&](std::string& out) { return encoder.body(bytes, out); });
+}
+
+Expected<std::string, std::error_code> end(HTTPResponseEncoder& encoder) {
+    return appended([&](std::string& out) { return encoder.end(out); });
+}
 
 struct FramingCase {
     const char* name;
@@ -57,36 +84,36 @@ TEST(HTTPResponseEncoder, FramesTheHeadForItsRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HTTPResponseEncoder encoder;
-        const auto bytes = encoder.head(c.head, c.request);
+        const auto bytes = head(encoder, c.head, c.request);
         ASSERT_TRUE(bytes);
         EXPECT_EQ(*bytes, c.bytes);
         EXPECT_TRUE(encoder.inProgress());
-        ASSERT_TRUE(encoder.end());
+        ASSERT_TRUE(end(encoder));
         EXPECT_EQ(encoder.closesConnection(), c.closes);
     }
 }
 
 TEST(HTTPResponseEncoder, ChunksBodyPartsAndEndsWithTheLastChunk) {
     HTTPResponseEncoder encoder;
-    ASSERT_TRUE(encoder.head({200, {1, 1}, {}}, http11));
-    EXPECT_EQ(encoder.body("hello").value(), "5\r\nhello\r\n");
-    EXPECT_EQ(encoder.body("").value(), "");  // an empty chunk would end the body
-    EXPECT_EQ(encoder.body(std::string(26, 'z')).value(), "1a\r\n" + std::string(26, 'z') + "\r\n");
-    EXPECT_EQ(encoder.end().value(), "0\r\n\r\n");
+    ASSERT_TRUE(head(encoder, {200, {1, 1}, {}}, http11));
+    EXPECT_EQ(body(encoder, "hello").value(), "5\r\nhello\r\n");
+    EXPECT_EQ(body(encoder, "").value(), "");  // an empty chunk would end the body
+    EXPECT_EQ(body(encoder, std::string(26, 'z')).value(), "1a\r\n" + std::string(26, 'z') + "\r\n");
+    EXPECT_EQ(end(encoder).value(), "0\r\n\r\n");
     EXPECT_FALSE(encoder.inProgress());
 
     // The next response on the connection starts afresh.
-    ASSERT_TRUE(encoder.head({200, {1, 1}, {{"Content-Length", "3"}}}, http11));
-    EXPECT_EQ(encoder.body("abc").value(), "abc");
-    EXPECT_EQ(encoder.end().value(), "");
+    ASSERT_TRUE(head(encoder, {200, {1, 1}, {{"Content-Length", "3"}}}, http11));
+    EXPECT_EQ(body(encoder, "abc").value(), "abc");
+    EXPECT_EQ(end(encoder).value(), "");
     EXPECT_FALSE(encoder.closesConnection());
 }
 
 TEST(HTTPResponseEncoder, ResponsesWithoutBodyDropTheirParts) {
     HTTPResponseEncoder encoder;
-    ASSERT_TRUE(encoder.head({200, {1, 1}, {{"Content-Length", "5"}}}, head11));
-    EXPECT_EQ(encoder.body("hello").value(), "");
-    EXPECT_EQ(encoder.end().value(), "");
+    ASSERT_TRUE(head(encoder, {200, {1, 1}, {{"Content-Length", "5"}}}, head11));
+    EXPECT_EQ(body(encoder, "hello").value(), "");
+    EXPECT_EQ(end(encoder).value(), "");
 }
 
 TEST(HTTPResponseEncoder, RefusesInvalidHeadsAndWritesNothing) {
@@ -109,13 +136,13 @@ TEST(HTTPResponseEncoder, RefusesInvalidHeadsAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HTTPResponseEncoder encoder;
-        const auto bytes = encoder.head(c.head, http11);
+        const auto bytes = head(encoder, c.head, http11);
         ASSERT_FALSE(bytes);
         EXPECT_EQ(bytes.error(), errc(std::errc::invalid_argument));
         EXPECT_FALSE(encoder.inProgress());
         // The response is lost: its later parts fail the same way.
-        EXPECT_EQ(encoder.body("x").error(), errc(std::errc::invalid_argument));
-        EXPECT_EQ(encoder.end().error(), errc(std::errc::invalid_argument));
+        EXPECT_EQ(body(encoder, "x").error(), errc(std::errc::invalid_argument));
+        EXPECT_EQ(end(encoder).error(), errc(std::errc::invalid_argument));
     }
 }
 
@@ -123,30 +150,30 @@ TEST(HTTPResponseEncoder, AcceptsEveryTokenCharacter) {
     HTTPResponseEncoder encoder;
     const std::string name = "!#$%&'*+-.^_`|~09AZaz";
     EXPECT_TRUE(isHeaderToken(name));
-    EXPECT_TRUE(encoder.head({200, {1, 1}, {{name, "\tany text, even \x7f or \xc3\xa9 "}}}, http11));
+    EXPECT_TRUE(head(encoder, {200, {1, 1}, {{name, "\tany text, even \x7f or \xc3\xa9 "}}}, http11));
 }
 
 TEST(HTTPResponseEncoder, KeepsToTheDeclaredLength) {
     HTTPResponseEncoder overrun;
-    ASSERT_TRUE(overrun.head({200, {1, 1}, {{"Content-Length", "4"}}}, http11));
-    EXPECT_EQ(overrun.body("abc").value(), "abc");
+    ASSERT_TRUE(head(overrun, {200, {1, 1}, {{"Content-Length", "4"}}}, http11));
+    EXPECT_EQ(body(overrun, "abc").value(), "abc");
     // Bytes past the length would be read as the start of another response.
-    EXPECT_EQ(overrun.body("de").error(), errc(std::errc::message_size));
-    EXPECT_EQ(overrun.end().error(), errc(std::errc::message_size));
+    EXPECT_EQ(body(overrun, "de").error(), errc(std::errc::message_size));
+    EXPECT_EQ(end(overrun).error(), errc(std::errc::message_size));
 
     HTTPResponseEncoder shortfall;
-    ASSERT_TRUE(shortfall.head({200, {1, 1}, {{"Content-Length", "4"}}}, http11));
-    EXPECT_EQ(shortfall.body("abc").value(), "abc");
-    ASSERT_TRUE(shortfall.end());
+    ASSERT_TRUE(head(shortfall, {200, {1, 1}, {{"Content-Length", "4"}}}, http11));
+    EXPECT_EQ(body(shortfall, "abc").value(), "abc");
+    ASSERT_TRUE(end(shortfall));
     EXPECT_TRUE(shortfall.closesConnection());  // the client would wait for the missing byte
 }
 
 TEST(HTTPResponseEncoder, RefusesPartsOutOfOrder) {
     HTTPResponseEncoder encoder;
-    EXPECT_EQ(encoder.body("x").error(), errc(std::errc::operation_not_permitted));
+    EXPECT_EQ(body(encoder, "x").error(), errc(std::errc::operation_not_permitted));
     HTTPResponseEncoder twice;
-    ASSERT_TRUE(twice.head({200, {1, 1}, {}}, http11));
-    EXPECT_EQ(twice.head({200, {1, 1}, {}}, http11).error(), errc(std::errc::operation_not_permitted));
+    ASSERT_TRUE(head(twice, {200, {1, 1}, {}}, http11));
+    EXPECT_EQ(head(twice, {200, {1, 1}, {}}, http11).error(), errc(std::errc::operation_not_permitted));
 }
 
 TEST(HTTPMessage, ReasonPhrases) {

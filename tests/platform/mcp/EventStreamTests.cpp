@@ -58,6 +58,25 @@ TEST(EventStreamTest, ConsumerReceivesEveryChunkInOrder) {
     EXPECT_TRUE(onOwnThread);
 }
 
+TEST(EventStreamTest, ChunksQueuedWhileOthersAreReadKeepTheirOrder) {
+    testing::TestLoop io;
+    const auto stream = EventStream::make();
+    const auto read = [&] { return chunkOf(io.run(stream->next())); };
+    stream->yield("a");
+    stream->yield("b");
+    stream->yield("c");
+    EXPECT_EQ(read(), "a");
+    stream->yield("d");
+    EXPECT_EQ(read(), "b");
+    EXPECT_EQ(read(), "c");
+    EXPECT_EQ(read(), "d");
+    stream->yield("e");  // after the queue was read up
+    stream->finish();
+    EXPECT_EQ(read(), "e");
+    EXPECT_TRUE(std::holds_alternative<EventStream::Finished>(io.run(stream->next())));
+    EXPECT_TRUE(std::holds_alternative<EventStream::Finished>(io.run(stream->next())));  // and stays ended
+}
+
 TEST(EventStreamTest, EndsOnceAndDropsLaterChunks) {
     testing::TestLoop io;
     struct Case {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include "McpTestSupport.h"
 #include "platform/mcp/ProtocolError.h"
 #include "platform/mcp/TransportAnswer.h"
@@ -64,10 +67,36 @@ TEST(TransportAnswerTest, ErrorAnswerCarriesJSONBodyAndHeaders) {
 
 TEST(TransportRequestTest, HeaderNamesIgnoreCaseAndSpellingsJoin) {
     TransportRequest request;
-    request.headers = {{"accept", "text/event-stream"}, {"MCP-Session-Id", "S"}, {"Accept", "application/json"}};
-    EXPECT_EQ(request.header("mcp-session-id"), "S");
-    EXPECT_EQ(request.header("ACCEPT"), "application/json, text/event-stream");
-    EXPECT_FALSE(request.header("Host"));
+    // Names of one length side by side, a name that begins another, and
+    // spellings of one name between others.
+    request.headers = {{"accept", "text/event-stream"}, {"MCP-Session-Id", "S"},  {"Accept", "application/json"},
+                       {"Content-Length", "12"},        {"Content-Type", "a/b"}, {"Content", "c"},
+                       {"content-TYPE", "c/d"},         {"X-A", "1"},            {"x-b", "2"},
+                       {"X-a", "3"}};
+    const struct {
+        const char* name;
+        std::optional<std::string_view> value;
+    } cases[] = {
+        {"mcp-session-id", "S"},
+        {"MCP-Session-Id", "S"},
+        // Joined in the byte order of the spellings, whatever was asked.
+        {"ACCEPT", "application/json, text/event-stream"},
+        {"accept", "application/json, text/event-stream"},
+        {"content-length", "12"},
+        {"Content-Type", "a/b, c/d"},
+        {"content", "c"},
+        {"X-A", "1, 3"},
+        {"X-B", "2"},
+        {"Host", std::nullopt},
+        {"Content-", std::nullopt},
+        {"MCP-Session-Ie", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(request.header(c.name), c.value);
+        EXPECT_EQ(request.header(c.name), c.value);  // a joined value is kept, not joined again
+    }
 }
 
 }  // namespace

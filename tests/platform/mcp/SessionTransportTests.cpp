@@ -8,9 +8,12 @@
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <limits>
 
 #include "SessionFixture.h"
+#include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta::platform::mcp {
 namespace {
@@ -369,6 +372,23 @@ TEST_F(SessionTransportTest, RequestIDsThatCannotBeFramedAreStillAnswered) {
     EXPECT_EQ(response.substr(0, 6), "data: ");
     EXPECT_EQ(json::parse(response.substr(6))["id"], "a\ndata: forged");
     EXPECT_EQ(chunk(answer.stream), "<finished>");
+}
+
+TEST_F(SessionTransportTest, ResponsesCarryTheirIdsAsTheJSONWriterWritesThem) {
+    initialize();
+    const json ids[] = {"p",   "a/b", "quote \" back \\ slash", "\u00e9\u0001\u007f", "", 0, -3,
+                        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(),
+                        7.0, -2.0, 1e3};
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id.dump());
+        const auto answer = send(sessionPost(requestBody(id, "ping")));
+        (void)chunk(answer.stream);  // priming
+        const auto response = chunk(answer.stream);
+        const auto data = response.find("data: ");
+        ASSERT_NE(data, std::string::npos) << response;
+        const json expected = {{"jsonrpc", "2.0"}, {"id", canonicalRequestID(id)}, {"result", json::object()}};
+        EXPECT_EQ(response.substr(data + 6), writeJSON(expected) + "\n\n");
+    }
 }
 
 }  // namespace
