@@ -11,7 +11,9 @@ namespace orvanta::platform {
 
 // Lets stop() destroy the waiting work without destroying the context, so
 // executors copied out of the loop stay valid objects.
+// One thread runs it: handlers it posts to itself skip the scheduler's lock.
 struct EventLoop::Context : asio::io_context {
+    Context() : asio::io_context(1) {}
     using asio::io_context::shutdown;
 };
 
