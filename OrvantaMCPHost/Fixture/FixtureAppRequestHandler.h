@@ -18,7 +18,7 @@ class FixtureAppRequestHandler final : public AppRequestHandling {
 public:
     struct Hooks {
         std::function<void(std::string_view requestText)> onRequest;  // every request, as it arrives
-        std::function<void()> onDisconnect;                // a "disconnect" rule matched
+        std::function<void()> onDisconnect;                           // a "disconnect" rule matched
     };
 
     FixtureAppRequestHandler(FixtureRules rules, Hooks hooks)

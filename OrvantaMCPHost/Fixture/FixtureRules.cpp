@@ -160,7 +160,7 @@ FixtureAnswer FixtureRules::answer(const AppRequest& request) const { return ans
 
 FixtureAnswer FixtureRules::answer(std::string_view requestText) const {
     for (std::size_t index = 0; index < rules_.size(); ++index) {
-        if (requestTexts_[index] == requestText) {
+        if (!requestTexts_[index].empty() && requestTexts_[index] == requestText) {  // empty: no request equals it
             return {rules_[index].behaviour, rules_[index].delay, replies_[index], payloads_[index]};
         }
     }
