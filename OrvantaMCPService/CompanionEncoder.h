@@ -32,10 +32,9 @@ public:
     template <class T>
     void write(const T& value) {
         if constexpr (std::is_same_v<T, std::string>) {
-            if (!platform::isUTF8(value)) {
+            if (!text(value)) {
                 fail(CodingError::Kind::invalidValue, "The text is not valid UTF-8.");
             }
-            text(value);
         } else if constexpr (std::is_same_v<T, bool>) {
             out_ += value ? "true" : "false";
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
@@ -119,7 +118,8 @@ private:
         }
     }
 
-    void text(std::string_view value) { platform::appendJSONString(out_, value, platform::Slash::escaped); }
+    // False when the text is not UTF-8: the writer checks as it goes.
+    bool text(std::string_view value) { return platform::appendJSONString(out_, value, platform::Slash::escaped); }
 
     void number(double value) {
         if (!std::isfinite(value)) {

@@ -10,17 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/JSONText.h"
+#include "platform/json/PlainBytes.h"
 
 namespace orvanta::platform {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Bytes a string holds as they are: printable ASCII but the quote and the backslash.
-bool isPlain(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
-}
 
 void appendUTF8(std::string& into, std::uint32_t code) {
     if (code < 0x80) {
@@ -238,23 +233,20 @@ bool JSONReader::scanString(std::string* into) {
     if (into != nullptr) {
         into->clear();
     }
-    std::string unused;
+    std::size_t start = at_;  // where the bytes kept as they are begin
     for (;;) {
-        const std::size_t start = at_;
-        while (at_ < text_.size() && isPlain(text_[at_])) {
-            ++at_;
-        }
+        at_ += plainbytes::plainPrefixLength(text_.substr(at_));
         if (at_ >= text_.size()) {
             return fail();
         }
         const auto byte = static_cast<unsigned char>(text_[at_]);
-        std::size_t length = 0;
         if (byte >= 0x80) {
-            length = utf8SequenceLength(text_.substr(at_));
+            const std::size_t length = utf8SequenceLength(text_.substr(at_));
             if (length == 0) {
                 return fail();
             }
             at_ += length;
+            continue;
         }
         if (into != nullptr) {
             into->append(text_.substr(start, at_ - start));
@@ -263,12 +255,14 @@ bool JSONReader::scanString(std::string* into) {
             ++at_;
             return true;
         }
-        if (byte == '\\' && !escape(into != nullptr ? *into : unused)) {
+        if (byte != '\\') {
+            return fail();  // a control
+        }
+        std::string unused;  // made only for an escape in a string nobody keeps
+        if (!escape(into != nullptr ? *into : unused)) {
             return false;
         }
-        if (byte < 0x20) {
-            return fail();
-        }
+        start = at_;
     }
 }
 
@@ -300,16 +294,20 @@ bool JSONReader::nextMember(std::string_view& key) {
         return false;
     }
     skipBlanks();
-    const std::size_t start = at_;
-    if (!scanString(nullptr)) {
+    // A key of plain bytes, as most are, is taken straight from the text.
+    const std::size_t start = at_ + 1;
+    if (start < text_.size() && text_[at_] == '"') {
+        const std::size_t end = start + plainbytes::plainPrefixLength(text_.substr(start));
+        if (end < text_.size() && text_[end] == '"') {
+            key = text_.substr(start, end - start);
+            at_ = end + 1;
+            return consume(':');
+        }
+    }
+    if (!scanString(&key_)) {
         return false;
     }
-    key = text_.substr(start + 1, at_ - start - 2);
-    if (key.find('\\') != std::string_view::npos) {
-        at_ = start;
-        scanString(&key_);
-        key = key_;
-    }
+    key = key_;
     return consume(':');
 }
 

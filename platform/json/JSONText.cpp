@@ -1,5 +1,7 @@
 #include "platform/json/JSONText.h"
 
+#include "platform/json/PlainBytes.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,46 +16,109 @@ using nlohmann::json;
 
 namespace {
 
-// How many bytes each byte takes in a JSON string: 1 as it is, 2 for the
-// quote, the backslash and the controls with a short escape, 6 for the
-// other controls (\u00XX).
-constexpr std::array<std::uint8_t, 256> escapedLengths = [] {
-    std::array<std::uint8_t, 256> lengths{};
-    lengths.fill(1);
+// How a byte below 0x60 that is not plain is written: the short escapes,
+// the quote, the backslash and "/", and \u00XX for the other controls.
+struct Escape {
+    char text[8];  // stored whole, kept up to `length`
+    std::uint8_t length;
+};
+
+constexpr std::array<Escape, 0x60> escapes = [] {
+    std::array<Escape, 0x60> table{};
+    constexpr char hex[] = "0123456789abcdef";
     for (std::size_t c = 0; c < 0x20; ++c) {
-        lengths[c] = 6;
+        table[c] = {{'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]}, 6};
     }
-    for (const unsigned char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) {
-        lengths[c] = 2;
-    }
-    return lengths;
+    const auto shortEscape = [&](unsigned char c, char letter) { table[c] = {{'\\', letter}, 2}; };
+    shortEscape('\b', 'b');
+    shortEscape('\f', 'f');
+    shortEscape('\n', 'n');
+    shortEscape('\r', 'r');
+    shortEscape('\t', 't');
+    shortEscape('"', '"');
+    shortEscape('\\', '\\');
+    shortEscape('/', '/');
+    return table;
 }();
 
-// The same with "/" written as "\/".
-constexpr std::array<std::uint8_t, 256> escapedLengthsWithSlash = [] {
-    auto lengths = escapedLengths;
-    lengths['/'] = 2;
-    return lengths;
-}();
+// The text nlohmann's own writer makes of `value`, with the settings of writeJSON.
+std::string nlohmannText(const json& value) {
+    return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
 
-// The letter after the backslash of a short escape.
-char shortEscape(unsigned char c) {
-    switch (c) {
-        case '\b': return 'b';
-        case '\f': return 'f';
-        case '\n': return 'n';
-        case '\r': return 'r';
-        case '\t': return 't';
-        default: return static_cast<char>(c);  // the quote and the backslash
+// The writer stores whole words and keeps what it needs of them, so it
+// writes past what it keeps: one step (a word of text, every byte of it
+// escaped at worst) reaches at most this far past where it starts.
+constexpr std::ptrdiff_t stepRoom = 64;
+
+// Writes the word's `size` bytes, escaping the marked ones, up to the first
+// byte that is not ASCII; returns how many it wrote.
+template <bool escapedSlash>
+std::size_t writeWord(char*& to, std::uint64_t word, std::size_t size) {
+    plainbytes::store(to, word);
+    std::size_t done = 0;
+    for (std::uint64_t marks = plainbytes::marks<escapedSlash>(word); marks != 0; marks &= marks - 1) {
+        const std::size_t at = plainbytes::firstMarked(marks);
+        to += at - done;
+        const std::uint64_t rest = word >> (8 * at);
+        const auto c = static_cast<unsigned char>(rest);
+        if (c >= 0x80) {
+            return at;
+        }
+        const Escape& escape = escapes[c];
+        std::memcpy(to, escape.text, sizeof escape.text);
+        to += escape.length;
+        plainbytes::store(to, rest >> 8);
+        done = at + 1;
     }
+    to += size - done;
+    return size;
+}
+
+template <bool escapedSlash>
+bool appendEscaped(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    // Room for the text with an escape in every few bytes; more is made
+    // when that runs out. The string is cut back to what was written.
+    out.resize(start + text.size() + text.size() / 4 + stepRoom + 2);
+    char* to = out.data() + start;
+    const char* limit = out.data() + out.size();
+    *to++ = '"';
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (from != end) {
+        if (limit - to < stepRoom) {
+            const auto written = static_cast<std::size_t>(to - out.data());
+            out.resize(written + 2 * static_cast<std::size_t>(end - from) + stepRoom + 1);
+            to = out.data() + written;
+            limit = out.data() + out.size();
+        }
+        const auto left = static_cast<std::size_t>(end - from);
+        const std::size_t size = left >= 8 ? 8 : left;
+        // The filler of a short word is plain, so it is never escaped.
+        const std::uint64_t word = left >= 8 ? plainbytes::load(from) : plainbytes::loadShort(from, left, 'a');
+        const std::size_t written = writeWord<escapedSlash>(to, word, size);
+        from += written;
+        if (written == size) {
+            continue;
+        }
+        const std::size_t length = utf8SequenceLength({from, static_cast<std::size_t>(end - from)});
+        if (length == 0) {
+            out.resize(start);
+            out += nlohmannText(json(text));  // its own replacement of what is not UTF-8
+            return false;
+        }
+        std::memcpy(to, from, length);
+        to += length;
+        from += length;
+    }
+    *to++ = '"';
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return true;
 }
 
 // Whether the eight bytes at `bytes` are all ASCII.
-bool isASCIIBlock(const char* bytes) {
-    std::uint64_t block = 0;
-    std::memcpy(&block, bytes, sizeof block);
-    return (block & 0x8080808080808080ull) == 0;
-}
+bool isASCIIBlock(const char* bytes) { return (plainbytes::load(bytes) & plainbytes::topBits) == 0; }
 
 // Whether the text's brackets, outside strings, ever nest deeper than
 // `maxDepth`. One cheap pass before the parser builds anything; on malformed
@@ -82,6 +147,57 @@ bool nestsDeeperThan(std::string_view text, int maxDepth) {
         }
     }
     return false;
+}
+
+template <class Integer>
+void appendInteger(std::string& out, Integer number) {
+    char digits[24];
+    out.append(digits, std::to_chars(std::begin(digits), std::end(digits), number).ptr);
+}
+
+// A double as nlohmann writes a number_float (675.0 as "675.0").
+void appendDouble(std::string& out, double number) {
+    if (!std::isfinite(number)) {
+        out += "null";
+        return;
+    }
+    std::array<char, 64> digits{};  // the room nlohmann's writer gives it
+    // nlohmann's own formatting, without a writer and a string for each number.
+    out.append(digits.data(), nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), number));
+}
+
+// Writes `value` as nlohmann's writer does with writeJSON's settings, with
+// this file's string and number writers instead of a writer object.
+void appendValue(std::string& out, const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: out += "null"; return;
+        case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+        case json::value_t::string: appendJSONString(out, value.get_ref<const json::string_t&>()); return;
+        case json::value_t::number_integer: appendInteger(out, value.get<json::number_integer_t>()); return;
+        case json::value_t::number_unsigned: appendInteger(out, value.get<json::number_unsigned_t>()); return;
+        case json::value_t::number_float: appendDouble(out, value.get<double>()); return;
+        case json::value_t::array: {
+            out += '[';
+            for (auto element = value.begin(); element != value.end(); ++element) {
+                out += element == value.begin() ? "" : ",";
+                appendValue(out, *element);
+            }
+            out += ']';
+            return;
+        }
+        case json::value_t::object: {
+            out += '{';
+            for (auto member = value.begin(); member != value.end(); ++member) {
+                out += member == value.begin() ? "" : ",";
+                appendJSONString(out, member.key());
+                out += ':';
+                appendValue(out, member.value());
+            }
+            out += '}';
+            return;
+        }
+        default: out += nlohmannText(value); return;  // binary and discarded values: never read from text
+    }
 }
 
 }  // namespace
@@ -151,61 +267,20 @@ std::optional<json> parseJSON(std::string_view text, int maxDepth) {
 }
 
 std::string writeJSON(const json& value) {
-    return value.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+    std::string text;
+    appendValue(text, value);
+    return text;
 }
 
 bool appendJSONString(std::string& out, std::string_view text, Slash slash) {
-    if (!isUTF8(text)) {
-        out += writeJSON(json(text));  // the writer's own replacement of what is not UTF-8
-        return false;
-    }
-    // Sized first, then written through a pointer: appending escape by escape
-    // cost several times more on texts full of quotes, such as a report.
-    const auto& lengths = slash == Slash::escaped ? escapedLengthsWithSlash : escapedLengths;
-    std::size_t length = 2;
-    for (const char c : text) {
-        length += lengths[static_cast<unsigned char>(c)];
-    }
-    const std::size_t start = out.size();
-    out.resize(start + length);
-    char* to = out.data() + start;
-    *to++ = '"';
-    // Runs of bytes that stay as they are are copied whole.
-    const char* from = text.data();
-    const char* const end = from + text.size();
-    while (true) {
-        const char* plain = from;
-        while (plain != end && lengths[static_cast<unsigned char>(*plain)] == 1) {
-            ++plain;
-        }
-        to = std::copy(from, plain, to);
-        if (plain == end) {
-            break;
-        }
-        const auto c = static_cast<unsigned char>(*plain);
-        if (lengths[c] == 2) {
-            *to++ = '\\';
-            *to++ = shortEscape(c);
-        } else {
-            static constexpr char hex[] = "0123456789abcdef";
-            to = std::copy_n("\\u00", 4, to);
-            *to++ = hex[c >> 4];
-            *to++ = hex[c & 0xF];
-        }
-        from = plain + 1;
-    }
-    *to = '"';
-    return true;
+    return slash == Slash::escaped ? appendEscaped<true>(out, text) : appendEscaped<false>(out, text);
 }
 
 void appendJSONNumber(std::string& out, double number) {
-    const nlohmann::json value = jsonNumber(number);
-    if (value.is_number_integer()) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), value.get<std::int64_t>());
-        out.append(digits, written.ptr);
+    if (const json value = jsonNumber(number); value.is_number_integer()) {
+        appendInteger(out, value.get<std::int64_t>());
     } else {
-        out += value.dump();  // the tree writer's own shortest form of a double
+        appendDouble(out, number);
     }
 }
 

@@ -34,8 +34,16 @@ std::optional<std::int64_t> exactInt64(const nlohmann::json& value) {
 std::optional<std::int64_t> exactIntegerLiteral(std::string_view literal) {
     std::int64_t plain = 0;
     const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), plain);
-    if (error == std::errc() && end == literal.data() + literal.size()) {
+    const char* const literalEnd = literal.data() + literal.size();
+    if (error == std::errc() && end == literalEnd) {
         return plain;  // the common case: digits alone
+    }
+    // The next most common, a date's seconds: a fraction that is not all
+    // zeros and no exponent after it.
+    if (error == std::errc() && *end == '.' &&
+        std::all_of(end + 1, literalEnd, [](char c) { return c >= '0' && c <= '9'; }) &&
+        std::any_of(end + 1, literalEnd, [](char c) { return c != '0'; })) {
+        return std::nullopt;
     }
     std::size_t at = 0;
     const bool negative = !literal.empty() && literal.front() == '-';

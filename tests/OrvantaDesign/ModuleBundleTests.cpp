@@ -68,8 +68,10 @@ TEST(BundleSearchTests, MissingFoldersAndPlainFilesAreSkipped)
 TEST(BundleSearchTests, NoBundleAnywhereStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const Candidates candidates;
-    EXPECT_DEATH((void)openModuleBundle(candidates.folders), "unable to find bundle named OrvantaDesign_OrvantaDesign");
+    // The dying child runs this test again from the start; a temporary folder made here would
+    // outlive it, so the candidates are folders that do not exist.
+    const std::vector<QString> nowhere{QStringLiteral("/nonexistent/share"), QStringLiteral("/nonexistent/lib")};
+    EXPECT_DEATH((void)openModuleBundle(nowhere), "unable to find bundle named OrvantaDesign_OrvantaDesign");
 }
 
 TEST(ModuleBundleTests, CandidatesAreDataFolderThenLibraryFolderThenExecutableFolder)

@@ -1,11 +1,13 @@
 // Decoding of every companion message and record from its wire text. What
 // decodes must encode, and its wire text must decode to the same value; text
-// is refused as malformed exactly when nlohmann's parser refuses it.
+// is refused as malformed exactly when nlohmann's parser refuses it. The same
+// bytes taken as one string are written as nlohmann writes them and read back.
 //
 // Input: one byte choosing the type, then the wire text.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,8 @@
 #include "FuzzSupport.h"
 #include "OrvantaMCPService/CompanionJSON.h"
 #include "OrvantaMCPService/DescriptionText.h"
+#include "platform/json/JSONReader.h"
+#include "platform/json/JSONText.h"
 
 namespace {
 
@@ -33,6 +37,41 @@ void decodeAs(std::string_view text) {
     require(wire.has_value(), "a decoded value encodes");
     const auto again = decodeMessage<T>(*wire);
     require(again.has_value() && *again == *value, "an encoded value decodes to itself");
+}
+
+// nlohmann's strict writer refuses text that is not UTF-8.
+bool treeWriterTakesAsUTF8(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+
+// Any bytes as one JSON string: as the tree writer writes them (which never
+// escapes "/"), and read back to themselves when they are UTF-8.
+void writeAsString(std::string_view bytes) {
+    using namespace orvanta::platform;
+    const std::string text(bytes);
+    const bool utf8 = treeWriterTakesAsUTF8(text);
+    require(isUTF8(text) == utf8, "the UTF-8 check agrees with nlohmann's writer");
+    std::string asIs;
+    std::string escaped;
+    require(appendJSONString(asIs, text) == utf8, "the string writer tells text that is not UTF-8");
+    require(appendJSONString(escaped, text, Slash::escaped) == utf8, "the string writer tells text that is not UTF-8");
+    const std::string tree = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    require(asIs == tree, "a string is written as the tree writer writes it");
+    std::string slashed;
+    for (const char c : tree) {
+        slashed += c == '/' && utf8 ? std::string("\\/") : std::string(1, c);
+    }
+    require(escaped == slashed, "an escaped string differs from the tree writer's only in \"/\"");
+    if (utf8) {
+        JSONReader reader(escaped);
+        std::string read;
+        require(reader.readString(read) && reader.finish() && read == text, "a written string reads back to itself");
+    }
 }
 
 template <class... T>
@@ -60,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orvanta::fuzz::FuzzInput input(data, size);
     const std::size_t type = input.takeByte();
     decodeAsType(type, input.rest(), CompanionTypes{});
+    writeAsString(input.rest());
     return 0;
 }

@@ -64,14 +64,18 @@ TransportRequest requestOf(std::string_view text) {
 }
 
 // The transport's codec: what it classifies as a message has a usable id
-// when it needs one, and what it writes reads back as the same value.
+// when it needs one, and what it writes is nlohmann's text and reads back as
+// the same value.
 void checkCodec(std::string_view body) {
     using namespace orvanta::platform::mcp;
     const auto value = parseJSON(body);
     if (!value) {
         return;
     }
-    require(parseJSON(writeJSON(*value)) == value, "written JSON reads back as the same value");
+    const std::string written = writeJSON(*value);
+    require(written == value->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "JSON is written as nlohmann writes it");
+    require(parseJSON(written) == value, "written JSON reads back as the same value");
     const auto kind = classifyMessage(*value);
     if (!kind || *kind == MessageKind::notification) {
         return;

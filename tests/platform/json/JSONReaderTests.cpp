@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TrickyStrings.h"
 #include "platform/json/JSONReader.h"
+#include "platform/json/JSONText.h"
 
 namespace orvanta::platform {
 namespace {
@@ -69,6 +71,33 @@ TEST(JSONReader, ReadsValuesAndKeys) {
     EXPECT_FALSE(reader.nextElement());
     EXPECT_FALSE(reader.nextMember(key));
     EXPECT_TRUE(reader.finish());
+}
+
+TEST(JSONReader, ReadsBackTheStringsTheWriterWrites) {
+    for (const auto& text : trickyStrings()) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        for (const Slash slash : {Slash::asIs, Slash::escaped}) {
+            std::string literal;
+            const bool utf8 = appendJSONString(literal, text, slash);
+            JSONReader reader(literal);
+            std::string read;
+            EXPECT_TRUE(reader.readString(read));
+            EXPECT_TRUE(reader.finish());
+            EXPECT_EQ(read, utf8 ? text : json::parse(literal).get<std::string>());
+
+            const std::string member = "{" + literal + ":1}";
+            JSONReader object(member);
+            std::string_view key;
+            EXPECT_TRUE(object.enterObject());
+            EXPECT_TRUE(object.nextMember(key));
+            EXPECT_EQ(key, read);
+        }
+        // Unescaped between quotes, controls, a lone quote or backslash and
+        // broken UTF-8 are refused where nlohmann refuses them, in a value and in a key.
+        const std::string raw = "\"" + text + "\"";
+        EXPECT_EQ(readsWhole(raw), json::accept(raw));
+        EXPECT_EQ(readsWhole("{" + raw + ":1}"), json::accept("{" + raw + ":1}"));
+    }
 }
 
 TEST(JSONReader, SkipsAnyDepthAndTheRestOfAContainer) {

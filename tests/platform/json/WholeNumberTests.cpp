@@ -78,6 +78,13 @@ TEST(ExactIntegerLiteral, JudgesTheLiteralNotItsDouble) {
         {"9223372036854775808.0", std::nullopt},
         {"-9223372036854775809.0", std::nullopt},
         {"99999999999999999999", std::nullopt},
+        // a point after the whole part, as a date's seconds are written
+        {"770545800.75", std::nullopt},
+        {"-3.50", std::nullopt},
+        {"770545800.000", 770545800},
+        {"7.5e1", 75},
+        {"7.25E+2", 725},
+        {"99999999999999999999.5", std::nullopt},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.literal);

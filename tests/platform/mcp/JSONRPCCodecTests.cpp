@@ -142,7 +142,7 @@ TEST(JSONRPCCodecTest, AppendsStringsExactlyAsTheWriterWritesThem) {
         EXPECT_EQ(isUTF8(c.text), c.isUTF8);
         std::string written = "prefix:";
         EXPECT_EQ(appendJSONString(written, c.text), c.isUTF8);
-        EXPECT_EQ(written, "prefix:" + writeJSON(nlohmann::json(c.text)));
+        EXPECT_EQ(written, "prefix:" + nlohmann::json(c.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 }
 
