@@ -5,6 +5,10 @@
 
 #include <asio/awaitable.hpp>
 
+#include <memory>
+#include <string>
+#include <variant>
+
 #include "OrvantaMCPService/AppRequest.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceError.h"
@@ -12,12 +16,22 @@
 
 namespace orvanta {
 
+// A reply, or one written ahead as its payload text and sent as it stands:
+// a companion that plays recorded answers writes each once, not per request.
+struct AppAnswer {
+    std::variant<AppResponse, std::shared_ptr<const std::string>> value;
+
+    AppAnswer(AppResponse response) : value(std::move(response)) {}  // NOLINT: every reply is an answer
+    explicit AppAnswer(std::shared_ptr<const std::string> payload) : value(std::move(payload)) {}
+    [[nodiscard]] static AppAnswer failure(ServiceError error) { return AppResponse::failure(std::move(error)); }
+};
+
 class AppRequestHandling {
 public:
     virtual ~AppRequestHandling() = default;
 
     // A failure goes back as the `failure` response.
-    virtual asio::awaitable<Expected<AppResponse, ServiceError>> handle(AppRequest request) = 0;
+    virtual asio::awaitable<Expected<AppAnswer, ServiceError>> handle(AppRequest request) = 0;
 };
 
 }  // namespace orvanta

@@ -10,7 +10,7 @@ namespace {
 struct AppRequestDispatcher {
     std::shared_ptr<AppRequestHandling> handler;
 
-    asio::awaitable<Expected<AppResponse, ServiceError>> dispatch(AppRequest request) const {
+    asio::awaitable<Expected<AppAnswer, ServiceError>> dispatch(AppRequest request) const {
         if (request.is<AppRequest::Ping>()) {
             co_return AppResponse::ok();
         }

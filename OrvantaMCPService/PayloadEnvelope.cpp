@@ -14,6 +14,14 @@ Expected<void, ServiceRemoteError> encodePayload(const M& message, platform::Ser
     return {};
 }
 
+Expected<void, ServiceRemoteError> encodePayload(const AppAnswer& answer, platform::ServiceDictionary& into) {
+    if (const auto* written = std::get_if<std::shared_ptr<const std::string>>(&answer.value)) {
+        into.setData(std::string(payloadKey), **written);
+        return {};
+    }
+    return encodePayload(std::get<AppResponse>(answer.value), into);
+}
+
 template <class M>
 Expected<M, ServiceRemoteError> decodePayload(const platform::ServiceDictionary& from) {
     const std::string* bytes = from.data(payloadKey);

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "OrvantaMCPService/AppRequestHandling.h"
 #include "OrvantaMCPService/ServiceRemoteError.h"
 #include "platform/Expected.h"
 #include "platform/service/ServiceDictionary.h"
@@ -19,6 +20,9 @@ inline constexpr std::string_view payloadKey = "payload";
 // description) the dictionary is left unchanged.
 template <class M>
 [[nodiscard]] Expected<void, ServiceRemoteError> encodePayload(const M& message, platform::ServiceDictionary& into);
+// An answer written ahead goes in as it stands.
+[[nodiscard]] Expected<void, ServiceRemoteError> encodePayload(const AppAnswer& answer,
+                                                               platform::ServiceDictionary& into);
 
 // Reads an M from "payload": "XPC message is missing its payload" when there
 // is no data there, else the decoding failure's full description text.

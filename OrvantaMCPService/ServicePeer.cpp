@@ -113,8 +113,8 @@ void ServicePeer<Sent, Reply, Served, Answer>::serve(platform::ServiceMessage me
 }
 
 template void replyTo(const platform::ServiceMessage&, const ServiceResponse&);
-template void replyTo(const platform::ServiceMessage&, const AppResponse&);
+template void replyTo(const platform::ServiceMessage&, const AppAnswer&);
 template class ServicePeer<AppRequest, AppResponse, ServiceRequest, ServiceResponse>;
-template class ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppResponse>;
+template class ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppAnswer>;
 
 }  // namespace orvanta

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "OrvantaMCPService/AppRequest.h"
+#include "OrvantaMCPService/AppRequestHandling.h"
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/PendingReplies.h"
 #include "OrvantaMCPService/ServiceRequest.h"
@@ -38,7 +39,7 @@ namespace orvanta {
 // "payload", sent on the connection the message came from. Nothing is sent
 // when the sender waits for no reply, the response cannot be encoded, or the
 // connection is gone; the sender's own time-out then ends its wait.
-// For ServiceResponse and AppResponse.
+// For ServiceResponse and AppAnswer.
 template <class Response>
 void replyTo(const platform::ServiceMessage& message, const Response& response);
 
@@ -85,6 +86,6 @@ private:
 
 // The server application's end, and the companion's.
 using ServerSidePeer = ServicePeer<AppRequest, AppResponse, ServiceRequest, ServiceResponse>;
-using CompanionSidePeer = ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppResponse>;
+using CompanionSidePeer = ServicePeer<ServiceRequest, ServiceResponse, AppRequest, AppAnswer>;
 
 }  // namespace orvanta

@@ -40,7 +40,6 @@
 
 #include "OrvantaMCPHost/CompanionFixture/LineReader.h"
 #include "OrvantaMCPHost/Fixture/FixtureAppRequestHandler.h"
-#include "OrvantaMCPService/CompanionJSON.h"
 #include "OrvantaMCPService/MCPServiceClient.h"
 #include "OrvantaMCPService/ServiceConstants.h"
 #include "platform/LoopEvent.h"
@@ -186,9 +185,8 @@ int main(int argc, char** argv) {
     auto handler = std::make_shared<orvanta::FixtureAppRequestHandler>(
         std::move(*rules),
         orvanta::FixtureAppRequestHandler::Hooks{
-            [&flushTimer, &flushing](const orvanta::AppRequest& request) {
-                auto text = orvanta::encodeMessage(request);
-                std::cout << "request " << (text ? *text : request.descriptionText()) << '\n';
+            [&flushTimer, &flushing](std::string_view requestText) {
+                std::cout << "request " << requestText << '\n';
                 // Written shortly after, off the request's way: a busy companion
                 // pays one write for many requests, not one each.
                 if (!std::exchange(flushing, true)) {

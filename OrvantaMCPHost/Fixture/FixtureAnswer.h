@@ -1,6 +1,7 @@
 #pragma once
 // How a fixture answers one request: the decoded reply (or the transport
-// failure of a reply that does not decode) and how long to wait first.
+// failure of a reply that does not decode), the same reply as the payload
+// text the companion sends, and how long to wait first.
 
 #include <asio/awaitable.hpp>
 #include <asio/experimental/as_tuple.hpp>
@@ -9,6 +10,8 @@
 #include <asio/use_awaitable.hpp>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
 #include "OrvantaMCPService/AppResponse.h"
 #include "OrvantaMCPService/ServiceClientError.h"
@@ -24,7 +27,11 @@ struct FixtureAnswer {
 
     Behaviour behaviour = Behaviour::reply;
     std::chrono::milliseconds delay{0};
-    Expected<AppResponse, ServiceClientError> reply;
+    // Shared with the rules, so that an answer copies no record.
+    std::shared_ptr<const Expected<AppResponse, ServiceClientError>> reply;
+    // A reply that does not decode is sent as a failure carrying the decoding
+    // failure's sentence. Null when the reply cannot be written: none is sent.
+    std::shared_ptr<const std::string> payload;
 };
 
 // Waits before answering: `delay`, or for ever when `never` (until the wait

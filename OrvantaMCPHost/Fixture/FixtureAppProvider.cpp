@@ -16,7 +16,7 @@ asio::awaitable<Expected<AppResponse, ServiceClientError>> reply(std::shared_ptr
     if ((hangs || answer.delay.count() > 0) && !co_await waitToAnswer(hangs, answer.delay)) {
         co_return unexpected(ServiceClientError::cancelled());
     }
-    co_return std::move(answer.reply);
+    co_return *answer.reply;
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 namespace orvanta {
 
-asio::awaitable<Expected<AppResponse, ServiceError>> FixtureAppRequestHandler::handle(AppRequest request) {
+asio::awaitable<Expected<AppAnswer, ServiceError>> FixtureAppRequestHandler::handle(AppRequest request) {
+    const std::string asked = requestText(request);
     if (hooks_.onRequest) {
-        hooks_.onRequest(request);
+        hooks_.onRequest(asked);
     }
-    FixtureAnswer answer = rules_->answer(request);
+    FixtureAnswer answer = rules_->answer(asked);
     const bool answers = answer.behaviour == FixtureAnswer::Behaviour::reply;
     if (answer.behaviour == FixtureAnswer::Behaviour::disconnect && hooks_.onDisconnect) {
         hooks_.onDisconnect();
@@ -14,10 +15,16 @@ asio::awaitable<Expected<AppResponse, ServiceError>> FixtureAppRequestHandler::h
     if ((!answers || answer.delay.count() > 0) && !co_await waitToAnswer(!answers, answer.delay)) {
         co_return unexpected(ServiceError::message("The fixture stopped before answering."));
     }
-    if (!answer.reply) {
-        co_return unexpected(ServiceError::message(answer.reply.error().errorDescription()));
+    if (answer.payload) {
+        co_return AppAnswer(std::move(answer.payload));
     }
-    co_return std::move(*answer.reply);
+    // One that cannot be written goes as it is: its writing fails again and
+    // nothing is sent, so the server's own time-out ends its wait.
+    const auto& reply = *answer.reply;
+    if (!reply) {
+        co_return unexpected(ServiceError::message(reply.error().errorDescription()));
+    }
+    co_return *reply;
 }
 
 }  // namespace orvanta

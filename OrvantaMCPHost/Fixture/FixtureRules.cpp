@@ -88,21 +88,31 @@ std::string matchedText(const json& request) {
 }
 
 // A reply that does not decode is a transport failure carrying the decoding failure's description.
-Expected<AppResponse, ServiceClientError> decodedReply(const json& response) {
+std::shared_ptr<const Expected<AppResponse, ServiceClientError>> decodedReply(const json& response) {
     auto reply = decodeJSON<AppResponse>(response);
     if (!reply) {
-        return unexpected(ServiceClientError::transport(ServiceRemoteError{reply.error().descriptionText()}));
+        return std::make_shared<const Expected<AppResponse, ServiceClientError>>(
+            unexpected(ServiceClientError::transport(ServiceRemoteError{reply.error().descriptionText()})));
     }
-    return std::move(*reply);
+    return std::make_shared<const Expected<AppResponse, ServiceClientError>>(std::move(*reply));
+}
+
+// The reply's payload text; null when it cannot be written.
+std::shared_ptr<const std::string> writtenPayload(const Expected<AppResponse, ServiceClientError>& reply) {
+    auto text = reply ? encodeMessage(*reply)
+                      : encodeMessage(AppResponse::failure(ServiceError::message(reply.error().errorDescription())));
+    return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
 }
 
 }  // namespace
 
 FixtureRules::FixtureRules(std::vector<FixtureRule> rules) : rules_(std::move(rules)) {
     replies_.reserve(rules_.size());
+    payloads_.reserve(rules_.size());
     requestTexts_.reserve(rules_.size());
     for (const FixtureRule& rule : rules_) {
         replies_.push_back(decodedReply(rule.response));
+        payloads_.push_back(writtenPayload(*replies_.back()));
         requestTexts_.push_back(matchedText(rule.request));
     }
 }
@@ -141,16 +151,23 @@ Expected<FixtureRules, std::string> FixtureRules::parse(std::string_view text) {
     return FixtureRules(std::move(rules));
 }
 
-FixtureAnswer FixtureRules::answer(const AppRequest& request) const {
-    auto asked = encodeMessage(request);
-    for (std::size_t index = 0; asked && index < rules_.size(); ++index) {
-        if (requestTexts_[index] == *asked) {
-            return {rules_[index].behaviour, rules_[index].delay, replies_[index]};
+std::string requestText(const AppRequest& request) {
+    auto text = encodeMessage(request);
+    return text ? std::move(*text) : request.descriptionText();
+}
+
+FixtureAnswer FixtureRules::answer(const AppRequest& request) const { return answer(requestText(request)); }
+
+FixtureAnswer FixtureRules::answer(std::string_view requestText) const {
+    for (std::size_t index = 0; index < rules_.size(); ++index) {
+        if (!requestTexts_[index].empty() && requestTexts_[index] == requestText) {  // empty: no request equals it
+            return {rules_[index].behaviour, rules_[index].delay, replies_[index], payloads_[index]};
         }
     }
-    return {FixtureAnswer::Behaviour::reply, std::chrono::milliseconds{0},
-            AppResponse::failure(ServiceError::message("No fixture answers the request " +
-                                                        (asked ? *asked : request.descriptionText())))};
+    auto unanswered = std::make_shared<const Expected<AppResponse, ServiceClientError>>(
+        AppResponse::failure(ServiceError::message("No fixture answers the request " + std::string(requestText))));
+    auto payload = writtenPayload(*unanswered);
+    return {FixtureAnswer::Behaviour::reply, std::chrono::milliseconds{0}, std::move(unanswered), std::move(payload)};
 }
 
 }  // namespace orvanta

@@ -18,24 +18,24 @@ struct RecordDescription<ListRunsReport> {
     };
 };
 
-ListRunsReport::Run ListRunsReport::Run::make(const ServiceBuildRun& run) {
+ListRunsReport::Run ListRunsReport::Run::make(ServiceBuildRun run) {
     return Run{
-        .id = run.id,
-        .runID = run.runID,
+        .id = std::move(run.id),
+        .runID = std::move(run.runID),
         .number = run.number,
-        .appID = run.appID,
-        .appName = run.appName,
-        .workflowID = run.workflowID,
-        .workflowName = run.workflowName,
+        .appID = std::move(run.appID),
+        .appName = std::move(run.appName),
+        .workflowID = std::move(run.workflowID),
+        .workflowName = std::move(run.workflowName),
         .status = run.status,
         .startReason = run.startReason,
-        .branch = run.branch,
+        .branch = std::move(run.branch),
         .startedDate = reportText(run.startedDate),
         .finishedDate = reportText(run.finishedDate),
         .durationSeconds = run.durationSeconds,
-        .commitSHA = run.commitSHA,
-        .commitMessage = run.commitMessage,
-        .pullRequestID = run.pullRequestID,
+        .commitSHA = std::move(run.commitSHA),
+        .commitMessage = std::move(run.commitMessage),
+        .pullRequestID = std::move(run.pullRequestID),
         .isComplete = run.isComplete,
     };
 }

@@ -41,7 +41,7 @@ struct ListRunsReport {
         std::optional<std::string> pullRequestID;
         bool isComplete = false;
 
-        [[nodiscard]] static Run make(const ServiceBuildRun& run);
+        [[nodiscard]] static Run make(ServiceBuildRun run);  // by value: a run about to go gives its texts up
         friend bool operator==(const Run&, const Run&) = default;
     };
 

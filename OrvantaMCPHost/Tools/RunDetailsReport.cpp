@@ -64,20 +64,20 @@ struct RecordDescription<RunDetailsReport> {
     };
 };
 
-RunDetailsReport::Run RunDetailsReport::Run::make(const ServiceBuildRunDetails& details) {
+RunDetailsReport::Run RunDetailsReport::Run::make(ServiceBuildRunDetails details) {
     return Run{
-        ListRunsReport::Run::make(details.run),
+        ListRunsReport::Run::make(std::move(details.run)),
         reportText(details.createdDate),
-        details.sourceCommit,
-        details.destinationCommit,
-        details.gitReferenceID,
+        std::move(details.sourceCommit),
+        std::move(details.destinationCommit),
+        std::move(details.gitReferenceID),
     };
 }
 
-RunDetailsReport::Action RunDetailsReport::Action::make(const ServiceBuildAction& action) {
+RunDetailsReport::Action RunDetailsReport::Action::make(ServiceBuildAction action) {
     return Action{
-        .id = action.id,
-        .name = action.name,
+        .id = std::move(action.id),
+        .name = std::move(action.name),
         .actionType = action.actionType,
         .status = action.status,
         .startedDate = reportText(action.startedDate),
@@ -85,17 +85,18 @@ RunDetailsReport::Action RunDetailsReport::Action::make(const ServiceBuildAction
         .durationSeconds = action.durationSeconds,
         .isRequiredToPass = action.isRequiredToPass,
         .issueCounts = action.issueCounts,
-        .artifacts = action.artifacts,
-        .artifactsFailure = action.artifactsFailureMessage,
+        .artifacts = std::move(action.artifacts),
+        .artifactsFailure = std::move(action.artifactsFailureMessage),
     };
 }
 
-RunDetailsReport RunDetailsReport::make(const ServiceBuildRunDetails& details) {
-    RunDetailsReport report{Run::make(details), {}, details.actionsFailureMessage};
+RunDetailsReport RunDetailsReport::make(ServiceBuildRunDetails details) {
+    RunDetailsReport report{{}, {}, std::move(details.actionsFailureMessage)};
     report.actions.reserve(details.actions.size());
-    for (const ServiceBuildAction& action : details.actions) {
-        report.actions.push_back(Action::make(action));
+    for (ServiceBuildAction& action : details.actions) {
+        report.actions.push_back(Action::make(std::move(action)));
     }
+    report.run = Run::make(std::move(details));
     return report;
 }
 

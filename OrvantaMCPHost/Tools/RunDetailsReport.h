@@ -36,7 +36,7 @@ struct RunDetailsReport {
         std::optional<std::string> gitReferenceID;
 
         // Needs the details' own fields as well as the run's.
-        [[nodiscard]] static Run make(const ServiceBuildRunDetails& details);
+        [[nodiscard]] static Run make(ServiceBuildRunDetails details);
         friend bool operator==(const Run&, const Run&) = default;
     };
 
@@ -53,7 +53,7 @@ struct RunDetailsReport {
         std::optional<std::vector<Artifact>> artifacts;  // empty: no files; absent: not known
         std::optional<std::string> artifactsFailure;
 
-        [[nodiscard]] static Action make(const ServiceBuildAction& action);
+        [[nodiscard]] static Action make(ServiceBuildAction action);
         friend bool operator==(const Action&, const Action&) = default;
     };
 
@@ -63,7 +63,8 @@ struct RunDetailsReport {
 
     static constexpr std::string_view notTextSentence = "The build run could not be encoded as text.";
 
-    [[nodiscard]] static RunDetailsReport make(const ServiceBuildRunDetails& details);
+    // By value, as every make here: details about to go give their texts up.
+    [[nodiscard]] static RunDetailsReport make(ServiceBuildRunDetails details);
 
     // The tool's output schema, from the report's description.
     [[nodiscard]] static nlohmann::json outputSchema();

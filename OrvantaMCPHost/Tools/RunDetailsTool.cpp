@@ -28,7 +28,7 @@ asio::awaitable<ToolResult> answer(std::shared_ptr<BuildRunDetailsProviding> pro
     if (!details) {
         co_return ToolFailure::client(std::move(details).error()).result();
     }
-    co_return resultOrFailure(RunDetailsReport::make(*details).toolResult());
+    co_return resultOrFailure(RunDetailsReport::make(std::move(*details)).toolResult());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ public:
 // The companion's answer: four apps, as the endpoint benchmark's rules hold.
 class FourApps final : public AppRequestHandling {
 public:
-    asio::awaitable<Expected<AppResponse, ServiceError>> handle(AppRequest) override {
+    asio::awaitable<Expected<AppAnswer, ServiceError>> handle(AppRequest) override {
         std::vector<ServiceApp> apps;
         for (const char* name : {"Orbit", "Café Zürich", "Lumen", "Tally"}) {
             apps.push_back({std::string("A-") + name, name, std::string("com.example.") + name, std::nullopt, std::nullopt});

@@ -23,6 +23,31 @@ TEST(PayloadEnvelopeTests, ARequestIsStoredAsItsCompactJSONData) {
     EXPECT_EQ(dictionary.values().size(), 1u);
 }
 
+TEST(PayloadEnvelopeTests, AnAnswerGoesInAsItsReplyOrAsTheTextWrittenForIt) {
+    const AppResponse reply = AppResponse::failure(ServiceError::message("a/b"));
+    const auto written = std::make_shared<const std::string>(R"({"ok":{}})");
+    struct Case {
+        const char* name;
+        AppAnswer answer;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"a reply is written as every reply", reply, R"({"failure":{"_0":{"message":{"_0":"a\/b"}}}})"},
+        {"a written answer goes in as it stands", AppAnswer(written), *written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceDictionary dictionary;
+        ASSERT_TRUE(encodePayload(c.answer, dictionary).has_value());
+        ASSERT_NE(dictionary.data("payload"), nullptr);
+        EXPECT_EQ(*dictionary.data("payload"), c.payload);
+        EXPECT_EQ(dictionary.values().size(), 1u);
+    }
+    ServiceDictionary unwritable;
+    EXPECT_FALSE(encodePayload(AppAnswer(AppResponse::failure(ServiceError::message("\xff"))), unwritable).has_value());
+    EXPECT_FALSE(unwritable.contains("payload"));
+}
+
 TEST(PayloadEnvelopeTests, AFailedEncodingLeavesTheDictionaryWithoutPayload) {
     ServiceDictionary dictionary;
     auto encoded = encodePayload(ServiceRequest::echo("\xff\xfe"), dictionary);

@@ -28,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const auto answer = rules->answer(*request);
-        if (!answer.reply) {
-            require(!answer.reply.error().descriptionText().empty(), "a failed answer says why");
+        if (!*answer.reply) {
+            require(!answer.reply->error().descriptionText().empty(), "a failed answer says why");
         }
+        const auto again = rules->answer(*request).payload;
+        require(again && answer.payload ? *again == *answer.payload : again == answer.payload,
+                "a request is answered with the same text every time");
     }
     return 0;
 }

@@ -48,10 +48,10 @@ TEST(FixtureRules, AnswersWithTheFirstRuleWhoseRequestIsEqualIgnoringKeyOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         FixtureAnswer answer = rules.answer(c.request);
-        EXPECT_EQ(answer.reply, (Expected<AppResponse, ServiceClientError>(c.reply)));
+        EXPECT_EQ(*answer.reply, (Expected<AppResponse, ServiceClientError>(c.reply)));
         EXPECT_EQ(answer.delay.count(), c.delayMs);
     }
-    EXPECT_EQ(rules.answer(AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::today)).reply,
+    EXPECT_EQ(*rules.answer(AppRequest::runs("A1", std::nullopt, ServiceBuildRunDateRange::today)).reply,
               (Expected<AppResponse, ServiceClientError>(AppResponse::failure(ServiceError::message(
                   R"(No fixture answers the request {"runs":{"appID":"A1","dateRange":"today"}})")))));
 }
@@ -71,8 +71,10 @@ TEST(FixtureRules, AnUnansweredRequestIsAFailureNamingTheRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
-        EXPECT_EQ(rules.answer(c.request).reply,
-                  (Expected<AppResponse, ServiceClientError>(AppResponse::failure(ServiceError::message(c.sentence)))));
+        const FixtureAnswer answer = rules.answer(c.request);
+        const AppResponse failure = AppResponse::failure(ServiceError::message(c.sentence));
+        EXPECT_EQ(*answer.reply, (Expected<AppResponse, ServiceClientError>(failure)));
+        EXPECT_EQ(*answer.payload, *encodeMessage(failure));
     }
 }
 
@@ -89,9 +91,12 @@ TEST(FixtureRules, AReplyTheCompanionDecodingRefusesIsATransportFailure) {
         FixtureRules rules = rulesFrom({{"rules", {{{"request", {{"apps", json::object()}}}, {"response", response}}}}});
         auto expected = decodeJSON<AppResponse>(response);
         ASSERT_FALSE(expected.has_value());
-        EXPECT_EQ(rules.answer(AppRequest::apps()).reply,
-                  (Expected<AppResponse, ServiceClientError>(unexpected(
-                      ServiceClientError::transport(ServiceRemoteError{expected.error().descriptionText()})))));
+        const FixtureAnswer answer = rules.answer(AppRequest::apps());
+        const auto failure = ServiceClientError::transport(ServiceRemoteError{expected.error().descriptionText()});
+        EXPECT_EQ(*answer.reply, (Expected<AppResponse, ServiceClientError>(unexpected(failure))));
+        // The companion program sends it as a failure carrying the same sentence.
+        EXPECT_EQ(*answer.payload,
+                  *encodeMessage(AppResponse::failure(ServiceError::message(failure.errorDescription()))));
     }
 }
 
@@ -166,8 +171,12 @@ TEST(FixtureRules, EveryReplyOfTheSampleDecodes) {
         // Written exactly as the request encodes, or no request would reach it.
         EXPECT_EQ(rule.request, json(*encodeJSON(*request)));
         auto answer = rules->answer(*request);
-        ASSERT_TRUE(answer.reply.has_value()) << answer.reply.error().errorDescription();
-        EXPECT_EQ(decodeJSON<AppResponse>(rule.response), (Expected<AppResponse, CodingError>(*answer.reply)));
+        ASSERT_TRUE(answer.reply->has_value()) << answer.reply->error().errorDescription();
+        EXPECT_EQ(decodeJSON<AppResponse>(rule.response), (Expected<AppResponse, CodingError>(**answer.reply)));
+        // The companion sends what the reply's own writing gives, written once.
+        ASSERT_NE(answer.payload, nullptr);
+        EXPECT_EQ(*answer.payload, *encodeMessage(**answer.reply));
+        EXPECT_EQ(rules->answer(*request).payload, answer.payload);
     }
 }
 

@@ -64,12 +64,16 @@ public:
                         platform::Clock::Duration delay = {})
         : answer(std::move(answerWith)), clock_(std::move(clock)), delay_(delay) {}
 
-    asio::awaitable<Expected<AppResponse, ServiceError>> handle(AppRequest request) override {
+    asio::awaitable<Expected<AppAnswer, ServiceError>> handle(AppRequest request) override {
         requests.push_back(request);
         if (clock_) {
             co_await clock_->sleep(delay_);
         }
-        co_return answer(request);
+        auto answered = answer(request);
+        if (!answered) {
+            co_return unexpected(std::move(answered).error());
+        }
+        co_return std::move(*answered);
     }
 
     std::vector<AppRequest> requests;
