@@ -59,14 +59,9 @@ bool Decoder::readNumber(double& out) {
     if (!reader_.readNumber(literal)) {
         return false;
     }
-    std::uint64_t large = 0;
-    const auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), large);
-    if (const auto whole = platform::exactIntegerLiteral(literal)) {
-        out = static_cast<double>(*whole);  // "-0.0" is a whole 0, as a parsed document holds it
-    } else if (error == std::errc() && end == literal.data() + literal.size()) {
-        out = static_cast<double>(large);
-    } else {
-        out = platform::literalDouble(literal);
+    out = platform::literalDouble(literal);
+    if (out == 0 && platform::exactIntegerLiteral(literal)) {
+        out = 0;  // "-0.0" is a whole 0, as a parsed document holds it
     }
     return true;
 }

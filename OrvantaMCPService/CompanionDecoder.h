@@ -154,6 +154,9 @@ private:
         reader_.enterArray();
         out.clear();
         while (reader_.nextElement()) {
+            if (out.empty()) {
+                out.reserve(4);  // lists are mostly short: no growing one by one
+            }
             if (!read(out.emplace_back())) {
                 if (reader_.failed()) {
                     return false;
@@ -195,7 +198,7 @@ private:
         std::string_view key;
         reader_.enterObject();
         while (reader_.nextMember(key)) {
-            std::size_t index = expected < count && keys[expected] == key ? expected : indexOf(keys, key);
+            const std::size_t index = indexOf(keys, key, expected);
             if (index == count) {
                 reader_.skipValue();
                 continue;
@@ -204,9 +207,8 @@ private:
             [[maybe_unused]] const bool again = seen[index];
             seen.set(index);
             errors[index].reset();
-            bool read = true;
-            ((index == I ? read = readMember(out.*(std::get<I>(RecordDescription<T>::fields).member), again) : false),
-             ...);
+            const bool read =
+                ((index == I && readMember(out.*(std::get<I>(RecordDescription<T>::fields).member), again)) || ...);
             if (!read) {
                 if (reader_.failed()) {
                     return false;
@@ -240,14 +242,13 @@ private:
         std::string_view key;
         reader_.enterObject();
         while (reader_.nextMember(key)) {
-            const std::size_t index = indexOf(names, key);
+            const std::size_t index = indexOf(names, key, 0);
             if (index == names.size() || (seen.set(index), seen.count() > 1)) {
                 reader_.skipValue();  // not a case, or one too many: the count fails anyway
                 continue;
             }
             caseError.reset();
-            bool read = true;
-            ((index == I ? read = this->read(out.value.template emplace<I>()) : false), ...);
+            const bool read = ((index == I && this->read(out.value.template emplace<I>())) || ...);
             if (!read) {
                 if (reader_.failed()) {
                     return false;
@@ -269,13 +270,16 @@ private:
         return true;
     }
 
+    // The index of `key`, or N, looked for first at `from`, where it most likely is.
     template <std::size_t N>
-    static std::size_t indexOf(const std::array<std::string_view, N>& keys, std::string_view key) {
-        std::size_t index = 0;
-        while (index < N && keys[index] != key) {
-            ++index;
+    static std::size_t indexOf(const std::array<std::string_view, N>& keys, std::string_view key, std::size_t from) {
+        for (std::size_t step = 0; step < N; ++step) {
+            const std::size_t index = from + step < N ? from + step : from + step - N;  // from <= N
+            if (keys[index] == key) {
+                return index;
+            }
         }
-        return index;
+        return N;
     }
 
     platform::JSONReader& reader_;

@@ -51,10 +51,9 @@ Expected<T, CodingError> decodeJSON(const nlohmann::json& json) {
 }
 
 template <class T>
-Expected<T, CodingError> decodeMessage(std::string_view text) {
+Expected<void, CodingError> decodeMessage(std::string_view text, T& value) {
     platform::JSONReader reader(text);
     companion::Decoder decoder(reader);
-    T value{};
     const bool read = decoder.read(value);
     if (!reader.finish()) {
         return unexpected(CodingError{CodingError::Kind::dataCorrupted, {},
@@ -63,14 +62,24 @@ Expected<T, CodingError> decodeMessage(std::string_view text) {
     if (!read) {
         return unexpected(decoder.takeError());
     }
-    return value;
+    return {};
+}
+
+template <class T>
+Expected<T, CodingError> decodeMessage(std::string_view text) {
+    Expected<T, CodingError> result{T{}};  // decoded where it is returned, never moved
+    if (auto read = decodeMessage(text, *result); !read) {
+        result = unexpected(std::move(read).error());
+    }
+    return result;
 }
 
 #define ORVANTA_COMPANION_JSON(T)                                                              \
     template Expected<nlohmann::ordered_json, CodingError> encodeJSON<T>(const T&);           \
     template Expected<T, CodingError> decodeJSON<T>(const nlohmann::json&);                   \
     template Expected<std::string, CodingError> encodeMessage<T>(const T&);                   \
-    template Expected<T, CodingError> decodeMessage<T>(std::string_view);
+    template Expected<T, CodingError> decodeMessage<T>(std::string_view);                     \
+    template Expected<void, CodingError> decodeMessage<T>(std::string_view, T&);
 
 ORVANTA_COMPANION_JSON(AppRequest)
 ORVANTA_COMPANION_JSON(AppResponse)

@@ -24,15 +24,13 @@ Expected<void, ServiceRemoteError> encodePayload(const AppAnswer& answer, platfo
 
 template <class M>
 Expected<M, ServiceRemoteError> decodePayload(const platform::ServiceDictionary& from) {
-    const std::string* bytes = from.data(payloadKey);
-    if (bytes == nullptr) {
-        return unexpected(ServiceRemoteError{"XPC message is missing its payload"});
+    Expected<M, ServiceRemoteError> result{M{}};  // decoded where it is returned, never moved
+    if (const std::string* bytes = from.data(payloadKey); bytes == nullptr) {
+        result = unexpected(ServiceRemoteError{"XPC message is missing its payload"});
+    } else if (auto read = decodeMessage(*bytes, *result); !read) {
+        result = unexpected(ServiceRemoteError{read.error().descriptionText()});
     }
-    auto message = decodeMessage<M>(*bytes);
-    if (!message) {
-        return unexpected(ServiceRemoteError{message.error().descriptionText()});
-    }
-    return std::move(*message);
+    return result;
 }
 
 #define ORVANTA_PAYLOAD(M)                                                                          \

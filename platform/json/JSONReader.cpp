@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -71,6 +72,9 @@ bool JSONReader::fail() {
 }
 
 void JSONReader::skipBlanks() {
+    if (at_ < text_.size() && text_[at_] > ' ') {
+        return;  // compact text: no blank to skip
+    }
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
         ++at_;
@@ -193,10 +197,7 @@ bool JSONReader::escape(std::string& into) {
         return fail();
     }
     const char letter = text_[at_++];
-    switch (letter) {
-        case '"':
-        case '\\':
-        case '/': into += letter; return true;
+    switch (letter) {  // the quote, backslash and slash are kept by scanString
         case 'b': into += '\b'; return true;
         case 'f': into += '\f'; return true;
         case 'n': into += '\n'; return true;
@@ -233,6 +234,7 @@ bool JSONReader::scanString(std::string* into) {
     if (into != nullptr) {
         into->clear();
     }
+    const std::size_t stringStart = at_;
     std::size_t start = at_;  // where the bytes kept as they are begin
     for (;;) {
         at_ += plainbytes::plainPrefixLength(text_.substr(at_));
@@ -249,7 +251,7 @@ bool JSONReader::scanString(std::string* into) {
             continue;
         }
         if (into != nullptr) {
-            into->append(text_.substr(start, at_ - start));
+            into->append(text_.data() + start, at_ - start);
         }
         if (byte == '"') {
             ++at_;
@@ -257,6 +259,17 @@ bool JSONReader::scanString(std::string* into) {
         }
         if (byte != '\\') {
             return fail();  // a control
+        }
+        if (into != nullptr && start == stringStart) {
+            // Room for the rest up to the next quote, so the pieces between
+            // escapes are appended without growing the string again and again.
+            into->reserve(std::min(text_.find('"', at_), text_.size()) - start);
+        }
+        const char escaped = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
+        if (escaped == '/' || escaped == '"' || escaped == '\\') {
+            at_ += 2;
+            start = at_ - 1;  // the byte stands for itself: the next piece starts with it
+            continue;
         }
         std::string unused;  // made only for an escape in a string nobody keeps
         if (!escape(into != nullptr ? *into : unused)) {
@@ -286,7 +299,14 @@ bool JSONReader::another(char close) {
         ++at_;
         return false;
     }
-    return first || consume(',');
+    if (first) {
+        return true;
+    }
+    if (text_[at_] != ',') {  // blanks are already skipped
+        return fail();
+    }
+    ++at_;
+    return true;
 }
 
 bool JSONReader::nextMember(std::string_view& key) {
@@ -301,6 +321,10 @@ bool JSONReader::nextMember(std::string_view& key) {
         if (end < text_.size() && text_[end] == '"') {
             key = text_.substr(start, end - start);
             at_ = end + 1;
+            if (at_ < text_.size() && text_[at_] == ':') {
+                ++at_;  // compact text: the colon right after the key
+                return true;
+            }
             return consume(':');
         }
     }
