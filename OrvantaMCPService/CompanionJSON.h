@@ -46,7 +46,7 @@ template <class T>
 // Parses the wire text (malformed text is a dataCorrupted failure) and decodes
 // it. Whole numbers are judged on the literal, not on the double it rounds to:
 // "42.0" and "4.2e1" read as 42, "12345678901234567.5" and
-// "-9223372036854775809" fail. The second form decodes into `value` where the caller keeps it.
+// "-9223372036854775809" fail. The second form decodes into a fresh `value` where the caller keeps it.
 template <class T>
 [[nodiscard]] Expected<T, CodingError> decodeMessage(std::string_view text);
 template <class T>

@@ -268,6 +268,8 @@ TEST(CompanionRecordJSON, DoublesFromText) {
         {"7.573824e8", 757382400.0},
         {"-0.5", -0.5},
         {"-0.0", 0.0},
+        {"-0e5", 0.0},
+        {"-1e-400", -0.0},  // not a whole 0: the sign stays, as a parsed document holds it
         {"9007199254740993", 9007199254740992.0},
         {"9007199254740993.0", 9007199254740992.0},
         {"12345678901234567.5", 12345678901234568.0},
@@ -288,6 +290,7 @@ TEST(CompanionRecordJSON, DoublesFromText) {
             ASSERT_TRUE(decoded.has_value()) << decoded.error().descriptionText();
             EXPECT_EQ(decoded->startedDate, date(*testCase.expected));
             EXPECT_EQ(decoded->durationSeconds, *testCase.expected);
+            EXPECT_EQ(std::signbit(*decoded->durationSeconds), std::signbit(*testCase.expected));
         } else {
             ASSERT_FALSE(decoded.has_value());
             EXPECT_EQ(decoded.error().kind, Kind::dataCorrupted);

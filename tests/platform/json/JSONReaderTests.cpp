@@ -23,6 +23,16 @@ bool readsWhole(std::string_view text) {
     return reader.finish();
 }
 
+// The string `literal`, as an object's key, reads as `expected`.
+void expectKey(const std::string& literal, std::string_view expected) {
+    const std::string member = "{" + literal + ":1}";
+    JSONReader object(member);
+    std::string_view key;
+    EXPECT_TRUE(object.enterObject());
+    EXPECT_TRUE(object.nextMember(key));
+    EXPECT_EQ(key, expected);
+}
+
 TEST(JSONReader, AcceptsWhatTheParserAccepts) {
     const std::string longInteger(400, '7');
     for (const std::string& text : std::vector<std::string>{
@@ -30,11 +40,13 @@ TEST(JSONReader, AcceptsWhatTheParserAccepts) {
              R"({"a":[1,-2,3.5,"x\/y\u00e9",true,false,null,{},[]],"b":{"c":{"d":[[]]}}})", " \t\r\n7 ",
              "\xEF\xBB\xBF{}", R"("\ud83d\ude00 \u0000 \"\\\b\f\n\r\t")", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x7f\"",
              "-0", "0.5e-3", "1E+2", "1e-400", "-0.0", "18446744073709551616", R"({"\u0061":1,"a":2})",
+             R"( { "a" : 1 , "b" : [ 1 , 2 ] } )", R"("\/")", R"("\/\/\"\\")", R"("a\/")",
              // malformed
              "", " ", "\xEF\xBB", "{", "[1,]", "[,1]", "{,}", R"({"a":1,})", R"({"a" 1})", R"({a:1})", "01", "-",
              "1.", ".5", "1e", "+1", "1e400", "-1e400", longInteger, "tru", "nulll", "[1] x", "[1]]", "{}{}",
              "\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"a\tb\"",
              "\"\\ud800\"", "\"\\udc00\"", "\"\\ud800\\u0041\"", "\"\\u12g4\"", "\"\\x\"", "\"abc", "\xc3\xa9",
+             "[1 2]", R"({"a":1 "b":2})", R"({"a":1;"b":2})", R"("\/)", R"("\)", R"("a\/b\")",
              std::string("\"a\0b\"", 5), std::string("[1] \0x", 6), std::string("[1,\0]", 5)}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(readsWhole(text), json::accept(text));
@@ -84,19 +96,29 @@ TEST(JSONReader, ReadsBackTheStringsTheWriterWrites) {
             EXPECT_TRUE(reader.readString(read));
             EXPECT_TRUE(reader.finish());
             EXPECT_EQ(read, utf8 ? text : json::parse(literal).get<std::string>());
-
-            const std::string member = "{" + literal + ":1}";
-            JSONReader object(member);
-            std::string_view key;
-            EXPECT_TRUE(object.enterObject());
-            EXPECT_TRUE(object.nextMember(key));
-            EXPECT_EQ(key, read);
+            expectKey(literal, read);
         }
         // Unescaped between quotes, controls, a lone quote or backslash and
         // broken UTF-8 are refused where nlohmann refuses them, in a value and in a key.
         const std::string raw = "\"" + text + "\"";
         EXPECT_EQ(readsWhole(raw), json::accept(raw));
         EXPECT_EQ(readsWhole("{" + raw + ":1}"), json::accept("{" + raw + ":1}"));
+    }
+}
+
+// An escaped quote, backslash or slash is kept from the text as the first
+// byte of the next piece, wherever it stands and however many follow.
+TEST(JSONReader, ReadsEscapesThatStandForThemselves) {
+    for (const std::string literal :
+         {R"("\/")", R"("\/\/")", R"("\"a\\")", R"("a\/b")", R"("\\\/\"")", R"("x\/\n\u00e9\/")",
+          R"("https:\/\/download.example.com\/artifacts\/S1\/build-logs.zip?sig=abc%2Fdef\/")"}) {
+        SCOPED_TRACE(literal);
+        JSONReader reader(literal);
+        std::string read = "left over";
+        EXPECT_TRUE(reader.readString(read));
+        EXPECT_TRUE(reader.finish());
+        EXPECT_EQ(read, json::parse(literal).get<std::string>());
+        expectKey(literal, read);
     }
 }
 
