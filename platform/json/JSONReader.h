@@ -53,6 +53,8 @@ public:
     // Whether the whole text was well-formed and only blanks follow what was read.
     [[nodiscard]] bool finish();
     [[nodiscard]] bool failed() const { return failed_; }
+    // The text not read yet: after finish, what follows a zero byte.
+    [[nodiscard]] std::string_view rest() const { return text_.substr(at_); }
 
 private:
     bool fail();

@@ -1,5 +1,6 @@
 #include "platform/json/JSONText.h"
 
+#include "platform/json/JSONReader.h"
 #include "platform/json/PlainBytes.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace orvanta::platform {
 
@@ -121,8 +124,7 @@ bool appendEscaped(std::string& out, std::string_view text) {
 bool isASCIIBlock(const char* bytes) { return (plainbytes::load(bytes) & plainbytes::topBits) == 0; }
 
 // Whether the text's brackets, outside strings, ever nest deeper than
-// `maxDepth`. One cheap pass before the parser builds anything; on malformed
-// text it may count more than the parser would reach, never less.
+// `maxDepth`, counted without reading the text as JSON.
 bool nestsDeeperThan(std::string_view text, int maxDepth) {
     int depth = 0;
     bool inString = false;
@@ -147,6 +149,63 @@ bool nestsDeeperThan(std::string_view text, int maxDepth) {
         }
     }
     return false;
+}
+
+// The number a valid literal denotes, typed as nlohmann types it: a whole
+// literal (no fraction, no exponent) is unsigned, or signed when negative,
+// while it fits 64 bits ("-0" is a signed 0); anything else is a double.
+json numberValue(std::string_view literal) {
+    if (literal.find_first_of(".eE") == std::string_view::npos) {
+        const char* const end = literal.data() + literal.size();
+        if (literal.front() != '-') {
+            std::uint64_t value = 0;
+            if (std::from_chars(literal.data(), end, value).ec == std::errc()) {
+                return value;
+            }
+        } else if (std::int64_t value = 0; std::from_chars(literal.data(), end, value).ec == std::errc()) {
+            return value;
+        }
+    }
+    return literalDouble(literal);
+}
+
+// The null, boolean, number or string the reader is at; null when the text
+// there is malformed, which leaves the reader failed.
+json readScalar(JSONReader& reader, JSONReader::Kind kind) {
+    switch (kind) {
+        case JSONReader::Kind::boolean: {
+            bool value = false;
+            reader.readBoolean(value);
+            return value;
+        }
+        case JSONReader::Kind::number: {
+            std::string_view literal;
+            return reader.readNumber(literal) ? numberValue(literal) : json();
+        }
+        case JSONReader::Kind::string: {
+            std::string value;
+            return reader.readString(value) ? json(std::move(value)) : json();
+        }
+        default: reader.readNull(); return nullptr;
+    }
+}
+
+// Where the next member or element of the innermost open container goes,
+// after closing the containers that end there; null once the outermost one
+// has closed or the text is malformed. A repeated key's last value wins.
+json* nextSlot(JSONReader& reader, std::vector<json*>& open) {
+    while (!open.empty()) {
+        json& container = *open.back();
+        std::string_view key;
+        if (container.is_object() ? reader.nextMember(key) : reader.nextElement()) {
+            return container.is_object() ? &container[std::string(key)] : &container.emplace_back();
+        }
+        if (reader.failed()) {
+            return nullptr;
+        }
+        open.pop_back();
+    }
+    return nullptr;
 }
 
 template <class Integer>
@@ -256,14 +315,34 @@ bool isUTF8(std::string_view text) {
 }
 
 std::optional<json> parseJSON(std::string_view text, int maxDepth) {
-    if (nestsDeeperThan(text, maxDepth)) {
+    JSONReader reader(text);
+    json root;
+    std::vector<json*> open;  // the containers being filled, innermost last
+    json* slot = &root;        // where the next value goes
+    do {
+        const JSONReader::Kind kind = reader.peek();
+        if (kind == JSONReader::Kind::invalid) {
+            return std::nullopt;
+        }
+        if (kind == JSONReader::Kind::object || kind == JSONReader::Kind::array) {
+            if (std::cmp_greater_equal(open.size(), maxDepth)) {
+                return std::nullopt;
+            }
+            const bool object = kind == JSONReader::Kind::object;
+            *slot = object ? json::object() : json::array();
+            (void)(object ? reader.enterObject() : reader.enterArray());
+            open.push_back(slot);
+        } else {
+            *slot = readScalar(reader, kind);
+        }
+        slot = nextSlot(reader, open);
+    } while (slot != nullptr);
+    // Text after a zero byte is not read, but deep brackets there are
+    // refused all the same, as they always were.
+    if (!reader.finish() || nestsDeeperThan(reader.rest(), maxDepth)) {
         return std::nullopt;
     }
-    json value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-        return std::nullopt;
-    }
-    return value;
+    return root;
 }
 
 std::string writeJSON(const json& value) {

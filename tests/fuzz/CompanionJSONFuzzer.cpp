@@ -2,11 +2,15 @@
 // decodes must encode, and its wire text must decode to the same value; text
 // is refused as malformed exactly when nlohmann's parser refuses it. The same
 // bytes taken as one string are written as nlohmann writes them and read back.
+// The same bytes parsed as JSON give nlohmann's value, node by node with its
+// types, or nothing exactly when nlohmann refuses them or they nest too deep.
 //
 // Input: one byte choosing the type, then the wire text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -17,6 +21,7 @@
 #include "OrvantaMCPService/DescriptionText.h"
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
+#include "tests/support/SameJSONTree.h"
 
 namespace {
 
@@ -74,6 +79,31 @@ void writeAsString(std::string_view bytes) {
     }
 }
 
+// How deep containers nest in `value`.
+int depthOf(const nlohmann::json& value) {
+    if (!value.is_structured()) {
+        return 0;  // nlohmann iterates a scalar as a range of itself
+    }
+    int deepest = 0;
+    for (const auto& element : value) {
+        deepest = std::max(deepest, depthOf(element));
+    }
+    return deepest + 1;
+}
+
+void parseAsNlohmann(std::string_view text) {
+    using orvanta::testing_support::sameJSONTree;
+    const nlohmann::json expected = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    const auto unbounded = platform::parseJSON(text, std::numeric_limits<int>::max());
+    require(unbounded.has_value() != expected.is_discarded(), "the parser accepts exactly what nlohmann accepts");
+    require(!unbounded || sameJSONTree(*unbounded, expected), "a parsed tree is nlohmann's, type for type");
+    const auto bounded = platform::parseJSON(text);
+    require(!bounded || sameJSONTree(*bounded, expected), "a parsed tree is nlohmann's, type for type");
+    require(bounded.has_value() == (unbounded && depthOf(expected) <= platform::maxJSONDepth) ||
+                (!bounded && text.find('\0') != std::string_view::npos),
+            "only what nests too deep, or deep brackets after a zero byte, is refused for its depth");
+}
+
 template <class... T>
 struct TypeList {};
 
@@ -100,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t type = input.takeByte();
     decodeAsType(type, input.rest(), CompanionTypes{});
     writeAsString(input.rest());
+    parseAsNlohmann(input.rest());
     return 0;
 }

@@ -1,4 +1,5 @@
-// The JSON text writers' settings and the ASCII text rules.
+// The JSON parser (nlohmann's values, types and acceptance), the JSON text
+// writers' settings and the ASCII text rules.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "TrickyStrings.h"
 #include "platform/json/ASCIIText.h"
 #include "platform/json/JSONText.h"
+#include "tests/support/SameJSONTree.h"
 
 namespace orvanta::platform {
 namespace {
@@ -100,10 +102,63 @@ TEST(JSONText, NumbersAsTheTreeWriterWritesThem) {
     EXPECT_EQ(whole, "675");
 }
 
+TEST(JSONText, ParsesAsNlohmannParses) {
+    const std::string longInteger(400, '7');
+    for (const std::string& text : std::vector<std::string>{
+             // numbers and their types
+             "0", "-0", "7", "-7", "18446744073709551615", "18446744073709551616", "-9223372036854775808",
+             "-9223372036854775809", "9223372036854775808", "0.0", "-0.0", "1.5", "1e2", "1E+2", "-1e-2", "1e-400",
+             "123456789012345678901234567890", "0.1", "2.2250738585072011e-308", "[1,-1,1.0,-1.0,1e0]", "1e400",
+             "-1e400", longInteger, "01", "-", "1.", ".5", "1e", "+1",
+             // strings, with escapes, and text that is not UTF-8
+             R"("")", R"("\ud83d\ude00 \u0000 \"\\\/\b\f\n\r\t")", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"",
+             "\"\xff\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xe2\x82\"", "\"a\tb\"", R"("\ud800")", R"("\udc00")",
+             R"("\u12g4")", "\"abc",
+             // containers, repeated keys (the last wins) and key order
+             "{}", "[]", " [ ] ", R"({"b":1,"a":2,"c":{"z":[],"y":{}}})", R"({"a":1,"a":"two"})",
+             R"({"a":{"x":1},"a":[2]})", R"({"a":[1,{"b":null}],"a":null})", R"({"\u0061":1,"a":2})",
+             R"([[[]],[{}],{"":[true,false,null]}])", "[1,]", "[,1]", "{,}", R"({"a":1,})", R"({"a" 1})",
+             R"({a:1})", "{", "[1", R"({"a":)", "[1]]", "{}{}", "[1] x", "tru", "nulll",
+             // blanks, the byte order mark and the zero byte that ends the text
+             "", " ", " \t\r\n7 ", "\xEF\xBB\xBF{}", "\xEF\xBB", "\xEF\xBB\xBF", " \xEF\xBB\xBF{}",
+             std::string("[1] \0x", 6), std::string("[1,\0]", 5), std::string("\0", 1), std::string("\"a\0b\"", 5)}) {
+        SCOPED_TRACE(text);
+        const json expected = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        const auto parsed = parseJSON(text);
+        ASSERT_EQ(parsed.has_value(), !expected.is_discarded());
+        if (parsed) {
+            EXPECT_TRUE(testing_support::sameJSONTree(*parsed, expected)) << parsed->dump() << " vs " << expected.dump();
+        }
+    }
+}
+
+TEST(JSONText, TreesAreComparedNodeByNode) {
+    using testing_support::sameJSONTree;
+    EXPECT_TRUE(sameJSONTree(json::parse(R"({"a":[1,-1,1.5,"x"]})"), json::parse(R"({"a":[1,-1,1.5,"x"]})")));
+    EXPECT_FALSE(sameJSONTree(json::parse("[1]"), json::parse("[1.0]")));
+    EXPECT_FALSE(sameJSONTree(json::parse("[0]"), json::parse("[-0]")));
+    EXPECT_FALSE(sameJSONTree(json::parse(R"({"a":1})"), json::parse(R"({"b":1})")));
+    EXPECT_FALSE(sameJSONTree(json::parse("[[]]"), json::parse("[{}]")));
+}
+
 TEST(JSONText, DepthIsBounded) {
-    EXPECT_TRUE(parseJSON(std::string(3, '[') + std::string(3, ']'), 3).has_value());
-    EXPECT_FALSE(parseJSON(std::string(4, '[') + std::string(4, ']'), 3).has_value());
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    };
+    EXPECT_TRUE(parseJSON(nested(3), 3).has_value());
+    EXPECT_FALSE(parseJSON(nested(4), 3).has_value());
+    EXPECT_TRUE(parseJSON(R"([{"a":[1]},[]])", 3).has_value());
+    EXPECT_FALSE(parseJSON(R"([{"a":[{}]}])", 3).has_value());
+    EXPECT_TRUE(parseJSON(R"(["[[[["])", 1).has_value());
+    EXPECT_TRUE(parseJSON("7", 0).has_value());
+    EXPECT_FALSE(parseJSON("[]", 0).has_value());
+    EXPECT_TRUE(parseJSON(nested(maxJSONDepth)).has_value());
+    EXPECT_FALSE(parseJSON(nested(maxJSONDepth + 1)).has_value());
+    EXPECT_FALSE(parseJSON(nested(100000)).has_value());
     EXPECT_FALSE(parseJSON("{").has_value());
+    // What follows a zero byte is not read, but deep brackets there are refused too.
+    EXPECT_TRUE(parseJSON(std::string("[]\0[[", 5), 2).has_value());
+    EXPECT_FALSE(parseJSON(std::string("[]\0[[[", 6), 2).has_value());
 }
 
 TEST(ASCIIText, CaseAndBlanks) {
