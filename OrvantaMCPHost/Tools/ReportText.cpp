@@ -1,0 +1,46 @@
+#include "OrvantaMCPHost/Tools/ReportText.h"
+
+#include "platform/json/JSONText.h"
+
+namespace orvanta {
+
+void ReportText::appendPlain(std::string_view piece) {
+    text += piece;
+    quoted += piece;
+}
+
+void ReportText::appendNumber(double number) {
+    const std::size_t start = text.size();
+    platform::appendJSONNumber(text, number);
+    quoted.append(text, start);
+}
+
+void ReportText::appendKey(std::string_view key, bool first) {
+    // Keys are plain identifiers: only the quotes around them need escaping.
+    text += first ? std::string_view("\"") : std::string_view(",\"");
+    text += key;
+    text += std::string_view("\":");
+    quoted += first ? std::string_view("\\\"") : std::string_view(",\\\"");
+    quoted += key;
+    quoted += std::string_view("\\\":");
+}
+
+bool ReportText::appendString(std::string_view value) {
+    const std::size_t start = text.size();
+    if (!platform::appendJSONString(text, value)) {
+        return false;
+    }
+    // The written value's inside, escaped again between escaped quotes. The
+    // quotes appendJSONString puts around it become those: a backslash goes
+    // before the first, and the last is moved one place on to make room.
+    const std::string_view inside = std::string_view(text).substr(start + 1, text.size() - start - 2);
+    quoted += '\\';
+    platform::appendJSONString(quoted, inside);
+    quoted.back() = '\\';
+    quoted += '"';
+    return true;
+}
+
+void ReportText::finish() { quoted += '"'; }
+
+}  // namespace orvanta

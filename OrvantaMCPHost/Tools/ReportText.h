@@ -1,0 +1,32 @@
+#pragma once
+// A report's JSON text and the same text as a JSON string, written together:
+// a tool answer carries both, and escaping the finished text a second time
+// cost more than writing it. Structural tokens go to both (the copy's
+// pre-escaped), each string value is escaped for the text and that result
+// escaped again for the copy, so only the string values are scanned twice.
+
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+struct ReportText {
+    std::string text;
+    // `text` as a JSON string, quotes included: what appendJSONString writes of it.
+    std::string quoted = "\"";
+
+    // Appends a piece that is the same in both: punctuation, numbers, true and false.
+    void appendPlain(std::string_view piece);
+    // Appends a finite number as appendJSONNumber writes it.
+    void appendNumber(double number);
+    // Appends `"key":`, after a comma unless it is the first.
+    void appendKey(std::string_view key, bool first);
+    // Appends the value as a JSON string; false when it is not UTF-8.
+    bool appendString(std::string_view value);
+    // Closes the copy's quotes once the text is whole.
+    void finish();
+
+    friend bool operator==(const ReportText&, const ReportText&) = default;
+};
+
+}  // namespace orvanta
