@@ -86,10 +86,11 @@ struct FieldWriter {
 
 template <class T, std::size_t I>
 bool writeField(const T& record, ReportText& out, bool& first) {
-    const auto& field = std::get<I>(RecordDescription<T>::fields);
+    static constexpr const auto& field = std::get<I>(RecordDescription<T>::fields);
+    static constexpr KeyPieces<field.key.size()> key(field.key);
     const auto& member = record.*(field.member);
     const auto writeMember = [&](const auto& value) {
-        out.appendKey(field.key, first);
+        out.appendKey(key, first);
         first = false;
         return write(value, out);
     };

@@ -15,25 +15,20 @@ void ReportText::appendNumber(double number) {
     quoted.append(text, start);
 }
 
-void ReportText::appendKey(std::string_view key, bool first) {
-    // Keys are plain identifiers: only the quotes around them need escaping.
-    text += first ? std::string_view("\"") : std::string_view(",\"");
-    text += key;
-    text += std::string_view("\":");
-    quoted += first ? std::string_view("\\\"") : std::string_view(",\\\"");
-    quoted += key;
-    quoted += std::string_view("\\\":");
-}
-
 bool ReportText::appendString(std::string_view value) {
     const std::size_t start = text.size();
     if (!platform::appendJSONString(text, value)) {
         return false;
     }
-    // The written value's inside, escaped again between escaped quotes. The
-    // quotes appendJSONString puts around it become those: a backslash goes
-    // before the first, and the last is moved one place on to make room.
     const std::string_view inside = std::string_view(text).substr(start + 1, text.size() - start - 2);
+    if (inside.size() == value.size()) {
+        // Nothing needed escaping once, so nothing does twice: most values.
+        quoted.append(R"(\")").append(inside).append(R"(\")");
+        return true;
+    }
+    // The inside escaped again between escaped quotes. The quotes
+    // appendJSONString puts around it become those: a backslash goes before
+    // the first, and the last is moved one place on to make room.
     quoted += '\\';
     platform::appendJSONString(quoted, inside);
     quoted.back() = '\\';

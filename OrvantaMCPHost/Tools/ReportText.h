@@ -5,10 +5,30 @@
 // pre-escaped), each string value is escaped for the text and that result
 // escaped again for the copy, so only the string values are scanned twice.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvanta {
+
+// A field's `,"key":` and its escaped form, made once at compile time. Keys
+// are plain identifiers: only their quotes need escaping.
+template <std::size_t N>
+struct KeyPieces {
+    std::array<char, N + 4> plain{};
+    std::array<char, N + 6> quoted{};
+
+    constexpr explicit KeyPieces(std::string_view key) {
+        auto to = std::ranges::copy(std::string_view(",\""), plain.begin()).out;
+        to = std::ranges::copy(key, to).out;
+        std::ranges::copy(std::string_view("\":"), to);
+        to = std::ranges::copy(std::string_view(",\\\""), quoted.begin()).out;
+        to = std::ranges::copy(key, to).out;
+        std::ranges::copy(std::string_view("\\\":"), to);
+    }
+};
 
 struct ReportText {
     std::string text;
@@ -20,7 +40,12 @@ struct ReportText {
     // Appends a finite number as appendJSONNumber writes it.
     void appendNumber(double number);
     // Appends `"key":`, after a comma unless it is the first.
-    void appendKey(std::string_view key, bool first);
+    template <std::size_t N>
+    void appendKey(const KeyPieces<N>& key, bool first) {
+        const std::size_t skipped = first ? 1 : 0;
+        text.append(key.plain.data() + skipped, key.plain.size() - skipped);
+        quoted.append(key.quoted.data() + skipped, key.quoted.size() - skipped);
+    }
     // Appends the value as a JSON string; false when it is not UTF-8.
     bool appendString(std::string_view value);
     // Closes the copy's quotes once the text is whole.

@@ -51,11 +51,13 @@ TEST(ReportText, QuotedCopyIsTheTextEscapedForEveryAwkwardValue) {
 }
 
 TEST(ReportText, WritesEachPieceToBoth) {
+    static constexpr KeyPieces<1> a("a");
+    static constexpr KeyPieces<1> b("b");
     ReportText written;
     written.appendPlain("{");
-    written.appendKey("a", true);
+    written.appendKey(a, true);
     written.appendString(R"(x"y\z/)");
-    written.appendKey("b", false);
+    written.appendKey(b, false);
     written.appendPlain("[");
     written.appendNumber(675.0);
     written.appendPlain(",");
