@@ -4,6 +4,12 @@
 
 namespace orvanta {
 
+ReportText::ReportText() {
+    constexpr std::size_t typicalReport = 2048;
+    text.reserve(typicalReport);
+    quoted.reserve(typicalReport + typicalReport / 4);
+}
+
 void ReportText::appendPlain(std::string_view piece) {
     text += piece;
     quoted += piece;

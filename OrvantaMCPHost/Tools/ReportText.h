@@ -35,6 +35,10 @@ struct ReportText {
     // `text` as a JSON string, quotes included: what appendJSONString writes of it.
     std::string quoted = "\"";
 
+    // Room for a typical report at once, rather than growing through
+    // doublings from a few bytes.
+    ReportText();
+
     // Appends a piece that is the same in both: punctuation, numbers, true and false.
     void appendPlain(std::string_view piece);
     // Appends a finite number as appendJSONNumber writes it.
