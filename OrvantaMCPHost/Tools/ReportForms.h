@@ -13,4 +13,4 @@
     nlohmann::json R::toJSON() const { return reportJSON(*this); }                                                 \
     Expected<R, std::string> R::fromJSON(const nlohmann::json& json) { return reportFromJSON<R>(json); }           \
     Expected<std::string, ServiceError> R::jsonText() const { return reportJSONText(*this, notTextSentence); }     \
-    Expected<ToolResult, ToolFailure> R::toolResult() const { return reportToolResult(jsonText()); }
+    Expected<ToolResult, ToolFailure> R::toolResult() const { return reportToolResult(*this, notTextSentence); }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "OrvantaMCPHost/Tools/ReportEncoding.h"
+#include "OrvantaMCPHost/Tools/ReportText.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
 #include "OrvantaMCPService/CompanionSchema.h"  // the companion records reports carry unchanged
 #include "OrvantaMCPService/RawValue.h"
@@ -72,25 +73,25 @@ template <class T>
 
 // Writing the report text straight from the record, as the tree form would
 // be written (keys in byte order, no tree built): the report writer's output
-// without its per-call tree, which cost more than the rest of a call.
+// without its per-call tree, which cost more than the rest of a call. The
+// text's quoted copy is written with it (ReportText.h).
 template <class T>
-[[nodiscard]] bool write(const T& value, std::string& out);
+[[nodiscard]] bool write(const T& value, ReportText& out);
 
 template <class T>
 struct FieldWriter {
     std::string_view key;
-    bool (*write)(const T& record, std::string& out, bool& first);
+    bool (*write)(const T& record, ReportText& out, bool& first);
 };
 
 template <class T, std::size_t I>
-bool writeField(const T& record, std::string& out, bool& first) {
-    const auto& field = std::get<I>(RecordDescription<T>::fields);
+bool writeField(const T& record, ReportText& out, bool& first) {
+    static constexpr const auto& field = std::get<I>(RecordDescription<T>::fields);
+    static constexpr KeyPieces<field.key.size()> key(field.key);
     const auto& member = record.*(field.member);
     const auto writeMember = [&](const auto& value) {
-        out += first ? std::string_view("\"") : std::string_view(",\"");
+        out.appendKey(key, first);
         first = false;
-        out += field.key;  // keys are plain identifiers: nothing to escape
-        out += std::string_view("\":");
         return write(value, out);
     };
     if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
@@ -112,48 +113,48 @@ constexpr auto fieldWritersByKey(std::index_sequence<I...> /*fields*/) {
 // Appends the text reportJSONText writes for encode(value), or returns false
 // where that fails: a number that is not finite or a text that is not UTF-8.
 template <class T>
-bool write(const T& value, std::string& out) {
+bool write(const T& value, ReportText& out) {
     if constexpr (ReportRecord<T>) {
         static constexpr auto writers = fieldWritersByKey<T>(std::make_index_sequence<fieldCount<T>>());
-        out += '{';
+        out.appendPlain("{");
         bool first = true;
         for (const auto& writer : writers) {
             if (!writer.write(value, out, first)) {
                 return false;
             }
         }
-        out += '}';
+        out.appendPlain("}");
         return true;
     } else if constexpr (IsVector<T>::value) {
-        out += '[';
+        out.appendPlain("[");
         for (std::size_t index = 0; index < value.size(); ++index) {
             if (index > 0) {
-                out += ',';
+                out.appendPlain(",");
             }
             if (!write(value[index], out)) {
                 return false;
             }
         }
-        out += ']';
+        out.appendPlain("]");
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return platform::appendJSONString(out, value);
+        return out.appendString(value);
     } else if constexpr (RawValueEnum<T>) {
-        return platform::appendJSONString(out, rawValue(value));
+        return out.appendString(rawValue(value));
     } else if constexpr (std::is_same_v<T, double>) {
         if (!std::isfinite(value)) {
             return false;
         }
-        platform::appendJSONNumber(out, value);
+        out.appendNumber(value);
         return true;
     } else if constexpr (std::is_same_v<T, bool>) {
-        out += value ? "true" : "false";
+        out.appendPlain(value ? "true" : "false");
         return true;
     } else {
         static_assert(std::is_same_v<T, std::int64_t>, "no report JSON form for this type");
         char digits[24];
         const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-        out.append(digits, written.ptr);
+        out.appendPlain({std::begin(digits), written.ptr});
         return true;
     }
 }
@@ -265,12 +266,24 @@ template <ReportRecord T>
 // form, failures included.
 template <ReportRecord T>
 [[nodiscard]] Expected<std::string, ServiceError> reportJSONText(const T& record, std::string_view notTextSentence) {
-    std::string text;
-    if (reportjson::write(record, text)) {
-        return text;
+    ReportText written;
+    if (reportjson::write(record, written)) {
+        return std::move(written.text);
     }
     // Only a failure builds the tree: its writer words what failed, and where.
     return reportJSONText(reportJSON(record), notTextSentence);
+}
+
+// The record's tool result, its text written together with the quoted copy
+// the answer carries.
+template <ReportRecord T>
+[[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(const T& record, std::string_view notTextSentence) {
+    ReportText written;
+    if (reportjson::write(record, written)) {
+        written.finish();
+        return ToolResult::success(std::move(written));
+    }
+    return reportToolResult(reportJSONText(record, notTextSentence));
 }
 
 // The record read back from its JSON form; fails with a sentence naming the

@@ -4,9 +4,17 @@
 
 namespace orvanta {
 
-ToolResult ToolResult::success(std::string reportText) { return ToolResult{std::move(reportText), true, false}; }
+ToolResult ToolResult::success(std::string reportText) {
+    std::string quotedText;
+    platform::mcp::appendJSONString(quotedText, reportText);
+    return ToolResult{std::move(reportText), std::move(quotedText), true, false};
+}
 
-ToolResult ToolResult::failure(std::string sentence) { return ToolResult{std::move(sentence), false, true}; }
+ToolResult ToolResult::success(ReportText report) {
+    return ToolResult{std::move(report.text), std::move(report.quoted), true, false};
+}
+
+ToolResult ToolResult::failure(std::string sentence) { return ToolResult{std::move(sentence), {}, false, true}; }
 
 std::optional<nlohmann::json> ToolResult::structuredContent() const {
     if (!isStructured) {
@@ -33,9 +41,13 @@ std::string ToolResult::toJSONText() const {
     static constexpr std::string_view errorFlag = R"(,"isError":true)";
     static constexpr std::string_view structuredKey = R"(,"structuredContent":)";
     std::string written;
-    written.reserve(head.size() + contentEnd.size() + structuredKey.size() + 2 * text.size() + 16);
+    written.reserve(head.size() + contentEnd.size() + structuredKey.size() + text.size() + quotedText.size() + 16);
     written += head;
-    platform::mcp::appendJSONString(written, text);
+    if (isStructured) {
+        written += quotedText;
+    } else {
+        platform::mcp::appendJSONString(written, text);
+    }
     written += contentEnd;
     if (isError) {
         written += errorFlag;

@@ -8,10 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "OrvantaMCPHost/Tools/ReportText.h"
+
 namespace orvanta {
 
 struct ToolResult {
     std::string text;
+    // A report's text as a JSON string, quotes included, for the content
+    // entry; written with the report. Empty for a failure, escaped when sent.
+    std::string quotedText;
     // The text is a report, sent again as the structured content; the report
     // is kept only as its text, so it is written once and never held as a tree.
     bool isStructured = false;
@@ -19,6 +24,7 @@ struct ToolResult {
 
     // `reportText` is the report as the report writer writes it.
     [[nodiscard]] static ToolResult success(std::string reportText);
+    [[nodiscard]] static ToolResult success(ReportText report);
     [[nodiscard]] static ToolResult failure(std::string sentence);
 
     // The report read back from the text; nothing for a failure.
