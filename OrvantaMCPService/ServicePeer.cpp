@@ -82,11 +82,8 @@ void ServicePeer<Sent, Reply, Served, Answer>::receive(platform::ServiceEvent ev
         serve(std::move(message));
     } else if (pending_.contains(message.replyTo())) {  // no work for a reply nobody waits for
         auto reply = decodePayload<Reply>(message.body());
-        if (reply) {
-            pending_.resolve(message.replyTo(), std::move(*reply));
-        } else {
-            pending_.resolve(message.replyTo(), unexpected(ServiceClientError::transport(std::move(reply).error())));
-        }
+        pending_.resolve(message.replyTo(), reply ? ReplyOutcome<Reply>(std::move(*reply))
+                                                  : unexpected(ServiceClientError::transport(std::move(reply).error())));
     }
 }
 
