@@ -91,15 +91,7 @@ void MCPHTTPChannelHandler::onConnectionClosed(std::error_code cause) {
 platform::mcp::TransportRequest MCPHTTPChannelHandler::makeHTTPRequest(PartialRequest request) {
     platform::mcp::TransportRequest result;
     result.method = std::move(request.head.method);
-    result.headers.reserve(request.head.headers.size());
-    for (auto& [name, value] : request.head.headers) {
-        // Moved in; a repeated name leaves its value where it was, for joining.
-        auto [entry, inserted] = result.headers.try_emplace(std::move(name), std::move(value));
-        if (!inserted) {
-            entry->second += ", ";
-            entry->second += value;
-        }
-    }
+    result.headers = platform::mcp::TransportHeaders::joining(std::move(request.head.headers));
     result.body = std::move(request.body);
     result.path = pathOfTarget(request.head.target);
     return result;

@@ -1,6 +1,7 @@
 #include "platform/mcp/TransportHeaders.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "platform/json/ASCIIText.h"
@@ -48,6 +49,26 @@ TransportHeaders::TransportHeaders(std::initializer_list<value_type> entries) {
     for (const auto& [name, value] : entries) {
         (void)try_emplace(std::string(name), value);
     }
+}
+
+TransportHeaders TransportHeaders::joining(std::vector<value_type> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const value_type& a, const value_type& b) { return nameOrder(a.first, b.first); });
+    auto kept = lines.begin();
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (kept != lines.begin() && std::prev(kept)->first == line->first) {
+            std::prev(kept)->second.append(", ").append(line->second);
+            continue;
+        }
+        if (kept != line) {
+            *kept = std::move(*line);
+        }
+        ++kept;
+    }
+    lines.erase(kept, lines.end());
+    TransportHeaders headers;
+    headers.entries_ = std::move(lines);
+    return headers;
 }
 
 std::string& TransportHeaders::operator[](std::string name) { return try_emplace(std::move(name)).first->second; }

@@ -37,6 +37,10 @@ public:
     TransportHeaders() = default;
     // As a map is filled from a list: a repeated spelling keeps its first value.
     TransportHeaders(std::initializer_list<value_type> entries);
+    // The header lines of a request as they arrived, sorted once (adding them
+    // one by one would move the vector's tail for every line a peer sends);
+    // the values of a repeated spelling are joined with ", " in their order.
+    [[nodiscard]] static TransportHeaders joining(std::vector<value_type> lines);
 
     // Adds the spelling with a value made of `args` unless it is there; `name`
     // is left as it was then, so the caller may still join the value.

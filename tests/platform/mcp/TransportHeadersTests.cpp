@@ -37,6 +37,37 @@ TEST(TransportHeadersTest, BehavesAsAMapOfSpellings) {
     EXPECT_EQ(headers, (TransportHeaders{{"accept", "b"}, {"Host", "h, h2"}, {"Accept", "a"}}));
 }
 
+// What joining must equal: the lines added one by one, a repeated spelling's
+// values joined in the order they came.
+TransportHeaders addedOneByOne(const Entries& lines) {
+    TransportHeaders headers;
+    for (const auto& [name, value] : lines) {
+        auto [entry, added] = headers.try_emplace(std::string(name), value);
+        if (!added) {
+            entry->second += ", " + value;
+        }
+    }
+    return headers;
+}
+
+TEST(TransportHeadersTest, JoiningSortsOnceAndJoinsRepeatedSpellingsInTheirOrder) {
+    Entries manyNames;  // arriving in the order that moved the most entries one by one
+    for (int index = 2000; index > 0; --index) {
+        manyNames.emplace_back("x-" + std::to_string(index), std::to_string(index));
+    }
+    const Entries cases[] = {
+        {},
+        {{"Host", "h"}},
+        {{"Accept", "a"}, {"accept", "b"}, {"Accept", "c"}, {"Host", "h"}, {"Accept", "d"}},
+        {{"b", "1"}, {"A", "2"}, {"a", "3"}, {"b", "4"}, {"B", "5"}, {"b", ""}},
+        manyNames,
+    };
+    for (const Entries& lines : cases) {
+        EXPECT_EQ(TransportHeaders::joining(lines), addedOneByOne(lines)) << lines.size() << " lines";
+    }
+    EXPECT_EQ(TransportHeaders::joining(cases[2]).at("Accept"), "a, c, d");
+}
+
 TEST(TransportHeadersTest, KeepsTheSpellingsOfANameTogetherInByteOrder) {
     const TransportHeaders headers = {{"x-b", "3"},          {"Content-Type", "t"}, {"X-A", "1"}, {"MCP-Session-Id", "s"},
                                       {"Content-Length", "l"}, {"x-a", "2"},        {"X-a", "4"}};
