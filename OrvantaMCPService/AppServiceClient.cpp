@@ -3,11 +3,14 @@
 namespace orvanta {
 
 asio::awaitable<Expected<AppResponse, ServiceClientError>> AppServiceClient::send(AppRequest request) {
-    auto connection = peers_->latestConnection();
-    if (!connection) {
-        co_return unexpected(ServiceClientError::service(ServiceError::appUnavailable("Orvanta isn't running")));
+    if (auto connection = peers_->latestConnection()) {
+        // Handed on, not awaited in a frame of ours that would move the reply
+        // once more; the caller awaits it at once, while the table holds the peer.
+        return connection->send(std::move(request));
     }
-    co_return co_await connection->send(std::move(request));
+    return []() -> asio::awaitable<Expected<AppResponse, ServiceClientError>> {
+        co_return unexpected(ServiceClientError::service(ServiceError::appUnavailable("Orvanta isn't running")));
+    }();
 }
 
 void AppServiceClient::resolve(RequestID id, ReplyOutcome<AppResponse> result) {

@@ -76,7 +76,7 @@ Expected<Value, ServiceClientError> unwrapReply(Expected<Response, ServiceClient
 
 // As above, moving the value out of the reply rather than copying it.
 template <class Value, class Response>
-Expected<Value, ServiceClientError> unwrapReply(Expected<Response, ServiceClientError> reply,
+Expected<Value, ServiceClientError> unwrapReply(Expected<Response, ServiceClientError>&& reply,
                                                 Expected<Value, ServiceError> (Response::*expect)() &&) {
     if (!reply) {
         return unexpected(std::move(reply).error());

@@ -311,36 +311,31 @@ void ServiceConnection::startWriting() {
     // Started after what is ready on the loop has run, so the messages made
     // meanwhile go out in the same write: one wake-up for the peer, not one
     // per message.
-    asio::post(executor(), [self = shared_from_this()]() {
-        asio::co_spawn(self->executor(), [self]() { return self->writeLoop(); }, asio::detached);
-    });
+    asio::post(executor(), [self = shared_from_this()]() { self->writeQueued(); });
 }
 
-asio::awaitable<void> ServiceConnection::writeLoop() {
-    auto self = shared_from_this();
-    std::vector<asio::const_buffer> buffers;
-    while (phase_ == Phase::open && !outbox_.empty()) {
-        // Everything queued so far goes in one write: the frames of one loop
-        // turn cost the peer one wake-up. Frames queued meanwhile stay put
-        // (a deque keeps its elements in place as it grows at the back).
-        buffers.clear();
-        for (std::size_t index = 0; index < outbox_.size() && index < maxFramesPerWrite; ++index) {
-            buffers.emplace_back(asio::buffer(outbox_[index]));
-        }
-        auto [error, written] = co_await asio::async_write(socket_, buffers, tuple);
-        if (phase_ != Phase::open) {
-            break;
-        }
-        if (error) {
-            end(isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
-            break;
-        }
-        for (std::size_t index = 0; index < buffers.size(); ++index) {
-            queuedBytes_ -= outbox_.front().size();
-            outbox_.pop_front();
-        }
+void ServiceConnection::writeQueued() {
+    if (phase_ != Phase::open || outbox_.empty()) {
+        writing_ = false;
+        return;
     }
-    writing_ = false;
+    // Everything queued so far goes in one write. Frames queued meanwhile
+    // stay put (a deque keeps its elements in place as it grows at the back).
+    std::vector<asio::const_buffer> buffers;
+    for (std::size_t index = 0; index < outbox_.size() && index < maxFramesPerWrite; ++index) {
+        buffers.emplace_back(asio::buffer(outbox_[index]));
+    }
+    const std::size_t frames = buffers.size();
+    asio::async_write(socket_, buffers, [self = shared_from_this(), frames](std::error_code error, std::size_t) {
+        if (self->phase_ == Phase::open && error) {
+            self->end(self->isClient_ ? ServiceConnectionError::interrupted : ServiceConnectionError::invalid);
+        }
+        for (std::size_t index = 0; index < frames && self->phase_ == Phase::open; ++index) {
+            self->queuedBytes_ -= self->outbox_.front().size();
+            self->outbox_.pop_front();
+        }
+        self->writeQueued();
+    });
 }
 
 void ServiceConnection::cancel() {

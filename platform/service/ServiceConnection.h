@@ -143,8 +143,8 @@ private:
     // budget, waking connections that wait for room when it shrinks.
     void chargeUnfinished(std::size_t bytes);
     [[nodiscard]] bool mustWaitForRoom() const;
-    asio::awaitable<void> writeLoop();
     void startWriting();
+    void writeQueued();
     bool enqueue(ServiceMessage& message, bool wantsReply, std::uint64_t id);
     void receive(ServiceFrame frame);
     void end(ServiceConnectionError error);
