@@ -189,7 +189,7 @@ private:
         constexpr std::size_t count = keys.size();
         constexpr std::bitset<count> required{((std::uint64_t{!IsOptional<FieldMember<T, I>>::value} << I) | ... | 0)};
         std::bitset<count> seen;
-        std::optional<std::array<std::optional<CodingError>, count>> errors;  // made by the first failure
+        std::optional<std::array<std::optional<CodingError>, count>> errors;  // each field's, from the first one
         std::size_t expected = 0;  // keys usually come compactly and in declaration order
         std::string_view key;
         reader_.enterObject();
@@ -219,6 +219,7 @@ private:
                 (*errors)[index].reset();
             }
         }
+        // Malformed text wins; most often nothing failed and nothing is missing.
         if (reader_.failed() || (!errors && (seen & required) == required)) {
             return !reader_.failed();
         }

@@ -61,11 +61,15 @@ public:
     // or the text is malformed. The key stays valid until the next key.
     bool enterObject();
     bool nextMember(std::string_view& key);
+    // The same for arrays: true while another element follows.
+    bool enterArray();
+    bool nextElement();
+
     // Reads the next key and its colon only when that key is `key`, written
     // compactly (the quote right after the comma, the colon right after the
     // closing quote); otherwise reads nothing, and nextMember reads the key.
     // `key` holds no byte a JSON string escapes, so it stands for itself.
-    // Inline, so that a constant key is compared in a few words.
+    // Always inlined: a constant key is then compared as a few whole words.
     [[gnu::always_inline]] bool nextMemberNamed(std::string_view key) {
         const std::size_t quote = atContainerStart_ ? at_ : at_ + 1;
         const std::size_t end = quote + key.size() + 3;  // past the quotes and the colon
@@ -81,9 +85,6 @@ public:
         at_ = end;
         return true;
     }
-    // The same for arrays: true while another element follows.
-    bool enterArray();
-    bool nextElement();
 
     // Reads past the next value, or past the rest of the object or array the
     // caller is inside.
