@@ -42,25 +42,25 @@ CodingError Decoder::takeError() {
 }
 
 bool Decoder::readNumber(std::int64_t& out) {
-    std::string_view literal;
-    if (!reader_.readNumber(literal)) {
+    platform::NumberLiteral number;
+    if (!reader_.readNumber(number)) {
         return false;
     }
-    if (const auto whole = platform::exactIntegerLiteral(literal)) {
+    if (const auto whole = platform::exactIntegerLiteral(number)) {
         out = *whole;
         return true;
     }
     return fail(CodingError::Kind::dataCorrupted,
-                "The number " + numberText(literal) + " is not a whole number that fits in 64 bits.");
+                "The number " + numberText(number.text) + " is not a whole number that fits in 64 bits.");
 }
 
 bool Decoder::readNumber(double& out) {
-    std::string_view literal;
-    if (!reader_.readNumber(literal)) {
+    platform::NumberLiteral number;
+    if (!reader_.readNumber(number)) {
         return false;
     }
-    out = platform::literalDouble(literal);
-    if (out == 0 && platform::exactIntegerLiteral(literal)) {
+    out = platform::literalDouble(number);
+    if (out == 0 && platform::exactIntegerLiteral(number)) {
         out = 0;  // "-0.0" is a whole 0, as a parsed document holds it
     }
     return true;

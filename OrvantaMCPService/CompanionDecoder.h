@@ -33,18 +33,13 @@ namespace orvanta::companion {
 
 using Kind = platform::JSONReader::Kind;
 
-// The keys of a record's fields, in declaration order, and which must be there.
+// The keys of a record's fields, in declaration order, and the type of each.
 template <Described T>
 inline constexpr auto fieldKeys = std::apply(
     [](const auto&... field) { return std::array<std::string_view, sizeof...(field)>{field.key...}; },
     RecordDescription<T>::fields);
-template <Described T>
-inline constexpr auto fieldRequired = std::apply(
-    [](const auto&... field) {
-        return std::array<bool, sizeof...(field)>{
-            !IsOptional<typename std::remove_cvref_t<decltype(field)>::MemberType>::value...};
-    },
-    RecordDescription<T>::fields);
+template <Described T, std::size_t I>
+using FieldMember = typename std::remove_cvref_t<decltype(std::get<I>(RecordDescription<T>::fields))>::MemberType;
 
 class Decoder {
 public:
@@ -192,40 +187,48 @@ private:
     bool readFields(T& out, std::index_sequence<I...>) {
         constexpr auto& keys = fieldKeys<T>;
         constexpr std::size_t count = keys.size();
-        std::array<std::optional<CodingError>, count> errors;
+        constexpr std::bitset<count> required{((std::uint64_t{!IsOptional<FieldMember<T, I>>::value} << I) | ... | 0)};
         std::bitset<count> seen;
-        std::size_t expected = 0;  // keys usually come in declaration order
+        std::optional<std::array<std::optional<CodingError>, count>> errors;  // each field's, from the first one
+        std::size_t expected = 0;  // keys usually come compactly and in declaration order
         std::string_view key;
         reader_.enterObject();
-        while (reader_.nextMember(key)) {
-            const std::size_t index = indexOf(keys, key, expected);
-            if (index == count) {
-                reader_.skipValue();
-                continue;
+        for (;;) {
+            std::size_t index = expected;
+            if (!((expected == I && reader_.nextMemberNamed(keys[I])) || ...)) {
+                if (!reader_.nextMember(key)) {
+                    break;
+                }
+                if ((index = indexOf(keys, key, expected)) == count) {
+                    reader_.skipValue();
+                    continue;
+                }
             }
             expected = index + 1;
             [[maybe_unused]] const bool again = seen[index];
             seen.set(index);
-            errors[index].reset();
             const bool read =
                 ((index == I && readMember(out.*(std::get<I>(RecordDescription<T>::fields).member), again)) || ...);
-            if (!read) {
-                if (reader_.failed()) {
-                    return false;
-                }
-                failedInside(keys[index]);
-                errors[index] = std::move(error_);
-            }
-        }
-        if (reader_.failed()) {
-            return false;
-        }
-        for (std::size_t index = 0; index < count; ++index) {
-            if (errors[index]) {
-                error_ = std::move(*errors[index]);
+            if (reader_.failed()) {
                 return false;
             }
-            if (fieldRequired<T>[index] && !seen[index]) {
+            if (!read) {
+                failedInside(keys[index]);
+                (errors ? *errors : errors.emplace())[index] = std::move(error_);
+            } else if (errors) {
+                (*errors)[index].reset();
+            }
+        }
+        // Malformed text wins; most often nothing failed and nothing is missing.
+        if (reader_.failed() || (!errors && (seen & required) == required)) {
+            return !reader_.failed();
+        }
+        for (std::size_t index = 0; index < count; ++index) {
+            if (errors && (*errors)[index]) {
+                error_ = std::move(*(*errors)[index]);
+                return false;
+            }
+            if (required[index] && !seen[index]) {
                 fail(CodingError::Kind::keyNotFound, "No value associated with key \"" + std::string(keys[index]) + "\".");
                 return failedInside(keys[index]);
             }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -99,26 +100,13 @@ bool JSONReader::literal(std::string_view word) {
     return true;
 }
 
-JSONReader::Kind JSONReader::peek() {
+JSONReader::Kind JSONReader::peekPastBlanks() {
     skipBlanks();
-    if (failed_ || at_ >= text_.size()) {
+    if (failed_ || at_ >= text_.size() || kindStartedBy[static_cast<unsigned char>(text_[at_])] == Kind::invalid) {
         fail();
         return Kind::invalid;
     }
-    switch (text_[at_]) {
-        case 'n': return Kind::null;
-        case 't':
-        case 'f': return Kind::boolean;
-        case '"': return Kind::string;
-        case '[': return Kind::array;
-        case '{': return Kind::object;
-        default: break;
-    }
-    if (text_[at_] == '-' || isDigit(text_[at_])) {
-        return Kind::number;
-    }
-    fail();
-    return Kind::invalid;
+    return kindStartedBy[static_cast<unsigned char>(text_[at_])];
 }
 
 bool JSONReader::readNull() { return literal("null"); }
@@ -129,50 +117,69 @@ bool JSONReader::readBoolean(bool& value) {
     return literal(value ? "true" : "false");
 }
 
-bool JSONReader::readNumber(std::string_view& literal) {
+bool JSONReader::readNumber(NumberLiteral& number) {
     skipBlanks();
-    const std::size_t start = at_;
-    const auto digit = [&] { return at_ < text_.size() && isDigit(text_[at_]); };
-    const auto digits = [&] {
-        if (!digit()) {
-            return false;
-        }
-        while (digit()) {
-            ++at_;
-        }
-        return true;
-    };
     if (failed_) {
         return false;
     }
-    if (at_ < text_.size() && text_[at_] == '-') {
-        ++at_;
-    }
-    if (at_ < text_.size() && text_[at_] == '0') {
-        ++at_;
-    } else if (!digits()) {
-        return fail();
-    }
-    if (at_ < text_.size() && text_[at_] == '.' && (++at_, !digits())) {
-        return fail();
-    }
-    bool exponent = false;
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-        exponent = true;
-        ++at_;
-        if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
-            ++at_;
+    const char* const end = text_.data() + text_.size();
+    const char* const start = text_.data() + at_;
+    const char* at = start;
+    std::uint64_t digits = 0;  // wraps past 19 digits, when it is no longer plain
+    // Reads a run of one digit or more into `digits`; how many.
+    const auto readDigits = [&] {
+        const char* const first = at;
+        for (; at != end && isDigit(*at); ++at) {
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
         }
-        if (!digits()) {
+        return static_cast<std::size_t>(at - first);
+    };
+    number.negative = at != end && *at == '-';
+    at += number.negative ? 1 : 0;
+    std::size_t count = 0;
+    if (at != end && *at == '0') {
+        ++at;
+        count = 1;
+    } else if ((count = readDigits()) == 0) {
+        return fail();
+    }
+    number.fractionDigits = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        if ((number.fractionDigits = readDigits()) == 0) {
             return fail();
         }
     }
-    literal = text_.substr(start, at_ - start);
+    bool exponent = false;
+    if (at != end && (*at == 'e' || *at == 'E')) {
+        exponent = true;
+        ++at;
+        if (at != end && (*at == '+' || *at == '-')) {
+            ++at;
+        }
+        if (at == end || !isDigit(*at)) {
+            return fail();
+        }
+        while (at != end && isDigit(*at)) {
+            ++at;
+        }
+    }
+    number.text = text_.substr(at_, static_cast<std::size_t>(at - start));
+    number.plain = !exponent && count + number.fractionDigits <= 19;
+    number.digits = digits;
+    at_ += number.text.size();
     // Only an exponent or some 300 digits can pass the largest double.
-    if ((exponent || literal.size() > 300) && !std::isfinite(literalDouble(literal))) {
+    if ((exponent || number.text.size() > 300) && !std::isfinite(literalDouble(number.text))) {
         return fail();
     }
     return true;
+}
+
+bool JSONReader::readNumber(std::string_view& literal) {
+    NumberLiteral number;
+    const bool read = readNumber(number);
+    literal = number.text;
+    return read;
 }
 
 bool JSONReader::readString(std::string& value) {
@@ -378,6 +385,20 @@ std::string jsonSyntaxError(std::string_view text) {
         return error.what();
     }
     return "The text could not be read as JSON.";  // the parser took it: the two readers disagree
+}
+
+double literalDouble(const NumberLiteral& number) {
+    // Both the digits and the power of ten are exact doubles, so one
+    // division rounds to nearest as the full conversion does.
+    static constexpr std::array<double, 23> powersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t exactLimit = std::uint64_t{1} << 53;
+    if (!number.plain || number.digits > exactLimit) {
+        return literalDouble(number.text);
+    }
+    const double value = static_cast<double>(number.digits) / powersOfTen[number.fractionDigits];
+    return number.negative ? -value : value;
 }
 
 double literalDouble(std::string_view literal) {

@@ -7,6 +7,19 @@
 #include <limits>
 
 namespace orvanta::platform {
+namespace {
+
+// The signed value of a magnitude and a sign, when it fits.
+std::optional<std::int64_t> wholeInt64(std::uint64_t magnitude, bool negative) {
+    constexpr auto maximum = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (magnitude > maximum + (negative ? 1 : 0)) {
+        return std::nullopt;
+    }
+    // Negating in unsigned arithmetic keeps -2^63 exact.
+    return negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+}
+
+}  // namespace
 
 std::optional<std::int64_t> exactInt64(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
@@ -101,12 +114,14 @@ std::optional<std::int64_t> exactIntegerLiteral(std::string_view literal) {
     for (std::int64_t zero = 0; zero < exponent; ++zero) {
         magnitude *= 10;
     }
-    constexpr auto maximum = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (magnitude > maximum + (negative ? 1 : 0)) {
-        return std::nullopt;
+    return wholeInt64(magnitude, negative);
+}
+
+std::optional<std::int64_t> exactIntegerLiteral(const NumberLiteral& number) {
+    if (!number.plain || number.fractionDigits != 0) {
+        return exactIntegerLiteral(number.text);
     }
-    // Negating in unsigned arithmetic keeps -2^63 exact.
-    return negative ? static_cast<std::int64_t>(~magnitude + 1) : static_cast<std::int64_t>(magnitude);
+    return wholeInt64(number.digits, number.negative);
 }
 
 }  // namespace orvanta::platform

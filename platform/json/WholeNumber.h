@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/json/JSONReader.h"
+
 namespace orvanta::platform {
 
 // The 64-bit signed integer a JSON number stands for exactly: integers as
@@ -19,5 +21,6 @@ namespace orvanta::platform {
 // "1.5", "12345678901234567.5" and "9223372036854775808" are not whole
 // numbers that fit 64 signed bits.
 [[nodiscard]] std::optional<std::int64_t> exactIntegerLiteral(std::string_view literal);
+[[nodiscard]] std::optional<std::int64_t> exactIntegerLiteral(const NumberLiteral& number);
 
 }  // namespace orvanta::platform

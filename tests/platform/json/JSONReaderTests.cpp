@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "TrickyStrings.h"
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
+#include "platform/json/WholeNumber.h"
 
 namespace orvanta::platform {
 namespace {
@@ -134,6 +137,103 @@ TEST(JSONReader, SkipsAnyDepthAndTheRestOfAContainer) {
     ASSERT_TRUE(reader.readNumber(number));
     reader.skipRestOfArray();
     EXPECT_TRUE(reader.finish());
+}
+
+// A key named in advance is taken in place only when written compactly, just
+// after the brace or comma; anything else leaves the text for nextMember.
+TEST(JSONReader, ReadsANamedKeyInPlaceOnlyWhenCompact) {
+    struct Case {
+        std::string text;  // an object whose first member is read, then the one named
+        bool inPlace;
+    };
+    const std::vector<Case> cases = {
+        {R"({"a":0,"id":7})", true},
+        {R"({"id":7})", true},
+        {R"({"a":0,"i":7})", false},
+        {R"({"a":0,"idx":7})", false},
+        {R"({"a":0,"i\u0064":7})", false},
+        {R"({"a":0, "id":7})", false},
+        {R"({"a":0,"id" :7})", false},
+        {R"({"a":0 ,"id":7})", false},
+        {R"({"a":0,"id"7})", false},
+        {R"({"a":0,"id")", false},
+        {R"({"a":0,"id"})", false},
+        {R"({"a":0})", false},
+        {R"({"a":0,)", false},
+        {R"({})", false},
+        {R"({"a":0;"id":7})", false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.text);
+        JSONReader reader(testCase.text);
+        std::string_view key;
+        std::string_view number;
+        ASSERT_TRUE(reader.enterObject());
+        if (testCase.text.starts_with(R"({"a")")) {
+            ASSERT_TRUE(reader.nextMember(key) && reader.readNumber(number));
+        }
+        const std::size_t before = reader.rest().size();
+        EXPECT_EQ(reader.nextMemberNamed("id"), testCase.inPlace);
+        if (testCase.inPlace) {
+            EXPECT_TRUE(reader.readNumber(number));
+            EXPECT_EQ(number, "7");
+        } else {
+            EXPECT_EQ(reader.rest().size(), before);  // nothing read
+            EXPECT_FALSE(reader.failed());
+        }
+        reader.skipRestOfObject();
+        EXPECT_EQ(reader.finish(), json::accept(testCase.text));
+    }
+}
+
+// A number in its plain form is read as its digits; the double and the whole
+// number made from them are those its literal gives.
+TEST(JSONReader, PlainNumbersReadAsTheirLiterals) {
+    std::mt19937_64 random(18);
+    const auto digits = [&](std::size_t most) {
+        std::string text(1 + random() % most, '0');
+        for (char& digit : text) {
+            digit = static_cast<char>('0' + random() % 10);
+        }
+        return text;
+    };
+    std::vector<std::string> literals = {"0", "-0", "-0.0", "0.5", "770545781.5", "9007199254740993",
+                                         "9223372036854775807", "-9223372036854775808", "9223372036854775808",
+                                         "1234567890123456789", "12345678901234567890", "0.1e1", "42.0", "1e22"};
+    for (int made = 0; made < 20000; ++made) {
+        std::string integer = digits(20);
+        integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));  // no leading zero
+        std::string literal = (random() % 4 == 0 ? "-" : "") + integer;
+        if (random() % 2 == 0) {
+            literal += "." + digits(20);
+        }
+        if (random() % 8 == 0) {
+            literal += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        }
+        literals.push_back(literal);
+    }
+    for (const auto& literal : literals) {
+        JSONReader reader(literal);
+        NumberLiteral number;
+        ASSERT_TRUE(reader.readNumber(number) && reader.finish()) << literal;
+        ASSERT_EQ(number.text, literal);
+        const std::string mantissa = literal.substr(0, literal.find_first_of("eE"));
+        const std::size_t point = mantissa.find('.');
+        const std::size_t fraction = point == std::string::npos ? 0 : mantissa.size() - point - 1;
+        EXPECT_EQ(number.plain, mantissa.size() == literal.size() &&
+                                    mantissa.size() - (number.negative ? 1 : 0) - (fraction > 0 ? 1 : 0) <= 19)
+            << literal;
+        if (number.plain) {
+            std::string all = mantissa.substr(number.negative ? 1 : 0);
+            std::erase(all, '.');
+            EXPECT_EQ(number.digits, std::stoull(all)) << literal;
+            EXPECT_EQ(number.fractionDigits, fraction) << literal;
+        }
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(literalDouble(number)),
+                  std::bit_cast<std::uint64_t>(literalDouble(std::string_view(literal))))
+            << literal;
+        EXPECT_EQ(exactIntegerLiteral(number), exactIntegerLiteral(std::string_view(literal))) << literal;
+    }
 }
 
 TEST(JSONReader, LiteralDoubles) {
