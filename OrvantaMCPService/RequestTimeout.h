@@ -1,10 +1,12 @@
 #pragma once
-// Bounds a request's wait for its reply: the reply races a sleep on the
+// Bounds a request's wait for its reply: the reply races an alarm on the
 // given clock (the continuous clock in production, so time asleep counts).
 //
-// The race has one slot, the request's ReplyWaiter: the reply and the sleep
+// The race has one slot, the request's ReplyWaiter: the reply and the alarm
 // both complete it and the first outcome stays. The caller waits on the slot
-// alone; the sleep, cancelled when the wait ends, is not waited for.
+// alone; the alarm, dropped when the wait ends, is not waited for. A plain
+// alarm rather than a spawned sleeper, because every request to the companion
+// pays for it and almost none expires.
 
 #include <asio/bind_cancellation_slot.hpp>
 #include <asio/cancellation_signal.hpp>
@@ -34,24 +36,18 @@ inline constexpr std::chrono::seconds serviceRequestTimeout{60};
 // Delivers terminal cancellation to the operation bound to `signal`.
 void cancelAtOnce(asio::cancellation_signal& signal);
 
-// Waits for `waiter` at most `timeout`: a sleep on `clock` completes it with
-// the time-out unless an outcome came first, and is cancelled when the wait
+// Waits for `waiter` at most `timeout`: an alarm on `clock` completes it with
+// the time-out unless an outcome came first, and is dropped when the wait
 // ends. Cancelling the caller ends the wait at once with `cancelled`.
 template <class T>
 asio::awaitable<ReplyOutcome<T>> withRequestTimeout(std::string label, platform::Clock::Duration timeout,
                                                     std::shared_ptr<platform::Clock> clock,
                                                     std::shared_ptr<ReplyWaiter<T>> waiter) {
-    auto cancelSleep = std::make_shared<asio::cancellation_signal>();
-    auto slept = [waiter, clock, cancelSleep, label = std::move(label), timeout](const std::exception_ptr& error,
-                                                                                 bool elapsed) {
-        if (!error && elapsed) {
-            waiter->complete(unexpected(requestTimedOut(label, timeout)));
-        }
+    auto timedOut = [waiter, label = std::move(label), timeout] {
+        waiter->complete(unexpected(requestTimedOut(label, timeout)));  // no-op once the wait has its outcome
     };
-    asio::co_spawn(co_await asio::this_coro::executor, clock->sleep(timeout),
-                   asio::bind_cancellation_slot(cancelSleep->slot(), std::move(slept)));
+    const auto alarm = clock->startAlarm(co_await asio::this_coro::executor, timeout, std::move(timedOut));
     auto outcome = co_await waiter->wait();
-    cancelAtOnce(*cancelSleep);
     co_return outcome;
 }
 

@@ -56,6 +56,23 @@ public:
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, error));
         co_return !error;
     }
+
+    [[nodiscard]] std::unique_ptr<Alarm> startAlarm(asio::any_io_executor executor, Duration duration,
+                                                    std::function<void()> onTime) override {
+        auto alarm = std::make_unique<BootAlarm>(std::move(executor), duration);
+        alarm->timer.async_wait([onTime = std::move(onTime)](const std::error_code& error) {
+            if (!error) {
+                onTime();
+            }
+        });
+        return alarm;
+    }
+
+private:
+    struct BootAlarm final : Alarm {
+        BootAlarm(asio::any_io_executor executor, Duration duration) : timer(std::move(executor), duration) {}
+        BootTimer timer;  // destroyed, it completes its wait as cancelled
+    };
 };
 
 }  // namespace

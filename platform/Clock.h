@@ -2,9 +2,11 @@
 // Clocks for time-outs and sweeps. The continuous clock counts time the
 // machine spends asleep; the manual clock moves only when a test says so.
 
+#include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace orvanta::platform {
@@ -20,6 +22,18 @@ public:
     // the awaiting operation is cancelled (asio per-operation cancellation,
     // e.g. a cancellation signal bound to the co_spawn of the sleeper).
     virtual asio::awaitable<bool> sleep(Duration duration) = 0;
+
+    // A deadline for a wait that is given up far more often than it expires,
+    // without a coroutine or cancellation signal of its own: destroying the
+    // alarm cancels it. `onTime` runs on `executor` once `duration` has
+    // passed, at most once; when the deadline has come it may still run after
+    // the alarm is gone, so it owns what it uses.
+    class Alarm {
+    public:
+        virtual ~Alarm() = default;
+    };
+    [[nodiscard]] virtual std::unique_ptr<Alarm> startAlarm(asio::any_io_executor executor, Duration duration,
+                                                            std::function<void()> onTime) = 0;
 };
 
 // CLOCK_BOOTTIME.

@@ -94,6 +94,29 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A sleeper that `resume` wakes; `resume` hands the result to the sleeper's
+// own executor.
+std::shared_ptr<Waiter> makeWaiter(std::function<void(bool)> resume) {
+    auto waiter = std::make_shared<Waiter>();
+    waiter->resume = std::move(resume);
+    return waiter;
+}
+
+// Puts `waiter` in line for `duration`, or wakes it at once when it has no
+// time to wait. `context` is the one of the sleeper's executor.
+void enqueue(const std::shared_ptr<ManualClock::State>& state, asio::execution_context& context,
+             const std::shared_ptr<Waiter>& waiter, Clock::Duration duration) {
+    if (duration <= Clock::Duration::zero()) {
+        waiter->done = true;
+        waiter->resume(true);
+        return;
+    }
+    asio::use_service<SleeperRegistry>(context).add(state, waiter);
+    std::lock_guard lock(state->mutex);
+    waiter->deadline = later(state->now, duration);
+    state->waiters.push_back(waiter);
+}
+
 template <class Handler>
 void startSleep(const std::shared_ptr<ManualClock::State>& state, Clock::Duration duration, Handler handler) {
     // Tracked, so the sleeper's io_context keeps running while it waits,
@@ -101,15 +124,9 @@ void startSleep(const std::shared_ptr<ManualClock::State>& state, Clock::Duratio
     auto executor = asio::prefer(asio::get_associated_executor(handler), asio::execution::outstanding_work.tracked);
     auto slot = asio::get_associated_cancellation_slot(handler);
     auto shared = std::make_shared<Handler>(std::move(handler));
-    auto waiter = std::make_shared<Waiter>();
-    waiter->resume = [shared, executor](bool fired) {
+    auto waiter = makeWaiter([shared, executor](bool fired) {
         asio::post(executor, [shared, fired] { (*shared)(fired); });
-    };
-    if (duration <= Clock::Duration::zero()) {
-        waiter->resume(true);
-        return;
-    }
-    asio::use_service<SleeperRegistry>(asio::query(executor, asio::execution::context)).add(state, waiter);
+    });
     // Assigned before the sleeper is visible to advance(): the slot belongs to
     // the sleeper's side and is cleared there when it resumes.
     if (slot.is_connected()) {
@@ -120,10 +137,27 @@ void startSleep(const std::shared_ptr<ManualClock::State>& state, Clock::Duratio
             if (owner && cancelled && owner->take(cancelled)) cancelled->resume(false);
         });
     }
-    std::lock_guard lock(state->mutex);
-    waiter->deadline = later(state->now, duration);
-    state->waiters.push_back(std::move(waiter));
+    enqueue(state, asio::query(executor, asio::execution::context), waiter, duration);
 }
+
+// Destroyed before its deadline, it leaves the line at once, as a cancelled
+// sleeper does, and its handler is dropped without running.
+class ManualAlarm final : public Clock::Alarm {
+public:
+    ManualAlarm(std::weak_ptr<ManualClock::State> state, std::shared_ptr<Waiter> waiter)
+        : state_(std::move(state)), waiter_(std::move(waiter)) {}
+    ~ManualAlarm() override {
+        if (const auto state = state_.lock()) {
+            (void)state->take(waiter_);
+        }
+    }
+    ManualAlarm(const ManualAlarm&) = delete;
+    ManualAlarm& operator=(const ManualAlarm&) = delete;
+
+private:
+    std::weak_ptr<ManualClock::State> state_;
+    std::shared_ptr<Waiter> waiter_;
+};
 
 // A plain function rather than inline in the coroutine (the co_await trap,
 // see EventLoop.h).
@@ -159,6 +193,18 @@ asio::awaitable<bool> ManualClock::sleep(Duration duration) {
     const auto cancellation = co_await asio::this_coro::cancellation_state;
     if (cancellation.cancelled() != asio::cancellation_type::none) co_return false;
     co_return co_await waitFor(state_, duration);
+}
+
+std::unique_ptr<Clock::Alarm> ManualClock::startAlarm(asio::any_io_executor executor, Duration duration,
+                                                      std::function<void()> onTime) {
+    auto tracked = asio::prefer(executor, asio::execution::outstanding_work.tracked);  // as startSleep's
+    auto waiter = makeWaiter([tracked, onTime = std::move(onTime)](bool fired) {
+        if (fired) {
+            asio::post(tracked, onTime);
+        }
+    });
+    enqueue(state_, asio::query(executor, asio::execution::context), waiter, duration);
+    return std::make_unique<ManualAlarm>(state_, std::move(waiter));
 }
 
 void ManualClock::advance(Duration duration) {

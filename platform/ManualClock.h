@@ -20,6 +20,9 @@ public:
     // of zero or less), resuming the sleeper on its own executor; completes
     // with false on terminal cancellation of the awaiting operation.
     asio::awaitable<bool> sleep(Duration duration) override;
+    // Counted and woken as a sleeper; destroyed, it leaves the count at once.
+    [[nodiscard]] std::unique_ptr<Alarm> startAlarm(asio::any_io_executor executor, Duration duration,
+                                                    std::function<void()> onTime) override;
 
     // Moves time on and wakes, in deadline order, every sleeper whose
     // deadline has come. Callable from any thread.

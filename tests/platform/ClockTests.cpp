@@ -184,6 +184,56 @@ TEST(ManualClockTest, HugeDurationsSaturateInsteadOfWrapping) {
     EXPECT_EQ(clock.now(), Clock::TimePoint::max());
 }
 
+// An alarm on either clock: runs once at its deadline, never once dropped.
+class AlarmTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::unique_ptr<Clock::Alarm> start(Clock::Duration duration) {
+        return clock_->startAlarm(io_.get_executor(), duration, [this] { ++rang_; });
+    }
+    // Lets `duration` pass on the clock and runs what is due.
+    void pass(Clock::Duration duration) {
+        if (manual_) {
+            manual_->advance(duration);
+            io_.restart();
+            io_.poll();
+        } else {
+            io_.restart();
+            io_.run_for(duration);
+        }
+    }
+
+    asio::io_context io_;
+    std::shared_ptr<ManualClock> manual_ = GetParam() ? std::make_shared<ManualClock>() : nullptr;
+    std::shared_ptr<Clock> clock_ = manual_ ? std::shared_ptr<Clock>(manual_) : continuousClock();
+    int rang_ = 0;
+};
+
+TEST_P(AlarmTest, RingsOnceAtItsDeadline) {
+    const auto alarm = start(5ms);
+    pass(4ms);
+    if (manual_) {
+        EXPECT_EQ(rang_, 0);
+    }
+    pass(50ms);
+    EXPECT_EQ(rang_, 1);
+    pass(50ms);
+    EXPECT_EQ(rang_, 1);
+}
+
+TEST_P(AlarmTest, ADroppedAlarmNeverRingsAndLeavesNothingWaiting) {
+    start(5ms).reset();
+    if (manual_) {
+        EXPECT_EQ(manual_->sleeperCount(), 0U);
+    }
+    pass(50ms);
+    EXPECT_EQ(rang_, 0);
+    io_.restart();
+    EXPECT_EQ(io_.poll(), 0U);  // no work left behind on the loop
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, AlarmTest, ::testing::Bool(),
+                         [](const auto& suite) { return suite.param ? "Manual" : "Continuous"; });
+
 TEST(ContinuousClockTest, ShortSleepCompletesWithTrueAfterItsDuration) {
     asio::io_context io;
     const auto clock = continuousClock();
