@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QShortcut>
@@ -25,8 +26,7 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     : model_(model),
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
-      menu_(std::make_unique<QMenu>()),
-      icon_(std::make_unique<QSystemTrayIcon>()) {
+      menu_(std::make_unique<QMenu>()) {
     menu_->setPalette(withLegibleInformationRows(menu_->palette()));
     // Qt matches an action's shortcut only where the menu is attached (a
     // menu bar, a parent menu); a tray menu has no such place, so the quit
@@ -44,19 +44,51 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     addSlot(Kind::button, Action::copyEndpoint);
     addSlot(Kind::separator);
     addSlot(Kind::button, Action::quit);
-    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
-    icon_->setContextMenu(menu_.get());
     update();
     observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
 }
 
 StatusTray::~StatusTray() {
     model_.removeObserver(observer_);
-    icon_->hide();
+    setRoad(TrayRoad::none, QDBusConnection(QString()));
 }
 
-void StatusTray::show() {
-    icon_->show();
+void StatusTray::setRoad(TrayRoad road, const QDBusConnection& bus) {
+    if (road == road_) {
+        return;
+    }
+    road_ = road;
+    // The old road is left before the new one is taken, so that no panel
+    // ever shows the item twice.
+    notifierItem_.reset();
+    if (icon_) {
+        icon_->hide();
+        icon_.reset();
+    }
+    if (road == TrayRoad::xembed) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
+        icon_->setContextMenu(menu_.get());
+        icon_->setIcon(icon(layout_.iconName));
+        icon_->show();
+    } else if (road == TrayRoad::statusNotifier) {
+        notifierItem_ = std::make_unique<StatusNotifierItem>(
+            bus, StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
+                                              .openOwnMenu = [this] { openMenuAtPointer(); }});
+        notifierItem_->setMenu(layout_);
+    }
+}
+
+void StatusTray::act(StatusMenuRow::Action action) {
+    if (action == StatusMenuRow::Action::copyEndpoint) {
+        copyShownEndpoint();
+    } else if (action == StatusMenuRow::Action::quit) {
+        quit_();
+    }
+}
+
+void StatusTray::openMenuAtPointer() {
+    menu_->popup(QCursor::pos());
 }
 
 void StatusTray::copyToClipboard(const std::string& text) {
@@ -68,12 +100,12 @@ void StatusTray::copyToClipboard(const std::string& text) {
 void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action) {
     QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
     item->setEnabled(kind == StatusMenuRow::Kind::button);
-    if (action == StatusMenuRow::Action::copyEndpoint) {
-        QObject::connect(item, &QAction::triggered, [this] { copyShownEndpoint(); });
-    } else if (action == StatusMenuRow::Action::quit) {
+    if (action == StatusMenuRow::Action::quit) {
         item->setShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())));
         item->setShortcutVisibleInContextMenu(true);
-        QObject::connect(item, &QAction::triggered, [this] { quit_(); });
+    }
+    if (action != StatusMenuRow::Action::none) {
+        QObject::connect(item, &QAction::triggered, [this, action] { act(action); });
     }
     slots_.push_back(Slot{kind, action, item});
 }
@@ -91,8 +123,11 @@ void StatusTray::update() {
         }
         slot.item->setVisible(shown);
     }
-    if (layout.iconName != layout_.iconName) {
+    if (icon_ && layout.iconName != layout_.iconName) {
         icon_->setIcon(icon(layout.iconName));
+    }
+    if (notifierItem_) {
+        notifierItem_->setMenu(layout);
     }
     layout_ = std::move(layout);
 }

@@ -2,8 +2,11 @@
 // The tray item: the bolt icon and the menu that StatusMenu lays out. The
 // menu's actions are made once; a change of the status model only changes
 // their texts, their visibility and the icon, so an open menu stays open
-// and shows the new values. Main thread only.
+// and shows the new values. The item reaches the desktop by one road at a
+// time: Qt's QSystemTrayIcon on an X11 tray host, or our own
+// status-notifier item, whose menu the host draws. Main thread only.
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -14,6 +17,8 @@
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
+#include "app/Qt/StatusNotifierItem.h"
+#include "app/Qt/TrayRoad.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -26,7 +31,9 @@ public:
     StatusTray(const StatusTray&) = delete;
     StatusTray& operator=(const StatusTray&) = delete;
 
-    void show();
+    // Shows the item on `road` from now on, and on no other. The
+    // status-notifier item is offered on `bus`.
+    void setRoad(TrayRoad road, const QDBusConnection& bus);
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
 
@@ -52,12 +59,17 @@ private:
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
     void update();
     void copyShownEndpoint() const;
+    void act(StatusMenuRow::Action action);
+    void openMenuAtPointer();
 
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
     std::unique_ptr<QMenu> menu_;
+    // Made only for the XEmbed road: making one lets Qt choose its road.
     std::unique_ptr<QSystemTrayIcon> icon_;
+    std::unique_ptr<StatusNotifierItem> notifierItem_;
+    TrayRoad road_ = TrayRoad::none;
     std::vector<Slot> slots_;
     StatusMenu layout_;
     int observer_ = -1;
