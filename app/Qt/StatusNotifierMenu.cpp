@@ -50,6 +50,12 @@ QVariantMap only(const QVariantMap& properties, const QStringList& names) {
 
 }  // namespace
 
+void StatusNotifierMenu::refuse(const QString& why) {
+    if (calledFromDBus()) {
+        sendErrorReply(QDBusError::InvalidArgs, why);
+    }
+}
+
 StatusNotifierMenu::StatusNotifierMenu(std::function<void(StatusMenuRow::Action)> act) : act_(std::move(act)) {}
 
 std::vector<StatusNotifierMenu::Item> StatusNotifierMenu::itemsOf(const StatusMenu& menu) {
@@ -114,7 +120,7 @@ QVariantMap StatusNotifierMenu::propertiesOf(int id, const QStringList& names) c
 uint StatusNotifierMenu::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
                                    notifier::MenuLayoutItem& layout) {
     if (!knows(parentId)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item has the id %1").arg(parentId));
+        refuse(QStringLiteral("No menu item has the id %1").arg(parentId));
         return 0;
     }
     layout = {parentId, propertiesOf(parentId, propertyNames), {}};
@@ -148,7 +154,7 @@ notifier::MenuItemPropertiesList StatusNotifierMenu::GetGroupProperties(const QL
 QDBusVariant StatusNotifierMenu::GetProperty(int id, const QString& name) {
     const QVariantMap properties = propertiesOf(id, {name});
     if (!knows(id) || properties.isEmpty()) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Menu item %1 has no property %2").arg(id).arg(name));
+        refuse(QStringLiteral("Menu item %1 has no property %2").arg(id).arg(name));
         return {};
     }
     return QDBusVariant(properties.first());
@@ -156,7 +162,7 @@ QDBusVariant StatusNotifierMenu::GetProperty(int id, const QString& name) {
 
 void StatusNotifierMenu::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
     if (!handleEvent(id, eventId)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item has the id %1").arg(id));
+        refuse(QStringLiteral("No menu item has the id %1").arg(id));
     }
 }
 
@@ -168,7 +174,7 @@ QList<int> StatusNotifierMenu::EventGroup(const notifier::MenuEvents& events) {
         }
     }
     if (!events.isEmpty() && unknown.size() == events.size()) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item has any of the ids given"));
+        refuse(QStringLiteral("No menu item has any of the ids given"));
     }
     return unknown;
 }
@@ -188,7 +194,7 @@ bool StatusNotifierMenu::handleEvent(int id, const QString& eventId) {
 // The rows are brought up to date as the model changes, never on demand.
 bool StatusNotifierMenu::AboutToShow(int id) {
     if (!knows(id)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("No menu item has the id %1").arg(id));
+        refuse(QStringLiteral("No menu item has the id %1").arg(id));
     }
     return false;
 }

@@ -70,6 +70,8 @@ private:
     [[nodiscard]] const Item* find(int id) const;
     [[nodiscard]] bool knows(int id) const { return id == rootId || find(id) != nullptr; }
     [[nodiscard]] QVariantMap propertiesOf(int id, const QStringList& names) const;
+    // An error answer to the caller on the bus.
+    void refuse(const QString& why);
     // Runs the command of a "clicked" event; false for an id the menu lacks.
     bool handleEvent(int id, const QString& eventId);
 
