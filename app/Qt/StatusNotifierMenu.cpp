@@ -134,15 +134,14 @@ uint StatusNotifierMenu::GetLayout(int parentId, int recursionDepth, const QStri
 
 notifier::MenuItemPropertiesList StatusNotifierMenu::GetGroupProperties(const QList<int>& ids,
                                                                         const QStringList& propertyNames) {
-    notifier::MenuItemPropertiesList found;
-    const QList<int> wanted = ids.isEmpty() ? [this] {
-        QList<int> all;
+    // No ids asks for every row.
+    QList<int> wanted = ids;
+    if (wanted.isEmpty()) {
         for (const Item& item : items_) {
-            all.push_back(item.id);
+            wanted.push_back(item.id);
         }
-        return all;
-    }()
-                                            : ids;
+    }
+    notifier::MenuItemPropertiesList found;
     for (const int id : wanted) {
         if (knows(id)) {
             found.push_back({id, propertiesOf(id, propertyNames)});
