@@ -159,7 +159,12 @@ within_5s "the X11 icon back while no watcher runs" shown_on_x11
 start_watcher "$work/watcher-again.log"
 within_5s "the item registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
 within_5s "the X11 icon gone again" not_on_x11
-echo "notifier item test: a restarted watcher got the item back"
+# Qt's own status-notifier item never joins ours.
+items=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.ListNames | grep -c "org.kde.StatusNotifierItem-" || true)
+[ "$items" = 1 ] || fail "$items status-notifier items are on the bus, not one"
+[ "$(grep -c "^item " "$work/watcher-again.log")" = 1 ] || fail "the restarted watcher got more than one item"
+echo "notifier item test: a restarted watcher got the item back, and only ours"
 
 expect_said "click Quit OrvantaMCPServer" "clicked Quit OrvantaMCPServer"
 ends_with_status "$app_pid" "Quit from the host's menu"
