@@ -31,12 +31,12 @@ struct BoltBands {
 BoltBands boltBands(int side)
 {
     const bool smooth = side > 32;
-    // Growing by 2 px opens the idle bolt's inside at 16 px, where the
-    // library's own outline leaves no room for three 1 px bands and a hole.
-    // A smoothed edge tints pixels half a pixel further out, so it grows
-    // less while tray hosts ask sizes (up to 64 px), keeping every pixel
-    // within 2 px of the library's bolt; launcher sizes grow with the side.
-    const double grow = !smooth ? 2.0 : side <= 64 ? 1.25 : side / 48.0;
+    // The library's bolt, grown by 1.5 px, leaves room inside for the idle
+    // bolt's three 1 px bands and a hole from 22 px up; at 16 px it takes
+    // 2 px. A smoothed edge tints pixels half a pixel further out, so it
+    // grows less while tray hosts ask sizes (up to 64 px), keeping every
+    // pixel within 2 px of the library's bolt; launcher sizes grow with it.
+    const double grow = !smooth ? (side < 20 ? 2.0 : 1.5) : side <= 64 ? 1.25 : side / 48.0;
     return {grow, std::max(1.0, side / 48.0), std::max(1.0, side / 28.0), smooth};
 }
 

@@ -12,11 +12,11 @@
 // outline on light ones, so the two states differ on every panel by the
 // black line inside the idle bolt, and on darker panels by its open inside.
 //
-// The silhouette is the design library's bolt grown by up to 2 px, which
-// leaves room inside for the idle bolt's three 1 px bands and a hole at 16
-// px. Up to 32 px each pixel takes one band, so lines sit on the pixel grid;
-// larger pictures, launcher icons among them, get smoothed edges and bands
-// that grow with the picture. The pictures carry no icon name: a host looks
+// The silhouette is the design library's bolt grown by at most 2 px at tray
+// sizes: the library's own outline leaves no room at 16 px for the idle
+// bolt's three 1 px bands and a hole inside them. Up to 32 px each pixel
+// takes one band, so lines sit on the pixel grid; larger pictures, launcher
+// icons among them, get smoothed edges and bands that grow with the picture. The pictures carry no icon name: a host looks
 // a name up in its icon theme first and may show another picture.
 //
 // Other symbols keep the library's drawing, in one mid-grey ink.
