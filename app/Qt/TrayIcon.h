@@ -16,8 +16,9 @@
 // sizes: the library's own outline leaves no room at 16 px for the idle
 // bolt's three 1 px bands and a hole inside them. Up to 32 px each pixel
 // takes one band, so lines sit on the pixel grid; larger pictures, launcher
-// icons among them, get smoothed edges and bands that grow with the picture. The pictures carry no icon name: a host looks
-// a name up in its icon theme first and may show another picture.
+// icons among them, get smoothed edges and bands that grow with the
+// picture. The pictures carry no icon name: a host looks a name up in its
+// icon theme first and may show another picture.
 //
 // Other symbols keep the library's drawing, in one mid-grey ink.
 
