@@ -135,6 +135,34 @@ QRgb pixelAt(const QPolygonF& bolt, const BoltBands& bands, bool filled, int x, 
     return qRgba(level, level, level, (255 * covered + all / 2) / all);
 }
 
+// A one-pixel line along a slant, drawn pixel by pixel, doubles at every
+// step of its stair. A dark pixel that borders the panel (or the idle bolt's
+// hole) and no light pixel is such a step: without it the edge is a clean
+// line, and every light pixel keeps its dark neighbours.
+QImage withoutStairCorners(const QImage& image)
+{
+    const auto toneAt = [&](int x, int y) {
+        if (!image.rect().contains(x, y) || qAlpha(image.pixel(x, y)) == 0) {
+            return Tone::none;
+        }
+        return qRed(image.pixel(x, y)) == 0 ? Tone::dark : Tone::light;
+    };
+    QImage cleaned = image;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (toneAt(x, y) != Tone::dark) {
+                continue;
+            }
+            const Tone around[] = {toneAt(x - 1, y), toneAt(x + 1, y), toneAt(x, y - 1), toneAt(x, y + 1)};
+            const auto borders = [&](Tone tone) { return std::ranges::find(around, tone) != std::end(around); };
+            if (borders(Tone::none) && !borders(Tone::light)) {
+                cleaned.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+    }
+    return cleaned;
+}
+
 QImage trayBoltImage(int side, bool filled)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -148,7 +176,7 @@ QImage trayBoltImage(int side, bool filled)
             image.setPixel(x, y, pixelAt(bolt, bands, filled, x, y));
         }
     }
-    return image;
+    return bands.smooth ? image : withoutStairCorners(image);
 }
 
 void paintTrayBolt(QPainter& painter, const QRectF& rect, bool filled)
