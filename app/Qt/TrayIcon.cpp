@@ -141,7 +141,7 @@ QRgb pixelAt(const QPolygonF& bolt, const BoltBands& bands, bool filled, int x, 
 // line, and every light pixel keeps its dark neighbours.
 QImage withoutStairCorners(const QImage& image)
 {
-    const auto toneAt = [&](int x, int y) {
+    const auto toneOf = [&](int x, int y) {
         if (!image.rect().contains(x, y) || qAlpha(image.pixel(x, y)) == 0) {
             return Tone::none;
         }
@@ -150,10 +150,10 @@ QImage withoutStairCorners(const QImage& image)
     QImage cleaned = image;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (toneAt(x, y) != Tone::dark) {
+            if (toneOf(x, y) != Tone::dark) {
                 continue;
             }
-            const Tone around[] = {toneAt(x - 1, y), toneAt(x + 1, y), toneAt(x, y - 1), toneAt(x, y + 1)};
+            const Tone around[] = {toneOf(x - 1, y), toneOf(x + 1, y), toneOf(x, y - 1), toneOf(x, y + 1)};
             const auto borders = [&](Tone tone) { return std::ranges::find(around, tone) != std::end(around); };
             if (borders(Tone::none) && !borders(Tone::light)) {
                 cleaned.setPixel(x, y, qRgba(0, 0, 0, 0));
