@@ -225,6 +225,10 @@ TEST_F(TrayIconTest, TheIdleBoltIsHollowAndTheConnectedOneFull)
 TEST_F(TrayIconTest, OtherSymbolsKeepTheLibrarysDrawingInTheInk)
 {
     EXPECT_EQ(trayInk, design::DesignColor::Text::tertiary.resolve(design::ColorScheme::dark));
+    // Enough for a symbol on trayer's light and dark tints, though not on a
+    // mid-grey panel: which is why the bolts are drawn in two tones.
+    EXPECT_GE(contrastRatio(trayInk, QColor(0xF0, 0xF0, 0xF0)), 3.0);
+    EXPECT_GE(contrastRatio(trayInk, QColor(0x30, 0x30, 0x30)), 3.0);
     const QImage check = render("checkmark", 32);
     int inked = 0;
     for (int y = 0; y < check.height(); ++y) {
@@ -266,8 +270,8 @@ TEST_F(TrayIconTest, LargeBoltsKeepTheEdgeThin)
 }
 
 // Both bolts at 16 and 22 px on five panels, at real size and 8 times
-// enlarged, and every tray size at 1x and 2x on light, mid-grey and dark
-// panels, for a person to look at.
+// enlarged; every tray size at 1x and 2x, and the launcher's 256 px, on
+// light, mid-grey and dark panels: for a person to look at.
 TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
 {
     const QColor sheetPanels[] = {QColor(0xFF, 0xFF, 0xFF), QColor(0xF6, 0xF5, 0xF4), QColor(0x80, 0x80, 0x80),
@@ -316,9 +320,20 @@ TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
         }
     }
     sizesPainter.end();
+
+    constexpr int launcher = 256;
+    QImage large(2 * launcher, int(std::size(trayPanels)) * launcher, QImage::Format_RGB32);
+    QPainter largePainter(&large);
+    for (std::size_t i = 0; i < std::size(trayPanels); ++i) {
+        largePainter.fillRect(QRect(0, int(i) * launcher, large.width(), launcher), trayPanels[i]);
+        largePainter.drawImage(0, int(i) * launcher, render("bolt", launcher));
+        largePainter.drawImage(launcher, int(i) * launcher, render("bolt.fill", launcher));
+    }
+    largePainter.end();
     QDir().mkpath(QStringLiteral("renders"));
     EXPECT_TRUE(sheet.save(QStringLiteral("renders/tray-bolts-16-22.png")));
     EXPECT_TRUE(sizes.save(QStringLiteral("renders/tray-bolts-every-size.png")));
+    EXPECT_TRUE(large.save(QStringLiteral("renders/tray-bolts-256.png")));
 }
 
 }  // namespace
