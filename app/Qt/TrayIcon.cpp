@@ -189,7 +189,10 @@ void paintTrayBolt(QPainter& painter, const QRectF& rect, bool filled)
     }
     QImage image = trayBoltImage(pixels, filled);
     image.setDevicePixelRatio(ratio);
-    painter.drawImage(QRectF(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), image);
+    // On whole device pixels, so that no line is split across two.
+    const auto snapped = [ratio](double at) { return std::round(at * ratio) / ratio; };
+    const QPointF corner = rect.center() - QPointF(side / 2, side / 2);
+    painter.drawImage(QPointF(snapped(corner.x()), snapped(corner.y())), image);
 }
 
 }  // namespace
