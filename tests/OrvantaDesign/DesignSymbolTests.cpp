@@ -183,6 +183,41 @@ TEST(DesignSymbolTests, RendersTheNamedSymbolSheet)
     EXPECT_TRUE(renders::save(sheet, "symbol-names.png"));
 }
 
+// The symbols that are hardest to read in a panel, at 16 px, each pixel
+// enlarged 8 times so a person can judge every pixel; dark on light above,
+// light on dark below.
+TEST(DesignSymbolTests, RendersTheSmallSymbolSheet)
+{
+    constexpr std::string_view names[] = {"lock",   "lock.slash",  "hand.tap.fill",
+                                          "hammer", "hammer.fill", "wrench.and.screwdriver.fill"};
+    constexpr int size = 16;
+    constexpr int zoom = 8;
+    constexpr int cell = size * zoom + 24;
+    constexpr int labelHeight = 24;
+    QImage sheet(int(std::size(names)) * cell, 2 * (cell + labelHeight), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    const std::pair<QColor, QColor> schemes[] = {{Qt::black, Qt::white}, {Qt::white, QColor(30, 30, 32)}};
+    for (int row = 0; row < 2; ++row) {
+        const auto& [ink, paper] = schemes[row];
+        const int top = row * (cell + labelHeight);
+        painter.fillRect(QRect(0, top, sheet.width(), cell + labelHeight), paper);
+        for (int i = 0; i < int(std::size(names)); ++i) {
+            QImage pixels(size, size, QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(paper);
+            QPainter small(&pixels);
+            paintDesignSymbol(small, QRectF(0, 0, size, size), names[i], ink);
+            small.end();
+            painter.drawImage(i * cell + 12, top + 12, pixels.scaled(size * zoom, size * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            painter.setPen(ink);
+            painter.drawText(QRect(i * cell, top + cell - 8, cell, labelHeight), Qt::AlignCenter,
+                             QString::fromUtf8(names[i].data(), qsizetype(names[i].size())));
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(renders::save(sheet, "symbols-16px-8x.png"));
+}
+
 // One sheet of every catalogue icon (light and dark) and the bolts at tray
 // sizes, for a person to look at.
 TEST(DesignSymbolTests, RendersTheCatalogueSheet)
