@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace orvanta::design {
@@ -35,6 +36,11 @@ struct Described {
     QString hint;
     bool expanded;
     friend bool operator==(const Described&, const Described&) = default;
+    friend void PrintTo(const Described& described, std::ostream* out)
+    {
+        *out << '{' << described.value.toStdString() << ", " << described.hint.toStdString() << ", "
+             << described.expanded << '}';
+    }
 };
 
 Described describe(CollapsibleCard& card)
@@ -53,6 +59,7 @@ TEST(CollapsibleCardTests, TapOnTheEmptySpaceOfTheHeaderRowToggles)
 {
     auto* header = text("Build settings");
     CollapsibleCard card(true, 12, 16, QString("settings.header"), header, text("Folded content"));
+    card.setLocale(QLocale(QLocale::English));  // not the machine's
     card.resize(360, 120);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -172,6 +179,7 @@ TEST(CollapsibleCardTests, ChevronIsDrawnAtCaptionSizeInSecondaryText)
 TEST(CollapsibleCardTests, StartsCollapsedWithoutIdentifierAndFollowsTheLocale)
 {
     CollapsibleCard card(false, 8, 8, std::nullopt, text("Header"), text("Content"));
+    card.setLocale(QLocale(QLocale::English));  // not the machine's
     card.show();
     EXPECT_FALSE(card.foldedContent()->isVisible());
     EXPECT_EQ(card.headerButton()->chevron()->rotation(), 0);
