@@ -9,9 +9,9 @@
 // it registers again every half second, for as long as it runs.
 //
 // Standard output, one line per event:
-//     waiting for the application's socket (once, when the first attempts
-//         find no socket: the application has not started yet; the
-//         retries stay quiet until it has)
+//     waiting for the application's socket (once: until it first
+//         registers, it looks for the socket every half second and tries
+//         only once the socket is there, without a word meanwhile)
 //     registered | register failed: <sentence> | request <request JSON>
 //     connection lost | disconnected (a "disconnect" rule dropped it)
 // (request lines appear within 10 ms, with any other line at once).
@@ -102,15 +102,10 @@ public:
         const auto executor = co_await asio::this_coro::executor;
         asio::co_spawn(executor, watchLosses(), asio::detached);
         for (;;) {
-            auto registered = co_await client_->registerApp();
-            if (registered && client_->hasConnection()) {
-                say("registered");
-                registered_ = true;
-                everRegistered_ = true;
-                lost_.reset();
-                (void)co_await lost_.wait();
-            } else if (!registered) {
-                reportFailure(registered.error().errorDescription());
+            if (everRegistered_ || applicationSocketExists()) {
+                co_await registerOnce();
+            } else if (!std::exchange(saidWaiting_, true)) {
+                say("waiting for the application's socket");
             }
             asio::steady_timer pause(executor, retryInterval);
             co_await pause.async_wait(tuple);
@@ -125,18 +120,23 @@ public:
     }
 
 private:
-    // Started beside the application (scripts/run), the companion usually
-    // comes first: no socket yet is no failure until it has once registered.
-    void reportFailure(const std::string& sentence) {
-        if (!everRegistered_ && !applicationSocketExists()) {
-            if (!std::exchange(saidWaiting_, true)) {
-                say("waiting for the application's socket");
-            }
-            return;
+    // Registers and, when that worked, waits until the registration is lost.
+    asio::awaitable<void> registerOnce() {
+        auto registered = co_await client_->registerApp();
+        if (registered && client_->hasConnection()) {
+            say("registered");
+            registered_ = true;
+            everRegistered_ = true;
+            lost_.reset();
+            (void)co_await lost_.wait();
+        } else if (!registered) {
+            say("register failed: " + registered.error().errorDescription());
         }
-        say("register failed: " + sentence);
     }
 
+    // Started beside the application (scripts/run), the companion usually
+    // comes first: until it has once registered, it looks for the socket
+    // before it tries, so the wait is neither a failure nor a log line.
     // Anything at the socket's place counts (a stale file refuses, and that
     // is a failure worth a line), as does a place that cannot be found.
     static bool applicationSocketExists() {

@@ -32,8 +32,8 @@ protected:
         };
     }
 
-    std::unique_ptr<FixtureProcess> start(bool exitOnEOF = false) {
-        return std::make_unique<FixtureProcess>(rulesPath_.string(), exitOnEOF);
+    std::unique_ptr<FixtureProcess> start(bool exitOnEOF = false, bool withStandardError = false) {
+        return std::make_unique<FixtureProcess>(rulesPath_.string(), exitOnEOF, withStandardError);
     }
 
     std::string rulesFileName_ = "rules.json";
@@ -123,9 +123,22 @@ TEST_F(CompanionFixtureTests, ACompanionKilledMidRequestFailsTheCallAtOnceAndThe
     EXPECT_EQ(next->nextLine(io_), R"(request {"apps":{}})");
 }
 
-// Started before the application, it says once that it waits and retries
-// quietly; once it has registered, every failed attempt is a line again.
-TEST_F(CompanionFixtureTests, WaitsQuietlyForTheFirstSocketThenRetriesAfterEveryLoss) {
+// Started before the application, it says once that it waits, and not a
+// word more on either stream until the application is there.
+TEST_F(CompanionFixtureTests, WaitsForTheFirstSocketWithoutAWordOnEitherStream) {
+    handle_.reset();
+    auto fixture = start(true, true);
+    EXPECT_EQ(fixture->nextLine(io_), "waiting for the application's socket");
+    EXPECT_EQ(fixture->nextLine(io_, 1200ms), std::nullopt);  // two more looks meanwhile
+
+    SetUp();  // the service starts
+    EXPECT_TRUE(fixture->readUntil(io_, "registered").has_value());
+    fixture->closeInput();  // --exit-on-eof
+    EXPECT_EQ(fixture->wait(io_), 0);
+}
+
+// Once it has registered, every failed attempt is a line again.
+TEST_F(CompanionFixtureTests, AfterItsFirstRegistrationEveryFailedAttemptIsALine) {
     handle_.reset();
     auto fixture = start(true);
     EXPECT_EQ(fixture->nextLine(io_), "waiting for the application's socket");
