@@ -220,7 +220,6 @@ QPainterPath hammerOutline16()
     return frame(8, 1, 14, 6, 1).united(hammerClaw()).united(frame(8, 5, 12, 15, 1));
 }
 
-
 // Badges sit in the lower right corner, on a disc knocked out of the symbol
 // with a gap around it.
 const QPointF badgeCentre{17.5, 17.5};
