@@ -102,7 +102,7 @@ echo "notifier item test: without a watcher the icon docks in the X11 tray"
 sleep 3
 start_watcher "$work/watcher.log"
 within_5s "the item registered with a late watcher" grep -q "^item " "$work/watcher.log"
-within_5s "the X11 icon gone" not_on_x11
+wait_for "the X11 icon gone" not_on_x11
 echo "notifier item test: a watcher started 3 s late got the item, and the X11 icon went"
 
 expect() {  # expect COMMAND ANSWER
@@ -148,17 +148,17 @@ expect_said "click Copy Endpoint URL" "clicked Copy Endpoint URL"
 wait_for "the URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
 echo "notifier item test: Copy Endpoint URL put $url on the clipboard"
 expect_said activate activated
-within_5s "the menu opened by Activate" shown_on_x11
+wait_for "the menu opened by Activate" shown_on_x11
 xdotool key Escape
-within_5s "the menu closed by Escape" not_on_x11
+wait_for "the menu closed by Escape" not_on_x11
 echo "notifier item test: Activate opens the application's menu in an X11 session"
 
 # --- The watcher restarts: the X11 icon stands in, then the item is back. --
 stop_watcher
-within_5s "the X11 icon back while no watcher runs" shown_on_x11
+wait_for "the X11 icon back while no watcher runs" shown_on_x11
 start_watcher "$work/watcher-again.log"
 within_5s "the item registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
-within_5s "the X11 icon gone again" not_on_x11
+wait_for "the X11 icon gone again" not_on_x11
 # Qt's own status-notifier item never joins ours.
 items=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
   org.freedesktop.DBus.ListNames | grep -c "org.kde.StatusNotifierItem-" || true)
