@@ -65,9 +65,10 @@ QIcon trayIcon(const std::string& name)
 {
     if (name == activeIconName() || name == inactiveIconName()) {
         const bool filled = name == activeIconName();
+        // Nameless: a status-notifier host looks a named icon up in its icon
+        // theme first and would show the theme's picture instead of ours.
         return design::drawnIcon([filled](QPainter& painter, const QRectF& rect,
-                                          QIcon::Mode) { paintTrayBolt(painter, rect, filled); },
-                                 QString::fromStdString(name));
+                                          QIcon::Mode) { paintTrayBolt(painter, rect, filled); });
     }
     return design::designSymbolIcon(name, trayInk);
 }
