@@ -225,9 +225,12 @@ last_log_line() { tail -1 "$1" | sed 's/^[^]]*\] //'; }
   fail "after the tray host restarted, the log ends: $(tail -1 "$work/app.log")"
 menu_windows() { echo $(( $(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l) - 1 )); }
 menu_closed() { [ "$(menu_windows)" -eq 0 ]; }
+# Where the icon is, taken while no menu is open (an open menu is a window
+# of the same class).
+eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+icon_centre="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 click_icon() {  # click_icon BUTTON [CLICKS]: clicks 80 ms apart, well within a double click
-  eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat "${2:-1}" --delay 80 "$1"
+  xdotool mousemove $icon_centre click --repeat "${2:-1}" --delay 80 "$1"
 }
 past_double_click() { sleep 0.6; }  # Qt's double-click interval is 400 ms
 click_icon 1
@@ -255,6 +258,7 @@ click_icon 3
 wait_for "the menu on a right click" menu_open
 xdotool key Escape
 wait_for "Escape to close the right-click menu" menu_closed
+past_double_click  # the next click is a click of its own
 echo "tray test: a left click opens the menu at the icon, a second closes it, a double click leaves one open"
 
 open_menu
