@@ -16,7 +16,7 @@ TrayMenuToggle::TrayMenuToggle(QMenu& menu) : menu_(menu) {
 }
 
 bool TrayMenuToggle::withinDoubleClick() const {
-    return opened_.isValid() && opened_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return opened_.isValid() && opened_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 void TrayMenuToggle::primaryClick(const QRect& icon) {
