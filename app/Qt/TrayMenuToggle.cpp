@@ -11,8 +11,11 @@
 
 namespace orvanta {
 
-TrayMenuToggle::TrayMenuToggle(QMenu& menu) : menu_(menu) {
-    QObject::connect(&menu_, &QMenu::aboutToHide, [this] { hidden(); });
+TrayMenuToggle::TrayMenuToggle(QMenu& menu)
+    : menu_(menu), hiding_(QObject::connect(&menu_, &QMenu::aboutToHide, [this] { hidden(); })) {}
+
+TrayMenuToggle::~TrayMenuToggle() {
+    QObject::disconnect(hiding_);
 }
 
 bool TrayMenuToggle::withinDoubleClick() const {

@@ -21,6 +21,7 @@ namespace orvanta {
 class TrayMenuToggle {
 public:
     explicit TrayMenuToggle(QMenu& menu);
+    ~TrayMenuToggle();
     TrayMenuToggle(const TrayMenuToggle&) = delete;
     TrayMenuToggle& operator=(const TrayMenuToggle&) = delete;
 
@@ -40,6 +41,7 @@ private:
     void hidden();
 
     QMenu& menu_;
+    QMetaObject::Connection hiding_;
     QElapsedTimer opened_;  // by the last primary click that opened the menu
     QRect clickedAt_;       // where that click was: the icon, or the pointer's spot
     QPoint openedAt_;       // where the menu opened
