@@ -31,6 +31,9 @@ public:
     void show();
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
+    // What opens and closes the menu on a primary click: QSystemTrayIcon's
+    // Trigger goes there, and so may another tray item's.
+    [[nodiscard]] TrayMenuToggle& menuToggle() { return toggle_; }
 
     // The tray's drawing of a symbol.
     [[nodiscard]] static QIcon icon(const std::string& name);

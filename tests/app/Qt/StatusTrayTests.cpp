@@ -319,7 +319,7 @@ TEST_F(StatusTrayTest, APrimaryClickOpensTheMenuAtTheIconAndASecondOneClosesIt) 
     QStyleHints* hints = QGuiApplication::styleHints();
     const int interval = hints->mouseDoubleClickInterval();
     StatusTray tray(model_, "1.0.0 (1)", [] {});
-    TrayMenuToggle toggle(tray.menu());
+    TrayMenuToggle& toggle = tray.menuToggle();
     const QRect icon(1, 1, 22, 30);
 
     hints->setMouseDoubleClickInterval(0);  // every click a click of its own
