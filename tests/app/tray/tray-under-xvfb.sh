@@ -223,11 +223,17 @@ url="http://127.0.0.1:$moved/mcp"
 wait_for "the moved URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
 echo "tray test: the menu stayed open through connect, leave and a port move; copy took $url"
 
+# --- The log follows the tray both ways. ----------------------------------
+# While the tray host is away the log carries the menu's status row; once the
+# icon is back, the log's last word is that it is shown.
+stop_tray
+wait_for "the log to say the tray went" bash -c "[ \$(grep -c 'offers no tray' '$work/app.log') -ge 2 ]"
+wait_for "the status row in the log" bash -c "tail -1 '$work/app.log' | grep -q ' info .*\] Listening on $url\$'"
+start_tray 0x303030
+within_5s "the log to say the icon is shown again" \
+  bash -c "[ \"\$(tail -1 '$work/app.log' | sed 's/^[^]]*\] //')\" = 'The tray icon is shown.' ]"
+
 # --- The primary click: the same menu, opened and closed at the icon. -----
-# The tray host was restarted above: the log's last word is the icon's.
-last_log_line() { tail -1 "$1" | sed 's/^[^]]*\] //'; }
-[ "$(last_log_line "$work/app.log")" = "The tray icon is shown." ] ||
-  fail "after the tray host restarted, the log ends: $(tail -1 "$work/app.log")"
 menu_windows() { echo $(( $(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l) - 1 )); }
 menu_closed() { [ "$(menu_windows)" -eq 0 ]; }
 # Where the icon is, taken while no menu is open (an open menu is a window
