@@ -82,28 +82,30 @@ int OrvantaMCPServerApp::run() {
             }
         });
         dependencies_.events.watchTray();
+    } else if (!quitRequested_) {
+        statusLog_ = std::make_unique<StatusLog>(model_);
     }
     const int status = QCoreApplication::exec();
+    statusLog_.reset();
     scene_.reset();
     return status;
 }
 
 void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
     if (!available) {
-        if (!toldOfNoTray_) {
-            toldOfNoTray_ = true;
-            logger().info("The desktop offers no tray: serving without a menu until one appears.");
-        }
+        logger().info("The desktop offers no tray: serving without a menu until one appears.");
+        statusLog_ = std::make_unique<StatusLog>(model_);
         return;
     }
+    statusLog_.reset();
     // Qt itself puts a shown icon back into an X11 tray host that is
     // restarted, and the road follows a status-notifier tray that comes and
     // goes: the scene is made once.
     if (!scene_) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
         scene_->setRoad(dependencies_.events.trayRoad(), dependencies_.events.sessionBus());
-        logger().info("The tray icon is shown.");
     }
+    logger().info("The tray icon is shown.");
 }
 
 }  // namespace orvanta

@@ -2,9 +2,10 @@
 // The tray item: the bolt icon and the menu that StatusMenu lays out. The
 // menu's actions are made once; a change of the status model only changes
 // their texts, their visibility and the icon, so an open menu stays open
-// and shows the new values. The item reaches the desktop by one road at a
-// time: Qt's QSystemTrayIcon on an X11 tray host, or our own
-// status-notifier item, whose menu the host draws. Main thread only.
+// and shows the new values. The primary click opens the same menu as the
+// context click. The item reaches the desktop by one road at a time: Qt's
+// QSystemTrayIcon on an X11 tray host, or our own status-notifier item,
+// whose menu the host draws. Main thread only.
 
 #include <QDBusConnection>
 #include <QMenu>
@@ -18,6 +19,7 @@
 
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/StatusNotifierItem.h"
+#include "app/Qt/TrayMenuToggle.h"
 #include "app/Qt/TrayRoad.h"
 #include "app/StatusMenu.h"
 
@@ -36,6 +38,9 @@ public:
     void setRoad(TrayRoad road, const QDBusConnection& bus);
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
+    // What opens and closes the menu on a primary click: QSystemTrayIcon's
+    // Trigger goes there, and so may another tray item's.
+    [[nodiscard]] TrayMenuToggle& menuToggle() { return toggle_; }
 
     // The tray's drawing of a symbol.
     [[nodiscard]] static QIcon icon(const std::string& name);
@@ -45,7 +50,9 @@ public:
 
     // `palette` with the text of disabled items drawn like enabled text: the
     // menu's information rows are disabled actions (never clickable), which
-    // the styles draw too faint to read.
+    // the styles draw too faint to read. Where the enabled text itself keeps
+    // less than 4.5:1 against the window colour, black or white, whichever
+    // stands out more, takes its place.
     [[nodiscard]] static QPalette withLegibleInformationRows(QPalette palette);
 
 private:
@@ -61,6 +68,7 @@ private:
     void copyShownEndpoint() const;
     void act(StatusMenuRow::Action action);
     void openMenuAtPointer();
+    void followApplicationPalette();
 
     MCPServerStatusModel& model_;
     std::string versionText_;
@@ -68,6 +76,8 @@ private:
     std::unique_ptr<QMenu> menu_;
     // Made only for the XEmbed road: making one lets Qt choose its road.
     std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayMenuToggle toggle_;
+    std::unique_ptr<QObject> paletteWatch_;
     std::unique_ptr<StatusNotifierItem> notifierItem_;
     TrayRoad road_ = TrayRoad::none;
     std::vector<Slot> slots_;
