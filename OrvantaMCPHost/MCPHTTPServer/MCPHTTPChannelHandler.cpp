@@ -61,7 +61,7 @@ asio::awaitable<void> MCPHTTPChannelHandler::respond(platform::http::HTTPRespons
     const auto version = request->head.version;
     TransportAnswer answer;
     try {
-        auto handled = server_->handle(makeHTTPRequest(std::move(*request)));  // see EventLoop.h on co_await temporaries
+        auto handled = server_.handle(makeHTTPRequest(std::move(*request)));  // see EventLoop.h on co_await temporaries
         answer = co_await std::move(handled);
     } catch (...) {
         answer = reportFailedExchange(std::current_exception());
