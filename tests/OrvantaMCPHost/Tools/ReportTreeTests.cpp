@@ -3,9 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
+#include "OrvantaMCPHost/Tools/ListAppsReport.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -22,7 +23,7 @@ TEST(ReportJSONText, IsCompactSortedByBytesWithRawUTF8AndUnescapedSlashes) {
         {"name", "Café Zürich — 🚀"},
         {"nested", {{"b", json::array()}, {"a", json::object()}}},
     };
-    auto text = reportJSONText(report, notText);
+    auto text = testing::treeReportText(report, notText);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text,
               R"({"id":"A1/W1/R1","name":"Café Zürich — 🚀","nested":{"a":{},"b":[]},)"
@@ -44,13 +45,13 @@ TEST(ReportJSONText, WritesWholeDoublesAsIntegersAndOthersSoTheyReadBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        auto text = reportJSONText({{"durationSeconds", c.value}}, notText);
+        auto text = testing::treeReportText({{"durationSeconds", c.value}}, notText);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(*text, std::string(R"({"durationSeconds":)") + c.expected + "}");
     }
     for (double value : {9007199254740992.0, 1e300, -1e20, 0.1, 1.0 / 3.0, 5e-324}) {
         SCOPED_TRACE(value);
-        auto text = reportJSONText({{"durationSeconds", value}}, notText);
+        auto text = testing::treeReportText({{"durationSeconds", value}}, notText);
         ASSERT_TRUE(text.has_value());
         EXPECT_EQ(json::parse(*text)["durationSeconds"].get<double>(), value);
     }
@@ -72,7 +73,7 @@ TEST(ReportJSONText, FailsForNumbersThatAreNotFiniteNamingWhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        auto text = reportJSONText(c.report, notText);
+        auto text = testing::treeReportText(c.report, notText);
         ASSERT_FALSE(text.has_value());
         EXPECT_EQ(text.error(), ServiceError::message(c.expected));
     }
@@ -80,31 +81,35 @@ TEST(ReportJSONText, FailsForNumbersThatAreNotFiniteNamingWhere) {
 
 TEST(ReportJSONText, FailsWithTheReportsSentenceForTextThatIsNotUTF8) {
     for (const char* bad : {"\xFF", "Caf\xC3", "\xED\xA0\x80" /* a UTF-16 surrogate */}) {
-        auto text = reportJSONText({{"apps", json::array({{{"name", bad}}})}}, notText);
+        auto text = testing::treeReportText({{"apps", json::array({{{"name", bad}}})}}, notText);
         ASSERT_FALSE(text.has_value());
         EXPECT_EQ(text.error(), ServiceError::message(std::string(notText)));
     }
 }
 
 TEST(ReportToolResult, CarriesTheTextAndTheSameReportAsStructuredContent) {
-    auto result = reportToolResult(reportJSONText({{"totalCount", 2.0}, {"apps", json::array()}}, notText));
+    auto result = ListAppsReport{{}, 2}.toolResult();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->text, R"({"apps":[],"totalCount":2})");
-    EXPECT_EQ(result->structuredContent(), json::parse(result->text));
+    EXPECT_EQ(testing::structuredContent(*result), json::parse(result->text));
     EXPECT_FALSE(result->isError);
 }
 
 TEST(ReportToolResult, TurnsEncodingFailuresIntoReportFailures) {
-    auto result = reportToolResult(reportJSONText({{"name", "\xFF"}}, notText));
+    const std::string sentence(ListAppsReport::notTextSentence);
+    auto result = ListAppsReport{{{"A1", "\xFF", "com.example.A1", {}}}, 1}.toolResult();
     ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error(), ToolFailure::report(ServiceError::message(std::string(notText))));
-    EXPECT_EQ(resultOrFailure(std::move(result)), ToolResult::failure(std::string(notText)));
+    EXPECT_EQ(result.error(), ToolFailure::report(ServiceError::message(sentence)));
+    EXPECT_EQ(resultOrFailure(std::move(result)), ToolResult::failure(sentence));
 }
 
 TEST(ToolResultJSON, SuccessHasNoErrorFlagAndFailureNoStructuredContent) {
-    EXPECT_EQ(ToolResult::success(R"({"a":1})").toJSON(),
+    ReportText report;
+    report.appendPlain(R"({"a":1})");
+    report.finish();
+    EXPECT_EQ(testing::toolResultTree(ToolResult::success(std::move(report))),
               json::parse(R"({"content":[{"type":"text","text":"{\"a\":1}"}],"structuredContent":{"a":1}})"));
-    EXPECT_EQ(ToolResult::failure("limit must be a whole number of 1 or more.").toJSON(),
+    EXPECT_EQ(testing::toolResultTree(ToolResult::failure("limit must be a whole number of 1 or more.")),
               json::parse(R"({"content":[{"type":"text","text":"limit must be a whole number of 1 or more."}],)"
                           R"("isError":true})"));
 }
