@@ -6,7 +6,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta {
 

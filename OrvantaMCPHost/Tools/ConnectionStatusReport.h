@@ -11,9 +11,9 @@
 
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/RecordDescription.h"
-#include "OrvantaMCPService/ServiceConnectionStatus.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceConnectionStatus.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

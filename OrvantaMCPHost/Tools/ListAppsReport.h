@@ -13,9 +13,9 @@
 #include "OrvantaMCPHost/Tools/ListAppsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/RecordDescription.h"
-#include "OrvantaMCPService/ServiceApp.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceApp.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

@@ -14,9 +14,9 @@
 #include "OrvantaMCPHost/Tools/ListWorkflowsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/RecordDescription.h"
-#include "OrvantaMCPService/ServiceError.h"
-#include "OrvantaMCPService/ServiceWorkflowList.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceWorkflowList.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

@@ -28,11 +28,11 @@
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
-#include "OrvantaMCPService/CompanionSchema.h"  // the companion records reports carry unchanged
-#include "OrvantaMCPService/RawValue.h"
-#include "OrvantaMCPService/RecordDescription.h"
+#include "OrvantaMCPService/Records/CompanionSchema.h"  // the companion records reports carry unchanged
+#include "OrvantaMCPService/Records/RawValue.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
 #include "platform/Expected.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/json/WholeNumber.h"
 
 namespace orvanta {

@@ -1,6 +1,6 @@
-#include "OrvantaMCPService/AppVersion.h"
-#include "OrvantaMCPService/MCPServerVersion.h"
-#include "OrvantaMCPService/VersionText.h"
+#include "OrvantaMCPService/Versions/AppVersion.h"
+#include "OrvantaMCPService/Versions/MCPServerVersion.h"
+#include "OrvantaMCPService/Versions/VersionText.h"
 #include "platform/InfoDictionary.h"
 #include "platform/SystemVersion.h"
 

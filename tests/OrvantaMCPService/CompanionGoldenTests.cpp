@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "CompanionTestSupport.h"
-#include "OrvantaMCPService/DescriptionText.h"
+#include "OrvantaMCPService/Records/DescriptionText.h"
 #include "tests/support/GoldenFile.h"
 
 namespace orvanta {

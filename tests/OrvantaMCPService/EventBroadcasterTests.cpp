@@ -1,4 +1,4 @@
-#include "OrvantaMCPService/EventBroadcaster.h"
+#include "OrvantaMCPService/Link/EventBroadcaster.h"
 
 #include <gtest/gtest.h>
 

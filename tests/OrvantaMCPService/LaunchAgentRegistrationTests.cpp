@@ -1,5 +1,5 @@
-#include "OrvantaMCPService/LaunchAgentRegistration.h"
-#include "OrvantaMCPService/VersionText.h"
+#include "OrvantaMCPService/Registration/LaunchAgentRegistration.h"
+#include "OrvantaMCPService/Versions/VersionText.h"
 #include "platform/AutostartAgentService.h"
 #include "platform/RunningExecutable.h"
 

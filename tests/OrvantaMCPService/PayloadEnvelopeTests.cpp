@@ -1,4 +1,4 @@
-#include "OrvantaMCPService/PayloadEnvelope.h"
+#include "OrvantaMCPService/Link/PayloadEnvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "OrvantaMCPService/RequestTimeout.h"
+#include "OrvantaMCPService/Link/RequestTimeout.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "OrvantaMCPService/PendingReplies.h"
+#include "OrvantaMCPService/Link/PendingReplies.h"
 #include "platform/ManualClock.h"
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
 #include "tests/OrvantaMCPService/LinkTestSupport.h"

@@ -1,5 +1,5 @@
-#include "OrvantaMCPService/MCPHTTPEndpoint.h"
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/MCPHTTPEndpoint.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 
 #include <gtest/gtest.h>
 

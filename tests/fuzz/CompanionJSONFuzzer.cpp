@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "OrvantaMCPService/CompanionJSON.h"
-#include "OrvantaMCPService/DescriptionText.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
+#include "OrvantaMCPService/Records/DescriptionText.h"
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
 #include "tests/support/SameJSONTree.h"

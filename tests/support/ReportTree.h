@@ -17,7 +17,7 @@
 
 #include "OrvantaMCPHost/Tools/ReportJSON.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 #include "platform/json/JSONText.h"
 

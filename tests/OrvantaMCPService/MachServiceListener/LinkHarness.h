@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "OrvantaMCPService/MCPServiceClient.h"
-#include "OrvantaMCPService/MachConnectionTransport.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
+#include "OrvantaMCPService/Link/MachConnectionTransport.h"
 #include "OrvantaMCPService/MachServiceListener/ServiceHost.h"
 #include "platform/LoopEvent.h"
 #include "platform/ManualClock.h"
