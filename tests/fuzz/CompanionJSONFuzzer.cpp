@@ -1,4 +1,6 @@
-// Decoding of every companion message and record from its wire text. What
+// Decoding of every companion message and record from its wire text: the
+// value, or the failure (kind, path and text), is the one a walk over the
+// whole parsed tree gives (tests/support/CompanionTreeDecoder.h). What
 // decodes must encode, and its wire text must decode to the same value; text
 // is refused as malformed exactly when nlohmann's parser refuses it. The same
 // bytes taken as one string are written as nlohmann writes them and read back.
@@ -13,6 +15,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +25,7 @@
 #include "OrvantaMCPService/Records/DescriptionText.h"
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
+#include "tests/support/CompanionTreeDecoder.h"
 #include "tests/support/SameJSONTree.h"
 
 namespace {
@@ -33,11 +38,17 @@ void decodeAs(std::string_view text) {
     const auto value = decodeMessage<T>(text);
     const bool malformed = !value && value.error().description.starts_with("The given data was not valid JSON");
     require(malformed != nlohmann::json::accept(text), "the text reader accepts exactly what nlohmann accepts");
+    const auto reference = testing::treeDecodeMessage<T>(text);
+    require(value.has_value() == reference.has_value(), "the decoder decodes exactly what the tree walk decodes");
+    require(value ? *value == *reference : value.error() == reference.error(),
+            "the decoder's value or failure is the tree walk's");
     if (!value) {
         require(!value.error().descriptionText().empty(), "a decoding failure has a description");
         return;
     }
-    (void)companion::descriptionText(*value);
+    if constexpr (!IsVector<T>::value && !std::is_same_v<T, MCPServerVersion>) {  // no description holds these
+        (void)companion::descriptionText(*value);
+    }
     const auto wire = encodeMessage(*value);
     require(wire.has_value(), "a decoded value encodes");
     const auto again = decodeMessage<T>(*wire);
@@ -114,7 +125,8 @@ using CompanionTypes =
              ServiceBuildAction, ServiceBuildAction::ActionType, ServiceBuildAction::IssueCounts,
              ServiceBuildAction::Artifact, ServiceBuildAction::Artifact::FileType, ServiceBuildRunDetails,
              ServiceBuildRunDetails::Commit, ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
-             ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification>;
+             ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification, MCPServerVersion,
+             std::vector<MCPServerVersion>>;
 
 template <class... T>
 void decodeAsType(std::size_t index, std::string_view text, TypeList<T...>) {
