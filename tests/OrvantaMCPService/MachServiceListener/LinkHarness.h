@@ -16,7 +16,7 @@
 #include "platform/LoopEvent.h"
 #include "platform/ManualClock.h"
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
-#include "tests/OrvantaMCPService/LinkTestSupport.h"
+#include "tests/OrvantaMCPService/Link/LinkTestSupport.h"
 
 namespace orvanta::testing {
 

@@ -7,7 +7,7 @@
 #include "OrvantaMCPService/Link/PendingReplies.h"
 #include "platform/ManualClock.h"
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
-#include "tests/OrvantaMCPService/LinkTestSupport.h"
+#include "tests/OrvantaMCPService/Link/LinkTestSupport.h"
 
 namespace orvanta {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CompanionTestSupport.h"
+#include "tests/OrvantaMCPService/CompanionTestSupport.h"
 
 namespace orvanta {
 namespace {

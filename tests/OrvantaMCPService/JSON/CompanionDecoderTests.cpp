@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CompanionTestSupport.h"
+#include "tests/OrvantaMCPService/CompanionTestSupport.h"
 
 namespace orvanta {
 namespace {

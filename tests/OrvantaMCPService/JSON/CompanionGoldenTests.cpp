@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CompanionTestSupport.h"
+#include "tests/OrvantaMCPService/CompanionTestSupport.h"
 #include "OrvantaMCPService/Records/DescriptionText.h"
 #include "tests/support/GoldenFile.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/OrvantaMCPService/LinkTestSupport.h"
+#include "tests/OrvantaMCPService/Link/LinkTestSupport.h"
 
 namespace orvanta {
 namespace {

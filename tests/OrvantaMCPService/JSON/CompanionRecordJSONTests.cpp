@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CompanionTestSupport.h"
+#include "tests/OrvantaMCPService/CompanionTestSupport.h"
 
 namespace orvanta {
 namespace {
