@@ -19,6 +19,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "EndpointHarness.h"
 #include "platform/BuildInfo.h"
@@ -70,14 +71,23 @@ MCPHTTPServerConfiguration configuration(int port, int fallbackPort) {
     return result;
 }
 
-TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
-    platform::EventLoop loop;
+// A server started on a free port, held by the caller alone, and that port.
+std::pair<std::shared_ptr<MCPHTTPServer>, int> startedServer(platform::EventLoop& loop) {
     auto server = MCPHTTPServer::make(loop.executor(), Endpoint::localConfiguration(),
                                       testing::toolsSessionServerFactory(loop.executor()),
                                       std::make_shared<platform::ManualClock>());
     const auto started = testing::runOn(loop.executor(), server->start());
-    ASSERT_TRUE(started);
-    const int port = started->endpoint.port;
+    if (!started) {
+        throw std::runtime_error("the server did not start");
+    }
+    return {std::move(server), started->endpoint.port};
+}
+
+TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
+    platform::EventLoop loop;
+    auto started = startedServer(loop);
+    auto& server = started.first;
+    const int port = started.second;
     EXPECT_TRUE(RawHTTPClient::canConnect(port));
     const std::weak_ptr<MCPHTTPServer> watched = server;
     asio::post(loop.executor(), asio::use_future([&] { server.reset(); })).get();
@@ -109,12 +119,9 @@ bool canListenOn(int port) {
 // and an open event stream close with it, before the loop runs anything else.
 TEST(EndpointStart, AServerLetGoWithConnectionsOpenClosesThemAndItsPortAtOnce) {
     platform::EventLoop loop;
-    auto server = MCPHTTPServer::make(loop.executor(), Endpoint::localConfiguration(),
-                                      testing::toolsSessionServerFactory(loop.executor()),
-                                      std::make_shared<platform::ManualClock>());
-    const auto started = testing::runOn(loop.executor(), server->start());
-    ASSERT_TRUE(started);
-    const int port = started->endpoint.port;
+    auto started = startedServer(loop);
+    auto& server = started.first;
+    const int port = started.second;
     RawHTTPClient idle(port);
     const auto initialized =
         idle.exchange(testing::requestText("POST", "/mcp", testing::mcpHeaders(port), testing::initializeBody()));
