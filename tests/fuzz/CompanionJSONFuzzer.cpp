@@ -26,6 +26,7 @@
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
 #include "tests/support/CompanionTreeDecoder.h"
+#include "tests/support/CompanionTypes.h"
 #include "tests/support/SameJSONTree.h"
 
 namespace {
@@ -115,32 +116,13 @@ void parseAsNlohmann(std::string_view text) {
             "only what nests too deep, or deep brackets after a zero byte, is refused for its depth");
 }
 
-template <class... T>
-struct TypeList {};
-
-using CompanionTypes =
-    TypeList<AppRequest, AppResponse, ServiceRequest, ServiceResponse, ServiceError, ServiceApp, ServiceAppFailure,
-             ServiceWorkflow, ServiceWorkflow::Version, ServiceWorkflowFailure, ServiceWorkflowList, ServiceBuildRun,
-             ServiceBuildRun::Status, ServiceBuildRun::StartReason, ServiceBuildRunDateRange, ServiceBuildRunList,
-             ServiceBuildAction, ServiceBuildAction::ActionType, ServiceBuildAction::IssueCounts,
-             ServiceBuildAction::Artifact, ServiceBuildAction::Artifact::FileType, ServiceBuildRunDetails,
-             ServiceBuildRunDetails::Commit, ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
-             ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification, MCPServerVersion,
-             std::vector<MCPServerVersion>>;
-
-template <class... T>
-void decodeAsType(std::size_t index, std::string_view text, TypeList<T...>) {
-    std::size_t position = 0;
-    index %= sizeof...(T);
-    ((position++ == index ? decodeAs<T>(text) : void()), ...);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orvanta::fuzz::FuzzInput input(data, size);
     const std::size_t type = input.takeByte();
-    decodeAsType(type, input.rest(), CompanionTypes{});
+    const std::string_view text = input.rest();
+    orvanta::testing::visitCompanionType(type, [text]<class T>() { decodeAs<T>(text); });
     writeAsString(input.rest());
     parseAsNlohmann(input.rest());
     return 0;

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
+#include "tests/support/CompanionTreeDecoder.h"
+#include "tests/support/CompanionTypes.h"
 
 namespace orvanta {
 namespace {
@@ -86,6 +92,64 @@ TEST(CompanionDecoder, DeepNesting) {
     ASSERT_TRUE(unclosed.has_value());
     EXPECT_EQ(unclosed->kind, Kind::dataCorrupted);
     EXPECT_TRUE(unclosed->path.empty());
+}
+
+// Variants of a real message that the decoder's shortcuts meet: each byte
+// left out in turn, and each member given a wrong-kind twin before it, which
+// makes a repeated key whose first value fails.
+std::vector<std::string> variantsOf(const std::string& text) {
+    std::vector<std::string> variants;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        variants.push_back(text.substr(0, at) + text.substr(at + 1));
+    }
+    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 1)) {
+        const auto close = text.find("\":", at + 1);
+        if (at > 0 && (text[at - 1] == '{' || text[at - 1] == ',') && close != std::string::npos &&
+            text.find('"', at + 1) == close) {
+            const std::string key = text.substr(at, close + 2 - at);
+            variants.push_back(text.substr(0, at) + key + "0," + text.substr(at));
+            variants.push_back(text.substr(0, at) + key + "null," + text.substr(at));
+        }
+    }
+    return variants;
+}
+
+// The decoder against the whole-document tree walk it replaced, over the
+// fuzz target's seeds and their variants: the same value, or the same
+// failure (kind, path and text).
+TEST(CompanionDecoder, AgreesWithTheTreeWalkOnVariantsOfRealMessages) {
+    std::vector<std::filesystem::path> seeds;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ORVANTA_SOURCE_DIR) + "/tests/fuzz/corpus/CompanionJSON")) {
+        seeds.push_back(entry.path());
+    }
+    std::ranges::sort(seeds);
+    ASSERT_FALSE(seeds.empty());
+    std::size_t failures = 0;
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.filename().string());
+        std::ifstream file(seed, std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        const std::string input = bytes.str();
+        ASSERT_FALSE(input.empty());
+        const auto check = [&]<class T>() {
+            for (const auto& text : variantsOf(input.substr(1))) {
+                const auto decoded = decodeMessage<T>(text);
+                const auto reference = testing::treeDecodeMessage<T>(text);
+                failures += decoded ? 0 : 1;
+                if (decoded.has_value() != reference.has_value() ||
+                    (decoded ? !(*decoded == *reference) : !(decoded.error() == reference.error()))) {
+                    ADD_FAILURE() << text << "\ndecoder: "
+                                  << (decoded ? "a value" : decoded.error().descriptionText()) << "\ntree walk: "
+                                  << (reference ? "a value" : reference.error().descriptionText());
+                    return;
+                }
+            }
+        };
+        testing::visitCompanionType(static_cast<unsigned char>(input[0]), check);
+    }
+    EXPECT_GT(failures, 0u);  // the variants do reach the failures
 }
 
 }  // namespace
