@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
-#include "OrvantaMCPService/LaunchAgentRegistration.h"
-#include "OrvantaMCPService/VersionText.h"
+#include "OrvantaMCPService/Registration/LaunchAgentRegistration.h"
+#include "OrvantaMCPService/Versions/VersionText.h"
 #include "app/DefaultServerFactory.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
