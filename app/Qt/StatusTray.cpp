@@ -191,9 +191,24 @@ void StatusTray::followApplicationPalette() {
 }
 
 // What the menu shows now, never a value kept from when the action was made.
-void StatusTray::copyShownEndpoint() const {
+void StatusTray::copyShownEndpoint() {
     for (const StatusMenuRow& row : layout_.rows) {
-        if (row.action == StatusMenuRow::Action::copyEndpoint) {
+        if (row.action != StatusMenuRow::Action::copyEndpoint) {
+            continue;
+        }
+        // In a Wayland session only a panel's menu can ask for the copy, and
+        // that click gives us no input serial for Qt's clipboard.
+        // (Qt's own platforms without a window system keep Qt's clipboard.)
+        if (!waylandClipboardLooked_) {
+            waylandClipboardLooked_ = true;
+            const QString platform = QGuiApplication::platformName();
+            if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("xcb")) {
+                waylandClipboard_ = WaylandClipboard::connect();
+            }
+        }
+        if (waylandClipboard_) {
+            waylandClipboard_->setText(QByteArray::fromStdString(row.payload));
+        } else {
             copyToClipboard(row.payload);
         }
     }

@@ -21,6 +21,7 @@
 #include "app/Qt/StatusNotifierItem.h"
 #include "app/Qt/TrayMenuToggle.h"
 #include "app/Qt/TrayRoad.h"
+#include "app/Qt/WaylandClipboard.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -65,7 +66,7 @@ private:
 
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
     void update();
-    void copyShownEndpoint() const;
+    void copyShownEndpoint();
     void act(StatusMenuRow::Action action);
     void openMenuAtPointer();
     void followApplicationPalette();
@@ -80,6 +81,8 @@ private:
     std::unique_ptr<QObject> paletteWatch_;
     std::unique_ptr<StatusNotifierItem> notifierItem_;
     TrayRoad road_ = TrayRoad::none;
+    std::unique_ptr<WaylandClipboard> waylandClipboard_;
+    bool waylandClipboardLooked_ = false;
     std::vector<Slot> slots_;
     StatusMenu layout_;
     int observer_ = -1;
