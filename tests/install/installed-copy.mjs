@@ -3,6 +3,7 @@
 // autostart entry that starts the copy itself.
 //   node installed-copy.mjs PROGRAM
 
+import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, realpath } from 'node:fs/promises';
@@ -38,7 +39,9 @@ test('the copied program serves and registers itself at login', { timeout: 60_00
     assert.ok(client.getServerVersion(), 'the initialize was answered');
     await client.close();
 
-    const entry = await readFile(path.join(folders.config, 'autostart', entryName), 'utf8');
+    const entryFile = path.join(folders.config, 'autostart', entryName);
+    const entry = await readFile(entryFile, 'utf8');
+    execFileSync('desktop-file-validate', [entryFile], { stdio: 'inherit' });
     assert.ok(entryValue(entry, 'Exec').endsWith(` "${real}"`), entry);
     assert.equal(entryValue(entry, 'TryExec'), real, entry);
   } catch (error) {
