@@ -1,7 +1,6 @@
 # The Debian package (cpack -G DEB): the installed layout under /usr, with its
 # dependencies read from the shared libraries the program links.
 set(CPACK_PACKAGE_NAME "orvanta-mcp-server")
-set(CPACK_PACKAGE_VENDOR "OrvantaMCPServer maintainers")
 set(CPACK_PACKAGE_CONTACT "OrvantaMCPServer maintainers <maintainers@orvanta.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MCP endpoint for Orvanta's build runs")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -18,9 +17,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The design library is the package's own; its dependencies are read, but
-# nothing outside the package provides it.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/OrvantaDesign")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
 
 include(CPack)
