@@ -1,11 +1,26 @@
 #pragma once
-// The tray's own drawing of its two bolts. A tray host does not tell the
-// colour of its panel, and panels run from near white to near black, so the
-// bolt is drawn in one mid-grey ink that keeps 3:1 against both ends: a light
-// bolt vanishes on a light panel, and a dark outline around a light body, the
-// usual cure, vanishes on a dark one. Idle is the bolt's line, its inside
-// showing the panel; connected is the same silhouette filled. Other symbols
-// are drawn in the same ink with the library's own drawing.
+// The tray's own drawing of its two bolts. No tray host tells the colour of
+// its panel, and panels come in every shade from white to black, tinted and
+// translucent ones among them; no single ink keeps 3:1 against all of them
+// (a mid-grey fades into a mid-grey panel). So each bolt is drawn in two
+// tones, a white body inside a thin black edge: on a dark panel the white
+// stands out, on a light one the black, on a mid-grey one both.
+//
+// Connected ("bolt.fill") is the white bolt in its black edge. Idle ("bolt")
+// is the same silhouette drawn as a white line with black on both sides and
+// the panel showing inside: a white outline on dark panels, a doubled black
+// outline on light ones, so the two states differ on every panel by the
+// black line inside the idle bolt, and on darker panels by its open inside.
+//
+// The silhouette is the design library's bolt grown by at most 2 px at tray
+// sizes: the library's own outline leaves no room at 16 px for the idle
+// bolt's three 1 px bands and a hole inside them. Up to 32 px each pixel
+// takes one band, so lines sit on the pixel grid; larger pictures, launcher
+// icons among them, get smoothed edges and bands that grow with the
+// picture. The pictures carry no icon name: a host looks a name up in its
+// icon theme first and may show another picture.
+//
+// Other symbols keep the library's drawing, in one mid-grey ink.
 
 #include <QColor>
 #include <QIcon>
@@ -14,14 +29,13 @@
 
 namespace orvanta {
 
-// The dark scheme's tertiary text colour of the design palette: relative
-// luminance 0.20, so 3.6:1 on a #F0F0F0 panel and 3.2:1 on a #303030 one.
-// Written here rather than read from the design bundle so the tray never
-// depends on the bundle being installed.
+// The dark scheme's tertiary text colour of the design palette, written here
+// rather than read from the design bundle so the tray never depends on the
+// bundle being installed.
 inline const QColor trayInk(0x7C, 0x7C, 0x80);
 
-// The symbol `name` as the tray shows it, drawn for whatever size and pixel
-// density the tray host asks.
+// The symbol `name` as the tray shows it, drawn afresh for whatever size and
+// pixel density is asked, from the tray's 16 px up to a 256 px launcher icon.
 [[nodiscard]] QIcon trayIcon(const std::string& name);
 
 }  // namespace orvanta

@@ -2,8 +2,9 @@
 # tray-under-xvfb.sh APP GRAB CONTRAST COMPANION WATCHER DATA SCREENSHOTS:
 # the tray application as a desktop user meets it, on a private X server.
 #   - The tray host starts 3 s after the application, and is later restarted
-#     with another panel colour: each time the icon appears within 5 s.
-#   - The icon on a light and on a dark panel, measured from screenshots.
+#     with other panel colours: each time the icon appears within 5 s.
+#   - Both bolts on a light, a mid-grey and a dark panel, measured from
+#     screenshots: each stands out from the panel, and they from each other.
 #   - A menu kept open while the companion connects, leaves and moves the
 #     port; then the copy command copies the URL shown; Ctrl+Q quits.
 #   - One copy per user: the application runs with XDG_RUNTIME_DIR at the
@@ -151,31 +152,35 @@ start_companion() {  # start_companion ENV...: a companion that takes commands o
 }
 stop_companion() { exec 4>&-; kill "$companion_pid"; wait "$companion_pid" 2>/dev/null || true; }
 
-settle
-"$grab" "$shots/light-bolt.png"
-start_companion env -u XDG_RUNTIME_DIR
-settle
-"$grab" "$shots/light-bolt.fill.png"
+icon_geometry=
+shoot_panel() {  # shoot_panel NAME COMPANION-ENV...: both bolts on this panel; the companion stays
+  local name=$1; shift
+  settle
+  "$grab" "$shots/$name-bolt.png"
+  start_companion "$@"
+  settle
+  "$grab" "$shots/$name-bolt.fill.png"
+  eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+  [ -n "$icon_geometry" ] || icon_geometry="$X $Y $WIDTH $HEIGHT"
+  [ "$X $Y $WIDTH $HEIGHT" = "$icon_geometry" ] || fail "the icon moved on the $name panel"
+}
+shoot_panel light env -u XDG_RUNTIME_DIR
 stop_companion
-eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
-light_geometry="$X $Y $WIDTH $HEIGHT"
 
-# The tray host restarted with a dark panel.
+# The tray host restarted with a mid-grey panel, then with a dark one.
+stop_tray
+start_tray 0x808080
+shoot_panel mid-grey env
+stop_companion
 stop_tray
 start_tray 0x303030
-settle
-"$grab" "$shots/dark-bolt.png"
-start_companion env
-settle
-"$grab" "$shots/dark-bolt.fill.png"
-eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
-[ "$X $Y $WIDTH $HEIGHT" = "$light_geometry" ] || fail "the icon moved between the panels"
+shoot_panel dark env
 # Measured now, judged at the end, so that the rest is tried either way.
 icon_failures=()
-"$measure" "$shots/light-bolt.png" "$shots/dark-bolt.png" $light_geometry outline ||
-  icon_failures+=("bolt does not stand on both panels")
-"$measure" "$shots/light-bolt.fill.png" "$shots/dark-bolt.fill.png" $light_geometry filled ||
-  icon_failures+=("bolt.fill does not stand on both panels")
+for panel in light mid-grey dark; do
+  "$measure" "$shots/$panel-bolt.png" "$shots/$panel-bolt.fill.png" $icon_geometry ||
+    icon_failures+=("the bolts do not stand out on the $panel panel")
+done
 
 # --- One copy per user, whether XDG_RUNTIME_DIR is set or not. -------------
 env -u XDG_RUNTIME_DIR ORVANTA_MCP_PORT="$(free_port)" "$app" >"$work/second.log" 2>&1 &
