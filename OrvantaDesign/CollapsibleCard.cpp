@@ -10,13 +10,17 @@
 #include "OrvantaDesign/TokenLabel.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace orvanta::design {
 namespace {
 
 constexpr double expandedRotation = 90;  // the chevron points down
+constexpr double focusRingWidth = 2;
 
 // The header button over the content, 8 points apart, both full width.
 QWidget* stackOf(CollapsibleCardHeader* header, QWidget* content)
@@ -84,6 +88,26 @@ CollapsibleCard::CollapsibleCard(bool initiallyExpanded, double cornerRadius, do
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { folded_->setGraphicsEffect(nullptr); });
     connect(header_, &QAbstractButton::clicked, this, &CollapsibleCard::toggle);
+    connect(header_, &CollapsibleCardHeader::focusRingChanged, this, qOverload<>(&QWidget::update));
+}
+
+// The ring runs along the card's own edge, inside it and over its outline,
+// so it takes the card's corners and needs no room the padding may not have.
+void CollapsibleCard::paintEvent(QPaintEvent* event)
+{
+    Card::paintEvent(event);
+    if (!header_->showsFocusRing()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = focusRingWidth / 2;
+    const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const double cornerRadius = std::min(modifier().cornerRadius, std::min<double>(width(), height()) / 2);
+    const double radius = std::max(0.0, cornerRadius - inset);
+    painter.setPen(QPen(DesignColor::accent.resolve(this), focusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(ring, radius, radius);
 }
 
 void CollapsibleCard::toggle()

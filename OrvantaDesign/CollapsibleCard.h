@@ -1,7 +1,9 @@
 #pragma once
 // A solid card whose content folds away under a header the user taps. The
 // header's accessibility identifier is carried as the header button's object
-// name (empty when none is given), Qt having no identifier property.
+// name (empty when none is given), Qt having no identifier property. While
+// the header has the keyboard focus, the card's edge carries a 2-pixel ring in
+// the accent colour.
 
 #include "OrvantaDesign/Card.h"
 #include "OrvantaDesign/LocalizedString.h"
@@ -34,6 +36,9 @@ public:
 
 signals:
     void expandedChanged(bool expanded);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     CollapsibleCard(bool initiallyExpanded, double cornerRadius, double padding,

@@ -9,7 +9,9 @@
 #include "OrvantaDesign/SymbolView.h"
 
 #include <QAccessible>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyle>
 
@@ -136,6 +138,47 @@ bool CollapsibleCardHeader::event(QEvent* event)
         placeChevron();
     }
     return QAbstractButton::event(event);
+}
+
+// Space is the button's own key; Return and Enter toggle as well, as they
+// would a disclosure control anywhere else on the desktop.
+void CollapsibleCardHeader::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+// A focus that comes with its window, or back after a popup, keeps the mark
+// it had (none at first, as on every desktop control until the keyboard
+// moves the focus); any other that is not a click shows it.
+void CollapsibleCardHeader::focusInEvent(QFocusEvent* event)
+{
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        focusFromKeyboard_ = false;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break;
+    default:
+        focusFromKeyboard_ = true;
+        break;
+    }
+    QAbstractButton::focusInEvent(event);
+    emit focusRingChanged();
+}
+
+void CollapsibleCardHeader::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    emit focusRingChanged();
 }
 
 bool CollapsibleCardHeader::eventFilter(QObject* watched, QEvent* event)

@@ -174,10 +174,50 @@ QPainterPath sparkles()
     return sparkle({10, 13}, 8).united(sparkle({18.5, 5.5}, 4)).united(sparkle({19, 18}, 2.8));
 }
 
-QPainterPath hammer()
+// The symbols that must read in a 16-pixel panel are drawn on a 16-unit
+// grid whose units are the pixels of a 16-pixel symbol, so their straight
+// lines cover whole pixels there instead of smearing over two (and again at
+// 32 and 48 pixels). `onPixelGrid` puts such a drawing on the 24-unit grid.
+QPainterPath onPixelGrid(const QPainterPath& drawing)
 {
-    return rounded(polygon({{5, 5.5}, {13, 3.5}, {17.5, 5.5}, {17.5, 9.5}, {13, 9.5}, {6, 9}}), 1.2)
-        .united(outline(polyline({{12, 9.5}, {12, 21}}), 3));
+    return QTransform::fromScale(grid / 16, grid / 16).map(drawing);
+}
+
+QPainterPath box(double left, double top, double right, double bottom, double radius = 0)
+{
+    return roundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)), radius);
+}
+
+// A hollow rounded box whose walls are `wall` thick, inside the given edge.
+QPainterPath frame(double left, double top, double right, double bottom, double radius, double wall = 1)
+{
+    return box(left, top, right, bottom, radius)
+        .subtracted(box(left + wall, top + wall, right - wall, bottom - wall, std::max(0.0, radius - wall)));
+}
+
+// The padlock of 16 pixels: an open body 12 x 8 under a shackle, every line
+// one pixel wide on whole pixels; the shackle's top is flat between round
+// corners, as a round arc of that size would smear.
+QPainterPath lockOutline()
+{
+    const QPainterPath shackle = frame(4, 1, 12, 9, 3).intersected(box(3, 0, 13, 7.5));
+    return frame(2, 7, 14, 15, 1.5).united(shackle);
+}
+
+// Upright, so it stays on the pixels, and lopsided, so it is no "T": a
+// striking face on the right of the handle, a claw bending down on the left.
+QPainterPath hammerClaw() { return box(3, 2, 8, 4).united(box(2, 3, 4, 6, 0.8)); }
+
+QPainterPath hammerFill16()
+{
+    return box(8, 1, 14, 6, 1).united(hammerClaw()).united(box(9, 6, 11, 15, 0.8));
+}
+
+// The same with a hollow face and handle; the handle's top wall is the
+// face's bottom one.
+QPainterPath hammerOutline16()
+{
+    return frame(8, 1, 14, 6, 1).united(hammerClaw()).united(frame(8, 5, 12, 15, 1));
 }
 
 // Badges sit in the lower right corner, on a disc knocked out of the symbol
@@ -404,8 +444,8 @@ const std::array symbols{
                shoulders.addEllipse(QPointF(12, 21.5), 7.5, 5.5);
                return face.subtracted(disc({12, 9.5}, 3.8)).subtracted(shoulders.intersected(disc(centre, 8.8)));
            }},
-    Symbol{"hammer", [] { return outline(hammer(), 1.6); }},
-    Symbol{"hammer.fill", [] { return hammer(); }},
+    Symbol{"hammer", [] { return onPixelGrid(hammerOutline16()); }},
+    Symbol{"hammer.fill", [] { return onPixelGrid(hammerFill16()); }},
     Symbol{"square.and.arrow.up",
            [] {
                return outline(polyline({{8.5, 9.5}, {5.5, 9.5}, {5.5, 21}, {18.5, 21}, {18.5, 9.5}, {15.5, 9.5}}), 1.8)
@@ -450,11 +490,11 @@ const std::array symbols{
                shackle.lineTo(14.5, 11);
                return ring().united(outline(shackle, 1.6)).united(roundedRect(QRectF(7.8, 10.8, 8.4, 6.4), 1.4));
            }},
-    Symbol{"lock", [] { return padlock(QRectF(5, 10.5, 14, 10.5), 3, 4, 2); }},
+    Symbol{"lock", [] { return onPixelGrid(lockOutline()); }},
     Symbol{"lock.slash",
            [] {
-               const QPainterPath slash = stroked({{3.5, 2.5}, {20.5, 21.5}});
-               return padlock(QRectF(5, 10.5, 14, 10.5), 3, 4, 2).subtracted(outline(slash, 4.6)).united(slash);
+               const QPainterPath slash = stroked({{1.5, 1.5}, {14.5, 14.5}}, 1.4);
+               return onPixelGrid(lockOutline().subtracted(outline(slash, 3.4)).united(slash));
            }},
     Symbol{"lock.shield",
            [] { return outline(shield(), 1.8).united(padlock(QRectF(8.7, 11, 6.6, 5.2), 1.5, 7.6, 1.5)); }},
@@ -521,28 +561,29 @@ const std::array symbols{
            }},
     Symbol{"hand.tap.fill",
            [] {
-               // The index finger raised, the others folded over the palm, the
-               // thumb at its side, and the tap's ripple over the fingertip.
-               const QPainterPath palm =
-                   rounded(polygon({{8, 15}, {21, 15}, {21, 18}, {17.5, 22}, {10, 22}, {6.8, 18.5}}), 2);
-               QPainterPath hand = roundedRect(QRectF(8, 6.5, 3.6, 11), 1.8)
-                                       .united(palm)
-                                       .united(stroked({{8.6, 18.2}, {5.2, 14.2}}, 3.2));
-               for (const QRectF& knuckle :
-                    {QRectF(11.9, 11, 3.2, 6.5), QRectF(15.1, 11.6, 3.2, 6), QRectF(18.2, 12.6, 2.8, 5.4)}) {
-                   hand = hand.subtracted(outline(roundedRect(knuckle, 1.5), 1.4)).united(roundedRect(knuckle, 1.5));
-               }
-               return hand.united(outline(arc({9.8, 8.3}, 4.6, 30, 120), 1.6));
+               // The index finger raised under the tap's ripple, the other
+               // fingers folded into a fist beside it, the thumb against it.
+               const QPainterPath finger = box(5, 3.5, 8, 12, 1.5);
+               const QPainterPath fist = box(9, 8, 14, 13.5, 1.2).united(box(5, 11, 13.5, 15, 1.5));
+               const QPainterPath thumb = box(2.5, 9, 5.5, 12.5, 1.2);
+               // Cut from above the fist, so no edge of the cut lies on one of the fist.
+               const QPainterPath folds = box(10, 7, 11, 10).united(box(12, 7, 13, 10));
+               const QPainterPath ripple = outline(arc({6.5, 4.5}, 3, 15, 150), 1, Qt::FlatCap);
+               return onPixelGrid(finger.united(fist).united(thumb).subtracted(folds).united(ripple));
            }},
     Symbol{"wrench.and.screwdriver.fill",
            [] {
-               const QPainterPath wrench = disc({16.8, 7.2}, 4.4)
-                                               .subtracted(stroked({{16.8, 7.2}, {21, 3}}, 3.2))
-                                               .united(stroked({{5.3, 18.7}, {14.2, 9.8}}, 3.2));
-               const QPainterPath screwdriver = stroked({{4, 4}, {12.8, 12.8}}, 1.9)
-                                                    .united(stroked({{14.2, 14.2}, {19.8, 19.8}}, 4.6))
-                                                    .united(stroked({{12.6, 12.6}, {14.4, 14.4}}, 3.2));
-               return wrench.subtracted(outline(screwdriver, 2.8)).united(screwdriver);
+               // Each tool told by its end: the wrench's open jaw at the top
+               // right, the screwdriver's thick handle at the bottom right.
+               const QPointF head{11.4, 4.6};
+               const QPainterPath wrench = disc(head, 4.2)
+                                               .subtracted(disc(head, 1.8))
+                                               .subtracted(stroked({head, {16, 0}}, 2.6))
+                                               .united(stroked({{2.6, 13.4}, {8.6, 7.4}}, 1.8));
+               const QPainterPath screwdriver = stroked({{2, 2}, {8, 8}}, 1.2)
+                                                    .united(stroked({{7.6, 7.6}, {9, 9}}, 2.2))
+                                                    .united(stroked({{9.8, 9.8}, {13, 13}}, 4.4));
+               return onPixelGrid(wrench.subtracted(outline(screwdriver, 2.2)).united(screwdriver));
            }},
     Symbol{"testtube.2",
            [] {

@@ -32,6 +32,9 @@ std::shared_ptr<ServicePeer<Sent, Reply, Served, Answer>> ServicePeer<Sent, Repl
     return peer;
 }
 
+// The g++ 12 false positive on asio's coroutine frames (platform/EventLoop.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 template <class Sent, class Reply, class Served, class Answer>
 asio::awaitable<ReplyOutcome<Reply>> ServicePeer<Sent, Reply, Served, Answer>::send(Sent request) {
     auto self = this->shared_from_this();  // the owner may let go while this request waits
@@ -54,6 +57,7 @@ asio::awaitable<ReplyOutcome<Reply>> ServicePeer<Sent, Reply, Served, Answer>::s
     pending_.remove(id);  // given up (time-out or cancellation): a later reply is dropped
     co_return outcome;
 }
+#pragma GCC diagnostic pop
 
 template <class Sent, class Reply, class Served, class Answer>
 void ServicePeer<Sent, Reply, Served, Answer>::close(const ServiceClientError& failure) {

@@ -29,6 +29,15 @@
 // expression (a request value, say): name it, then pass std::move(name).
 // And a co_await in a loop's condition (`while (co_await next())`) resumes
 // into a trap: await into a named value inside the loop instead.
+//
+// Known false positive: at -O2, g++ 12 may inline asio's allocation of a
+// coroutine frame (the frame's operator new, through asio's recycling
+// allocator, down to the global operator new) and then warn
+// -Wmismatched-new-delete at the coroutine's end, where the frame's own
+// operator delete gets that block: it does not see that this delete hands
+// the block back to the same allocator. The pair does match. Where a
+// coroutine draws it, the warning is switched off around that coroutine
+// alone (push, ignored, pop) with a line pointing here; never for a file.
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>

@@ -6,9 +6,12 @@
 // as the server places it), registers, and answers every request from the
 // fixture rules in FILE (FixtureRules.h; "hang" and "disconnect" rules
 // included). When the service is not there yet, or the connection is lost,
-// it registers again every half second.
+// it registers again every half second, for as long as it runs.
 //
 // Standard output, one line per event:
+//     waiting for the application's socket (once: until it first
+//         registers, it looks for the socket every half second and tries
+//         only once the socket is there, without a word meanwhile)
 //     registered | register failed: <sentence> | request <request JSON>
 //     connection lost | disconnected (a "disconnect" rule dropped it)
 // (request lines appear within 10 ms, with any other line at once).
@@ -32,6 +35,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -43,6 +47,7 @@
 #include "OrvantaMCPService/MCPServiceClient.h"
 #include "OrvantaMCPService/ServiceConstants.h"
 #include "platform/LoopEvent.h"
+#include "platform/service/ServiceSocketPath.h"
 
 namespace {
 
@@ -97,14 +102,10 @@ public:
         const auto executor = co_await asio::this_coro::executor;
         asio::co_spawn(executor, watchLosses(), asio::detached);
         for (;;) {
-            auto registered = co_await client_->registerApp();
-            if (registered && client_->hasConnection()) {
-                say("registered");
-                registered_ = true;
-                lost_.reset();
-                (void)co_await lost_.wait();
-            } else if (!registered) {
-                say("register failed: " + registered.error().errorDescription());
+            if (everRegistered_ || applicationSocketExists()) {
+                co_await registerOnce();
+            } else if (!std::exchange(saidWaiting_, true)) {
+                say("waiting for the application's socket");
             }
             asio::steady_timer pause(executor, retryInterval);
             co_await pause.async_wait(tuple);
@@ -119,6 +120,34 @@ public:
     }
 
 private:
+    // Registers and, when that worked, waits until the registration is lost.
+    asio::awaitable<void> registerOnce() {
+        auto registered = co_await client_->registerApp();
+        if (registered && client_->hasConnection()) {
+            say("registered");
+            registered_ = true;
+            everRegistered_ = true;
+            lost_.reset();
+            (void)co_await lost_.wait();
+        } else if (!registered) {
+            say("register failed: " + registered.error().errorDescription());
+        }
+    }
+
+    // Started beside the application (scripts/run), the companion usually
+    // comes first: until it has once registered, it looks for the socket
+    // before it tries, so the wait is neither a failure nor a log line.
+    // Anything at the socket's place counts (a stale file refuses, and that
+    // is a failure worth a line), as does a place that cannot be found.
+    static bool applicationSocketExists() {
+        const auto path = orvanta::platform::serviceSocketPath(orvanta::ServiceConstants::machServiceName);
+        if (!path) {
+            return true;
+        }
+        std::error_code error;
+        return std::filesystem::symlink_status(*path, error).type() != std::filesystem::file_type::not_found;
+    }
+
     asio::awaitable<void> watchLosses() {
         auto losses = client_->connectionLossEvents();
         while (co_await losses.next()) {
@@ -137,6 +166,8 @@ private:
     std::shared_ptr<orvanta::MCPServiceClient> client_;
     orvanta::platform::LoopEvent lost_;
     bool registered_ = false;
+    bool everRegistered_ = false;
+    bool saidWaiting_ = false;
 };
 
 asio::awaitable<void> runCommand(std::shared_ptr<orvanta::MCPServiceClient> client, std::string line) {

@@ -2,6 +2,9 @@
 
 namespace orvanta {
 
+// The g++ 12 false positive on asio's coroutine frames (platform/EventLoop.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 asio::awaitable<Expected<AppAnswer, ServiceError>> FixtureAppRequestHandler::handle(AppRequest request) {
     const std::string asked = requestText(request);
     if (hooks_.onRequest) {
@@ -26,5 +29,6 @@ asio::awaitable<Expected<AppAnswer, ServiceError>> FixtureAppRequestHandler::han
     }
     co_return *reply;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace orvanta

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace orvanta::design {
@@ -35,6 +36,11 @@ struct Described {
     QString hint;
     bool expanded;
     friend bool operator==(const Described&, const Described&) = default;
+    friend void PrintTo(const Described& described, std::ostream* out)
+    {
+        *out << '{' << described.value.toStdString() << ", " << described.hint.toStdString() << ", "
+             << described.expanded << '}';
+    }
 };
 
 Described describe(CollapsibleCard& card)
@@ -53,6 +59,7 @@ TEST(CollapsibleCardTests, TapOnTheEmptySpaceOfTheHeaderRowToggles)
 {
     auto* header = text("Build settings");
     CollapsibleCard card(true, 12, 16, QString("settings.header"), header, text("Folded content"));
+    card.setLocale(QLocale(QLocale::English));  // not the machine's
     card.resize(360, 120);
     card.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&card));
@@ -172,6 +179,7 @@ TEST(CollapsibleCardTests, ChevronIsDrawnAtCaptionSizeInSecondaryText)
 TEST(CollapsibleCardTests, StartsCollapsedWithoutIdentifierAndFollowsTheLocale)
 {
     CollapsibleCard card(false, 8, 8, std::nullopt, text("Header"), text("Content"));
+    card.setLocale(QLocale(QLocale::English));  // not the machine's
     card.show();
     EXPECT_FALSE(card.foldedContent()->isVisible());
     EXPECT_EQ(card.headerButton()->chevron()->rotation(), 0);
@@ -210,6 +218,65 @@ TEST(CollapsibleCardTests, SpringStartsAtRestSettlesAndBarelyOvershoots)
     const double halfResponse = 0.25 / std::chrono::duration<double>(springSettleTime).count();
     EXPECT_GT(springProgress(halfResponse), 0.6);
     EXPECT_LT(springProgress(halfResponse), 0.95);
+}
+
+// The keyboard user sees where the focus is: a 2-pixel ring in the accent
+// colour along the card's rounded edge, only while the focus came from the
+// keyboard; Space and Return toggle the card from there.
+TEST(CollapsibleCardTests, KeyboardFocusShowsARingAndSpaceOrReturnToggles)
+{
+    CollapsibleCard card(false, 12, 16, QString("focus"), text("Header"), text("Content"));
+    card.resize(320, 120);
+    card.show();
+    card.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+    CollapsibleCardHeader* header = card.headerButton();
+    const QColor accent = DesignColor::accent.resolve(&card);
+    // Along the middle of each edge, where the ring runs straight, and in
+    // the corner, which it rounds off like the card.
+    auto ringAt = [&](const QImage& image) {
+        const int midX = image.width() / 2;
+        const int midY = image.height() / 2;
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        std::vector<bool> onRing;
+        for (const QPoint& point : {QPoint(midX, 0), QPoint(midX, 1), QPoint(0, midY), QPoint(1, midY),
+                                    QPoint(right, midY), QPoint(midX, bottom), QPoint(1, 1)}) {
+            onRing.push_back(QColor(image.pixel(point)) == accent);
+        }
+        return onRing;
+    };
+    const std::vector<bool> straightEdges = {true, true, true, true, true, true, false};
+    const std::vector<bool> noRing(straightEdges.size(), false);
+
+    header->clearFocus();
+    const QImage unfocused = card.grab().toImage();
+    EXPECT_EQ(ringAt(unfocused), noRing);
+
+    header->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(header->hasFocus());
+    const QImage focused = card.grab().toImage();
+    EXPECT_EQ(ringAt(focused), straightEdges);
+    EXPECT_NE(focused, unfocused);
+    EXPECT_TRUE(renders::save(focused, "collapsible-focused.png"));
+
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_TRUE(card.isExpanded());
+    QTest::keyClick(header, Qt::Key_Return);
+    EXPECT_FALSE(card.isExpanded());
+    QTest::keyClick(header, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(card.isExpanded());
+    EXPECT_EQ(ringAt(card.grab().toImage()), straightEdges);  // the taller card keeps it
+
+    header->clearFocus();
+    EXPECT_EQ(ringAt(card.grab().toImage()), noRing);
+
+    // A click gives the header the focus but no mark: the pointer shows
+    // where the user is.
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(2, header->height() / 2));
+    EXPECT_FALSE(card.isExpanded());
+    ASSERT_TRUE(header->hasFocus());
+    EXPECT_EQ(ringAt(card.grab().toImage()), noRing);
 }
 
 TEST(CollapsibleCardTests, RendersForAPerson)

@@ -17,6 +17,7 @@ TEST(DesignLabelTests, PlainTitleIsShownVerbatimEvenWhenItIsAKey)
 TEST(DesignLabelTests, LocalizedTitleFollowsTheLocale)
 {
     DesignLabel label(LocalizedString::inDesignBundle("Expanded"), DesignIcon::Selection::disclosure);
+    label.setLocale(QLocale(QLocale::English));  // not the machine's
     EXPECT_EQ(label.title(), "Expanded");
     label.setLocale(QLocale(QLocale::German));
     EXPECT_EQ(label.title(), "Ausgeklappt");

@@ -183,6 +183,85 @@ TEST(DesignSymbolTests, RendersTheNamedSymbolSheet)
     EXPECT_TRUE(renders::save(sheet, "symbol-names.png"));
 }
 
+// "lock" is the outline form: at 24 px its body is open inside, between
+// walls that are there.
+TEST(DesignSymbolTests, LockIsTheOutlineForm)
+{
+    const QImage lock = render("lock", 24);
+    int inked = 0;
+    for (int y = 13; y <= 19; ++y) {
+        for (int x = 6; x <= 17; ++x) {
+            inked += qAlpha(lock.pixel(x, y)) > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inked, 0);
+    for (const QPoint& wall : {QPoint(3, 16), QPoint(20, 16), QPoint(12, 21), QPoint(12, 11)}) {
+        EXPECT_EQ(qAlpha(lock.pixel(wall)), 255) << wall.x() << ',' << wall.y();
+    }
+}
+
+// Where a panel shows them at 16 px, the straight lines of these symbols
+// cover whole pixels: most of their ink is in fully inked pixels; only
+// rounded corners leave some half inked. (Their earlier drawings, on lines
+// between pixels, kept 22 to 74 % of it there.)
+TEST(DesignSymbolTests, SmallSymbolsKeepTheirLinesOnWholePixels)
+{
+    const std::pair<std::string_view, double> table[] = {
+        {"hand.tap.fill", 0.65},
+        {"hammer", 0.8},
+        {"hammer.fill", 0.8},
+    };
+    for (const auto& [name, leastSharp] : table) {
+        const QImage image = render(name, 16);
+        double ink = 0;
+        double solidInk = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                ink += alpha;
+                solidInk += alpha == 255 ? alpha : 0;
+            }
+        }
+        ASSERT_GT(ink, 0) << name;
+        EXPECT_GE(solidInk / ink, leastSharp) << name;
+    }
+}
+
+// The symbols that are hardest to read in a panel, at 16 px, each pixel
+// enlarged 8 times so a person can judge every pixel; dark on light above,
+// light on dark below.
+TEST(DesignSymbolTests, RendersTheSmallSymbolSheet)
+{
+    constexpr std::string_view names[] = {"lock",   "lock.slash",  "hand.tap.fill",
+                                          "hammer", "hammer.fill", "wrench.and.screwdriver.fill"};
+    constexpr int size = 16;
+    constexpr int zoom = 8;
+    constexpr int cell = size * zoom + 72;
+    constexpr int labelHeight = 24;
+    QImage sheet(int(std::size(names)) * cell, 2 * (cell + labelHeight), QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    const std::pair<QColor, QColor> schemes[] = {{Qt::black, Qt::white}, {Qt::white, QColor(30, 30, 32)}};
+    for (int row = 0; row < 2; ++row) {
+        const auto& [ink, paper] = schemes[row];
+        const int top = row * (cell + labelHeight);
+        painter.fillRect(QRect(0, top, sheet.width(), cell + labelHeight), paper);
+        for (int i = 0; i < int(std::size(names)); ++i) {
+            QImage pixels(size, size, QImage::Format_ARGB32_Premultiplied);
+            pixels.fill(paper);
+            QPainter small(&pixels);
+            paintDesignSymbol(small, QRectF(0, 0, size, size), names[i], ink);
+            small.end();
+            painter.drawImage(i * cell + 36, top + 12, pixels.scaled(size * zoom, size * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            painter.setPen(ink);
+            painter.drawText(QRect(i * cell, top + cell - 8, cell, labelHeight), Qt::AlignCenter,
+                             QString::fromUtf8(names[i].data(), qsizetype(names[i].size())));
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(renders::save(sheet, "symbols-16px-8x.png"));
+}
+
 // One sheet of every catalogue icon (light and dark) and the bolts at tray
 // sizes, for a person to look at.
 TEST(DesignSymbolTests, RendersTheCatalogueSheet)

@@ -7,13 +7,25 @@
 #include "OrvantaDesign/TokenLabel.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace orvanta::design {
 namespace {
+
+// How wide four narrow and four wide letters are drawn: equal in a
+// monospaced face. Asked of the face itself, not of its spacing flag, which
+// some monospaced faces do not carry.
+std::pair<double, double> narrowAndWideRuns(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW"))};
+}
 
 TEST(DesignTokensTests, RadiiAndSpacings)
 {
@@ -81,14 +93,24 @@ TEST(DesignTokensTests, FontTable)
         const QFont font = row.token.resolve(DynamicTypeSize::large);
         EXPECT_DOUBLE_EQ(font.pointSizeF(), basePointSize(row.style));
         EXPECT_EQ(font.weight(), row.weight.value_or(QFont::Normal));
+        const auto [narrow, wide] = narrowAndWideRuns(font);
+        if (row.design == mono) {
+            EXPECT_DOUBLE_EQ(narrow, wide) << QFontInfo(font).family().toStdString();
+        } else {
+            EXPECT_LT(narrow, wide) << QFontInfo(font).family().toStdString();
+        }
     }
     // Body and monospaced body differ in design only.
     const QFont plainBody = DesignFont::body.resolve(DynamicTypeSize::large);
     const QFont monoBody = DesignFont::Mono::body.resolve(DynamicTypeSize::large);
     EXPECT_EQ(plainBody.pointSizeF(), monoBody.pointSizeF());
     EXPECT_EQ(plainBody.weight(), monoBody.weight());
-    EXPECT_FALSE(QFontInfo(plainBody).fixedPitch());
-    EXPECT_TRUE(QFontInfo(monoBody).fixedPitch());
+    EXPECT_NE(QFontInfo(plainBody).family(), QFontInfo(monoBody).family());
+    // Run once more for each monospace face a desktop may choose, with that
+    // face named here (tests/OrvantaDesign/CMakeLists.txt).
+    if (const char* face = std::getenv("ORVANTA_TEST_MONOSPACE_FACE")) {
+        EXPECT_EQ(QFontInfo(monoBody).family(), QString::fromUtf8(face));
+    }
 }
 
 TEST(DesignTokensTests, LargerTypeSizeEnlargesTextStyleFontsOnly)

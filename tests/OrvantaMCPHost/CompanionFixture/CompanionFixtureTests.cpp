@@ -1,6 +1,8 @@
 #include <fstream>
 
+#include "OrvantaMCPService/ServiceConstants.h"
 #include "platform/InfoDictionary.h"
+#include "platform/service/ServiceSocketPath.h"
 #include "tests/OrvantaMCPHost/CompanionFixture/FixtureProcess.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 
@@ -30,8 +32,8 @@ protected:
         };
     }
 
-    std::unique_ptr<FixtureProcess> start(bool exitOnEOF = false) {
-        return std::make_unique<FixtureProcess>(rulesPath_.string(), exitOnEOF);
+    std::unique_ptr<FixtureProcess> start(bool exitOnEOF = false, bool withStandardError = false) {
+        return std::make_unique<FixtureProcess>(rulesPath_.string(), exitOnEOF, withStandardError);
     }
 
     std::string rulesFileName_ = "rules.json";
@@ -121,25 +123,63 @@ TEST_F(CompanionFixtureTests, ACompanionKilledMidRequestFailsTheCallAtOnceAndThe
     EXPECT_EQ(next->nextLine(io_), R"(request {"apps":{}})");
 }
 
-TEST_F(CompanionFixtureTests, RetriesUntilTheServiceIsThereAndAfterItIsLost) {
+// Started before the application, it says once that it waits, and not a
+// word more on either stream until the application is there.
+TEST_F(CompanionFixtureTests, WaitsForTheFirstSocketWithoutAWordOnEitherStream) {
     handle_.reset();
-    auto fixture = start(true);
-    auto first = fixture->nextLine(io_);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(first->rfind("register failed: XPC Mach connection error: ", 0), 0u) << *first;
+    auto fixture = start(true, true);
+    EXPECT_EQ(fixture->nextLine(io_), "waiting for the application's socket");
+    EXPECT_EQ(fixture->nextLine(io_, 1200ms), std::nullopt);  // two more looks meanwhile
 
     SetUp();  // the service starts
+    EXPECT_TRUE(fixture->readUntil(io_, "registered").has_value());
+    fixture->closeInput();  // --exit-on-eof
+    EXPECT_EQ(fixture->wait(io_), 0);
+}
+
+// Once it has registered, every failed attempt is a line again.
+TEST_F(CompanionFixtureTests, AfterItsFirstRegistrationEveryFailedAttemptIsALine) {
+    handle_.reset();
+    auto fixture = start(true);
+    EXPECT_EQ(fixture->nextLine(io_), "waiting for the application's socket");
+    EXPECT_EQ(fixture->nextLine(io_, 1200ms), std::nullopt);  // two more attempts meanwhile
+
+    SetUp();  // the service starts
+    EXPECT_EQ(fixture->nextLine(io_), "registered");
+
+    handle_->peers()->latestConnection()->cancel();  // the server drops the companion
+    EXPECT_EQ(fixture->nextLine(io_), "connection lost");
+    EXPECT_EQ(fixture->nextLine(io_), "registered");
+
+    auto connection = handle_->peers()->latestConnection();
+    handle_.reset();  // the application goes, its socket with it
+    connection->cancel();
+    EXPECT_EQ(fixture->nextLine(io_), "connection lost");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(fixture->nextLine(io_), "register failed: XPC Mach connection error: Connection invalid");
+    }
+    SetUp();
     auto waited = fixture->readUntil(io_, "registered");
     ASSERT_TRUE(waited.has_value());
     for (const auto& line : *waited) {
         EXPECT_EQ(line.rfind("register failed: ", 0), 0u) << line;
     }
 
-    handle_->peers()->latestConnection()->cancel();  // the server drops the companion
-    EXPECT_EQ(fixture->nextLine(io_), "connection lost");
-    EXPECT_EQ(fixture->nextLine(io_), "registered");
-
     fixture->closeInput();  // --exit-on-eof
+    EXPECT_EQ(fixture->wait(io_), 0);
+}
+
+// Something at the socket's place that refuses is a failure, not a wait.
+TEST_F(CompanionFixtureTests, ASocketPlaceThatRefusesIsReportedFromTheFirstAttempt) {
+    handle_.reset();
+    auto place = platform::serviceSocketPath(ServiceConstants::machServiceName);
+    ASSERT_TRUE(place.has_value()) << place.error();
+    std::ofstream(*place) << "not a socket";
+    auto fixture = start(true);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(fixture->nextLine(io_), "register failed: XPC Mach connection error: Connection invalid");
+    }
+    fixture->closeInput();
     EXPECT_EQ(fixture->wait(io_), 0);
 }
 

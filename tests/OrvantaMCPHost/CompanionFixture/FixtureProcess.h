@@ -19,7 +19,8 @@ namespace orvanta::testing {
 
 class FixtureProcess {
 public:
-    FixtureProcess(const std::string& rulesPath, bool exitOnEOF) {
+    // With `withStandardError` its log lines come in among its output lines.
+    FixtureProcess(const std::string& rulesPath, bool exitOnEOF, bool withStandardError = false) {
         int input[2];
         int output[2];
         if (::pipe(input) != 0 || ::pipe(output) != 0) {
@@ -29,6 +30,9 @@ public:
         if (pid_ == 0) {
             ::dup2(input[0], STDIN_FILENO);
             ::dup2(output[1], STDOUT_FILENO);
+            if (withStandardError) {
+                ::dup2(output[1], STDERR_FILENO);
+            }
             for (int fd : {input[0], input[1], output[0], output[1]}) {
                 ::close(fd);
             }
