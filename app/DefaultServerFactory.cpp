@@ -2,7 +2,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
-#include "OrvantaMCPService/AppServiceClient.h"
+#include "OrvantaMCPService/Link/AppServiceClient.h"
 #include "app/EndpointConfiguration.h"
 
 namespace orvanta {

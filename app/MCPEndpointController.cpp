@@ -1,6 +1,6 @@
 #include "app/MCPEndpointController.h"
 
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/BlockingCall.h"
 #include "platform/BuildInfo.h"
 

@@ -22,7 +22,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "app/MCPServerStatusModel.h"
 #include "platform/Expected.h"
 #include "platform/Log.h"

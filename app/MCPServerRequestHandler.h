@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "OrvantaMCPService/MachServiceListener/MCPServerRequestHandling.h"
-#include "OrvantaMCPService/ServiceError.h"
-#include "OrvantaMCPService/ServiceRequest.h"
-#include "OrvantaMCPService/ServiceResponse.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceRequest.h"
+#include "OrvantaMCPService/Records/ServiceResponse.h"
 #include "app/MCPEndpointController.h"
 #include "platform/Expected.h"
 

@@ -3,7 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/RunningExecutable.h"
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -99,13 +99,18 @@ Expected<RunningCopies, std::string> RunningCopies::announce(fs::path folder, st
 }
 
 RunningCopies::RunningCopies(fs::path folder, std::vector<fs::path> earlierFolders, fs::path file, int fd)
-    : folder_(std::move(folder)), earlierFolders_(std::move(earlierFolders)), file_(std::move(file)), fd_(fd) {}
+    : folder_(std::move(folder)),
+      earlierFolders_(std::move(earlierFolders)),
+      file_(std::move(file)),
+      fd_(fd),
+      heldAtExit_(file_) {}
 
 RunningCopies::RunningCopies(RunningCopies&& other) noexcept
     : folder_(std::move(other.folder_)),
       earlierFolders_(std::move(other.earlierFolders_)),
       file_(std::move(other.file_)),
-      fd_(std::exchange(other.fd_, -1)) {}
+      fd_(std::exchange(other.fd_, -1)),
+      heldAtExit_(std::move(other.heldAtExit_)) {}
 
 RunningCopies::~RunningCopies() {
     if (fd_ >= 0) {

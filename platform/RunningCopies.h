@@ -3,8 +3,10 @@
 // lock (fcntl) on a file of its own, named after its pid, in a folder of the
 // runtime folder; a copy finds the others by testing their locks, which name
 // the holder's pid. A copy that dies loses its lock with it, so a crashed
-// copy is never counted, and its file is cleared away by the next look.
+// copy is never counted, and its file is cleared away by the next look; a
+// copy that ends by exit() removes its file on the way (ExitCleanup.h).
 
+#include "platform/ExitCleanup.h"
 #include "platform/Expected.h"
 
 #include <sys/types.h>
@@ -47,6 +49,7 @@ private:
     std::vector<std::filesystem::path> earlierFolders_;
     std::filesystem::path file_;
     int fd_ = -1;
+    FileHeldAtExit heldAtExit_;
 };
 
 }  // namespace orvanta::platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta::platform {
 namespace {

@@ -44,8 +44,8 @@
 
 #include "OrvantaMCPHost/CompanionFixture/LineReader.h"
 #include "OrvantaMCPHost/Fixture/FixtureAppRequestHandler.h"
-#include "OrvantaMCPService/MCPServiceClient.h"
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/LoopEvent.h"
 #include "platform/service/ServiceSocketPath.h"
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "OrvantaMCPService/AppResponse.h"
-#include "OrvantaMCPService/ServiceClientError.h"
+#include "OrvantaMCPService/Records/AppResponse.h"
+#include "OrvantaMCPService/Records/ServiceClientError.h"
 #include "platform/Expected.h"
 #include "platform/LoopEvent.h"
 

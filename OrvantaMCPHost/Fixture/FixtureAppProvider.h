@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "OrvantaMCPHost/Fixture/FixtureRules.h"
-#include "OrvantaMCPService/AppRequestProviders.h"
+#include "OrvantaMCPService/Link/AppRequestProviders.h"
 
 namespace orvanta {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "OrvantaMCPHost/Fixture/FixtureRules.h"
-#include "OrvantaMCPService/AppRequestHandling.h"
+#include "OrvantaMCPService/Link/AppRequestHandling.h"
 
 namespace orvanta {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
 #include "platform/mcp/JSONRPCCodec.h"
 
 namespace orvanta {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "OrvantaMCPHost/Fixture/FixtureAnswer.h"
-#include "OrvantaMCPService/AppRequest.h"
+#include "OrvantaMCPService/Records/AppRequest.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

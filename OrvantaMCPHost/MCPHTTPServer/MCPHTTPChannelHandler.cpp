@@ -6,7 +6,7 @@
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta {
 
@@ -61,7 +61,7 @@ asio::awaitable<void> MCPHTTPChannelHandler::respond(platform::http::HTTPRespons
     const auto version = request->head.version;
     TransportAnswer answer;
     try {
-        auto handled = server_->handle(makeHTTPRequest(std::move(*request)));  // see EventLoop.h on co_await temporaries
+        auto handled = server_.handle(makeHTTPRequest(std::move(*request)));  // see EventLoop.h on co_await temporaries
         answer = co_await std::move(handled);
     } catch (...) {
         answer = reportFailedExchange(std::current_exception());

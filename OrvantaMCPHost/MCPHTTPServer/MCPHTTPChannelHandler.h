@@ -32,7 +32,10 @@ public:
         std::string body;
     };
 
-    explicit MCPHTTPChannelHandler(std::shared_ptr<MCPHTTPServer> server) : server_(std::move(server)) {}
+    // The server owns the listener and so every connection and its handler:
+    // a handler that kept the server alive would let an idle keep-alive
+    // connection hold a server that was let go.
+    explicit MCPHTTPChannelHandler(MCPHTTPServer& server) : server_(server) {}
 
     void onHead(platform::http::HTTPRequestHead head) override;
     void onBody(std::string_view bytes) override;
@@ -70,7 +73,7 @@ private:
     // answer its client gets.
     static platform::mcp::TransportAnswer reportFailedExchange(const std::exception_ptr& failure);
 
-    const std::shared_ptr<MCPHTTPServer> server_;
+    MCPHTTPServer& server_;
     std::optional<PartialRequest> partialRequest_;
     std::optional<PartialRequest> endedRequest_;  // gathered, waiting for respond()
     std::shared_ptr<platform::mcp::EventStream> watchedStream_;  // being written

@@ -63,6 +63,15 @@ MCPHTTPServer::MCPHTTPServer(asio::any_io_executor loop, MCPHTTPServerConfigurat
       http_(http),
       stopTurns_(loop_) {}
 
+MCPHTTPServer::~MCPHTTPServer() {
+    // The connections first: their handlers refer to this server, and the
+    // streams they write belong to its sessions.
+    binding_.reset();
+    if (expirySignal_ && expirySleeping_) {
+        expirySignal_->emit(asio::cancellation_type::terminal);
+    }
+}
+
 // MARK: - Public operations
 
 asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer::start() {
@@ -142,7 +151,7 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
         loop_, configuration_.host, static_cast<std::uint16_t>(port), http_, clock_,
         // Called only while the listener, which this server owns, accepts.
         [this]() -> std::unique_ptr<platform::http::HTTPRequestHandler> {
-            return std::make_unique<MCPHTTPChannelHandler>(shared_from_this());
+            return std::make_unique<MCPHTTPChannelHandler>(*this);
         });
     if (!binding) {
         return unexpected(MCPHTTPServerError::fromBindError(binding.error(), port));

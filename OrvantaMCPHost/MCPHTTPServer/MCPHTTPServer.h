@@ -41,6 +41,10 @@ public:
         std::shared_ptr<platform::Clock> clock = platform::continuousClock(),
         platform::http::HTTPServerSettings http = {});
 
+    // One let go without a stop closes its listener and every connection at
+    // once, as its stop does, so that its port is free again; its sessions
+    // end without their goodbyes.
+    ~MCPHTTPServer();
     MCPHTTPServer(const MCPHTTPServer&) = delete;
     MCPHTTPServer& operator=(const MCPHTTPServer&) = delete;
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "OrvantaMCPHost/MCPHTTPServer/ServerLog.h"
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/UserDefaults.h"
 
 namespace orvanta {

@@ -1,7 +1,7 @@
 #pragma once
 // What a successful start bound.
 
-#include "OrvantaMCPService/MCPHTTPEndpoint.h"
+#include "OrvantaMCPService/Records/MCPHTTPEndpoint.h"
 
 namespace orvanta {
 

@@ -4,25 +4,6 @@
 
 namespace orvanta {
 
-template <>
-struct RecordDescription<ConnectionStatusReport> {
-    using T = ConnectionStatusReport;
-    static constexpr std::tuple fields{
-        Field{"session", &T::session,
-              "ready when the other tools can be used, signedOut when no key is stored, locked when one is stored "
-              "behind a biometric prompt Orvanta hasn't answered."},
-        Field{"credentials", &T::credentials, "How the stored key is protected. Absent when no key is stored."},
-        Field{"verification", &T::verification,
-              "The outcome of the verify probe. notRequested when verify was omitted, skipped when there was no "
-              "usable session to probe with, accepted when App Store Connect took the key, rejected when it "
-              "refused it, failed when the probe itself couldn't complete."},
-        Field{"verificationMessage", &T::verificationMessage,
-              "Why verification was rejected or failed. Absent otherwise."},
-        Field{"nextStep", &T::nextStep,
-              "What the user has to do before the other tools will answer. Absent when nothing blocks them."},
-    };
-};
-
 namespace {
 
 using Session = ServiceConnectionStatus::Session;

@@ -11,8 +11,9 @@
 
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceConnectionStatus.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceConnectionStatus.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {
@@ -33,13 +34,31 @@ struct ConnectionStatusReport {
 
     // The tool's output schema, from the report's description.
     [[nodiscard]] static nlohmann::json outputSchema();
-    [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ConnectionStatusReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 
     friend bool operator==(const ConnectionStatusReport&, const ConnectionStatusReport&) = default;
+};
+
+template <>
+struct RecordDescription<ConnectionStatusReport> {
+    using T = ConnectionStatusReport;
+    static constexpr std::tuple fields{
+        Field{"session", &T::session,
+              "ready when the other tools can be used, signedOut when no key is stored, locked when one is stored "
+              "behind a biometric prompt Orvanta hasn't answered."},
+        Field{"credentials", &T::credentials, "How the stored key is protected. Absent when no key is stored."},
+        Field{"verification", &T::verification,
+              "The outcome of the verify probe. notRequested when verify was omitted, skipped when there was no "
+              "usable session to probe with, accepted when App Store Connect took the key, rejected when it "
+              "refused it, failed when the probe itself couldn't complete."},
+        Field{"verificationMessage", &T::verificationMessage,
+              "Why verification was rejected or failed. Absent otherwise."},
+        Field{"nextStep", &T::nextStep,
+              "What the user has to do before the other tools will answer. Absent when nothing blocks them."},
+    };
 };
 
 }  // namespace orvanta

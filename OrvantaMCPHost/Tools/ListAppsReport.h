@@ -13,8 +13,9 @@
 #include "OrvantaMCPHost/Tools/ListAppsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceApp.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceApp.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {
@@ -39,13 +40,33 @@ struct ListAppsReport {
 
     // The tool's output schema, from the report's description.
     [[nodiscard]] static nlohmann::json outputSchema();
-    [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListAppsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 
     friend bool operator==(const ListAppsReport&, const ListAppsReport&) = default;
+};
+
+template <>
+struct RecordDescription<ListAppsReport::App> {
+    using T = ListAppsReport::App;
+    static constexpr std::tuple fields{
+        Field{"id", &T::id, "The identifier other Orvanta tools take for this app."},
+        Field{"name", &T::name},
+        Field{"bundleID", &T::bundleID},
+        Field{"latestBuildDate", &T::latestBuildDate, "When the app last built. Absent when it never has.",
+              FieldFormat::dateTime},
+    };
+};
+
+template <>
+struct RecordDescription<ListAppsReport> {
+    using T = ListAppsReport;
+    static constexpr std::tuple fields{
+        Field{"apps", &T::apps},
+        Field{"totalCount", &T::totalCount, "How many apps matched before limit was applied."},
+    };
 };
 
 }  // namespace orvanta

@@ -11,7 +11,7 @@
 
 #include "OrvantaMCPHost/Tools/ListAppsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ToolProviding.h"
+#include "OrvantaMCPService/Link/ToolProviding.h"
 
 namespace orvanta {
 

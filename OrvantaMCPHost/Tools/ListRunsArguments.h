@@ -10,7 +10,7 @@
 #include <string>
 
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
-#include "OrvantaMCPService/ServiceBuildRunDateRange.h"
+#include "OrvantaMCPService/Records/ServiceBuildRunDateRange.h"
 
 namespace orvanta {
 

@@ -6,18 +6,6 @@
 
 namespace orvanta {
 
-template <>
-struct RecordDescription<ListRunsReport> {
-    using T = ListRunsReport;
-    static constexpr std::tuple fields{
-        Field{"runs", &T::runs},
-        Field{"totalCount", &T::totalCount, "How many runs the app reported before limit was applied."},
-        Field{"failures", &T::failures,
-              "The workflows that could not answer, so a short list is not mistaken for a complete one. Absent "
-              "when every workflow answered."},
-    };
-};
-
 ListRunsReport::Run ListRunsReport::Run::make(ServiceBuildRun run) {
     return Run{
         .id = std::move(run.id),

@@ -14,9 +14,9 @@
 #include "OrvantaMCPHost/Tools/ListRunsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceBuildRunList.h"
-#include "OrvantaMCPService/RecordDescription.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceBuildRunList.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {
@@ -58,7 +58,6 @@ struct ListRunsReport {
 
     // The tool's output schema, from the report's description.
     [[nodiscard]] static nlohmann::json outputSchema();
-    [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListRunsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
@@ -90,6 +89,18 @@ struct RecordDescription<ListRunsReport::Run> {
         Field{"commitMessage", &T::commitMessage},
         Field{"pullRequestID", &T::pullRequestID, "Present when a pull request triggered the run."},
         Field{"isComplete", &T::isComplete, "Whether the run has stopped moving, in either direction."},
+    };
+};
+
+template <>
+struct RecordDescription<ListRunsReport> {
+    using T = ListRunsReport;
+    static constexpr std::tuple fields{
+        Field{"runs", &T::runs},
+        Field{"totalCount", &T::totalCount, "How many runs the app reported before limit was applied."},
+        Field{"failures", &T::failures,
+              "The workflows that could not answer, so a short list is not mistaken for a complete one. Absent "
+              "when every workflow answered."},
     };
 };
 

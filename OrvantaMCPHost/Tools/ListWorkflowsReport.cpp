@@ -6,35 +6,6 @@
 
 namespace orvanta {
 
-template <>
-struct RecordDescription<ListWorkflowsReport::Workflow> {
-    using T = ListWorkflowsReport::Workflow;
-    static constexpr std::tuple fields{
-        Field{"id", &T::id, "The identifier other Orvanta tools take for this workflow."},
-        Field{"name", &T::name},
-        Field{"appID", &T::appID, "The id list_apps reports for the app that owns this."},
-        Field{"appName", &T::appName},
-        Field{"isEnabled", &T::isEnabled},
-        Field{"description", &T::description},
-        Field{"xcodeVersion", &T::xcodeVersion, "The Xcode toolchain this workflow builds against."},
-        Field{"macOSVersion", &T::macOSVersion, "The macOS build host this workflow runs on."},
-        Field{"scmRepositoryID", &T::scmRepositoryID, "The repository this workflow builds from."},
-        Field{"lastModifiedDate", &T::lastModifiedDate, "When the workflow was last edited.", FieldFormat::dateTime},
-    };
-};
-
-template <>
-struct RecordDescription<ListWorkflowsReport> {
-    using T = ListWorkflowsReport;
-    static constexpr std::tuple fields{
-        Field{"workflows", &T::workflows},
-        Field{"totalCount", &T::totalCount, "How many workflows matched before limit was applied."},
-        Field{"failures", &T::failures,
-              "The apps that could not answer, so a short list is not mistaken for a complete one. Absent when "
-              "every app answered."},
-    };
-};
-
 ListWorkflowsReport::Workflow ListWorkflowsReport::Workflow::make(const ServiceWorkflow& workflow) {
     return Workflow{
         .id = workflow.id,

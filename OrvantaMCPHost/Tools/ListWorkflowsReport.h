@@ -14,8 +14,9 @@
 #include "OrvantaMCPHost/Tools/ListWorkflowsArguments.h"
 #include "OrvantaMCPHost/Tools/ToolFailure.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceError.h"
-#include "OrvantaMCPService/ServiceWorkflowList.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceWorkflowList.h"
 #include "platform/Expected.h"
 
 namespace orvanta {
@@ -53,13 +54,41 @@ struct ListWorkflowsReport {
 
     // The tool's output schema, from the report's description.
     [[nodiscard]] static nlohmann::json outputSchema();
-    [[nodiscard]] nlohmann::json toJSON() const;
     // The report read back from its JSON form; fails with a sentence naming the key.
     [[nodiscard]] static Expected<ListWorkflowsReport, std::string> fromJSON(const nlohmann::json& json);
     [[nodiscard]] Expected<std::string, ServiceError> jsonText() const;
     [[nodiscard]] Expected<ToolResult, ToolFailure> toolResult() const;
 
     friend bool operator==(const ListWorkflowsReport&, const ListWorkflowsReport&) = default;
+};
+
+template <>
+struct RecordDescription<ListWorkflowsReport::Workflow> {
+    using T = ListWorkflowsReport::Workflow;
+    static constexpr std::tuple fields{
+        Field{"id", &T::id, "The identifier other Orvanta tools take for this workflow."},
+        Field{"name", &T::name},
+        Field{"appID", &T::appID, "The id list_apps reports for the app that owns this."},
+        Field{"appName", &T::appName},
+        Field{"isEnabled", &T::isEnabled},
+        Field{"description", &T::description},
+        Field{"xcodeVersion", &T::xcodeVersion, "The Xcode toolchain this workflow builds against."},
+        Field{"macOSVersion", &T::macOSVersion, "The macOS build host this workflow runs on."},
+        Field{"scmRepositoryID", &T::scmRepositoryID, "The repository this workflow builds from."},
+        Field{"lastModifiedDate", &T::lastModifiedDate, "When the workflow was last edited.", FieldFormat::dateTime},
+    };
+};
+
+template <>
+struct RecordDescription<ListWorkflowsReport> {
+    using T = ListWorkflowsReport;
+    static constexpr std::tuple fields{
+        Field{"workflows", &T::workflows},
+        Field{"totalCount", &T::totalCount, "How many workflows matched before limit was applied."},
+        Field{"failures", &T::failures,
+              "The apps that could not answer, so a short list is not mistaken for a complete one. Absent when "
+              "every app answered."},
+    };
 };
 
 }  // namespace orvanta

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "OrvantaMCPHost/Tools/ToolDefinition.h"
-#include "OrvantaMCPService/CompanionSchema.h"  // the companion records reports carry unchanged
-#include "OrvantaMCPService/RawValue.h"
-#include "OrvantaMCPService/RecordDescription.h"
+#include "OrvantaMCPService/Records/CompanionSchema.h"  // the companion records reports carry unchanged
+#include "OrvantaMCPService/Records/RawValue.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
 #include "platform/Date.h"
 
 namespace orvanta::schema {

@@ -1,16 +1,14 @@
 #pragma once
 // The forms every report offers, each a visitor of the report's description:
-// its output schema, its JSON tree, its text, its tool result, and the report
+// its output schema, its text, its tool result, and the report
 // read back. A report's .cpp holds its description, then
 // ORVANTA_REPORT_FORMS(Report) defines the members its header declares.
 
 #include "OrvantaMCPHost/Tools/OutputSchema.h"
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/ReportJSON.h"
 
 #define ORVANTA_REPORT_FORMS(R)                                                                                    \
     nlohmann::json R::outputSchema() { return schema::outputSchema<R>(); }                                         \
-    nlohmann::json R::toJSON() const { return reportJSON(*this); }                                                 \
     Expected<R, std::string> R::fromJSON(const nlohmann::json& json) { return reportFromJSON<R>(json); }           \
     Expected<std::string, ServiceError> R::jsonText() const { return reportJSONText(*this, notTextSentence); }     \
     Expected<ToolResult, ToolFailure> R::toolResult() const { return reportToolResult(*this, notTextSentence); }

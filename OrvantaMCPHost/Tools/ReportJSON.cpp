@@ -1,5 +1,7 @@
 #include "OrvantaMCPHost/Tools/ReportJSON.h"
 
+#include <cmath>
+
 namespace orvanta::reportjson {
 
 std::string foundKindName(const nlohmann::json& json) {
@@ -27,6 +29,28 @@ std::string foundKindName(const nlohmann::json& json) {
 
 std::string pathName(const std::string& path) {
     return path.empty() ? std::string("the top level") : "\"" + path + "\"";
+}
+
+void WriteFailure::enterKey(std::string_view key) {
+    if (path.empty()) {
+        path = key;
+    } else {
+        path.insert(0, path.front() == '[' ? std::string(key) : std::string(key) + ".");
+    }
+}
+
+void WriteFailure::enterIndex(std::size_t index) {
+    const std::string element = "[" + std::to_string(index) + "]";
+    path.insert(0, path.empty() || path.front() == '[' ? element : element + ".");
+}
+
+std::string WriteFailure::sentence(std::string_view notTextSentence) const {
+    if (!nonFinite) {
+        return std::string(notTextSentence);
+    }
+    const char* name = std::isnan(*nonFinite) ? "nan" : *nonFinite < 0 ? "-infinity" : "infinity";
+    return "Unable to encode the number " + std::string(name) + " at " + pathName(path) +
+           ": JSON has no value for a number that is not finite.";
 }
 
 std::string wrongKind(std::string_view expected, const nlohmann::json& found, const std::string& path) {

@@ -2,7 +2,8 @@
 // The report JSON form of a described record (RecordDescription.h), written
 // and read back: every field under its own name, optional fields only when
 // present (never null), nested records and lists alike, enumerations as their
-// raw texts; keys sorted, "/" as it is. Decoding takes the same form back:
+// raw texts; keys sorted, "/" as it is, whole doubles below 2^53 as integers
+// (675.0 is written 675). Decoding takes the same form back:
 // required keys must be there, optional keys may be missing or null, other
 // keys are ignored, and every kind is checked (nlohmann's own conversions
 // would turn 42.5 into 42 and true into 1).
@@ -23,14 +24,15 @@
 #include <utility>
 #include <vector>
 
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/ReportText.h"
+#include "OrvantaMCPHost/Tools/ToolFailure.h"
+#include "OrvantaMCPHost/Tools/ToolResult.h"
 #include "OrvantaMCPHost/Tools/ToolArgumentReaders.h"
-#include "OrvantaMCPService/CompanionSchema.h"  // the companion records reports carry unchanged
-#include "OrvantaMCPService/RawValue.h"
-#include "OrvantaMCPService/RecordDescription.h"
+#include "OrvantaMCPService/Records/CompanionSchema.h"  // the companion records reports carry unchanged
+#include "OrvantaMCPService/Records/RawValue.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
 #include "platform/Expected.h"
-#include "platform/json/JSONText.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/json/WholeNumber.h"
 
 namespace orvanta {
@@ -40,59 +42,46 @@ concept ReportRecord = Described<T>;
 
 namespace reportjson {
 
-template <class T>
-[[nodiscard]] nlohmann::json encode(const T& value) {
-    if constexpr (ReportRecord<T>) {
-        nlohmann::json object = nlohmann::json::object();
-        forEachField(value, [&](const auto& field, const auto& member) {
-            if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
-                if (member) {
-                    object[std::string(field.key)] = encode(*member);
-                }
-            } else {
-                object[std::string(field.key)] = encode(member);
-            }
-        });
-        return object;
-    } else if constexpr (IsVector<T>::value) {
-        nlohmann::json array = nlohmann::json::array();
-        for (const auto& element : value) {
-            array.push_back(encode(element));
-        }
-        return array;
-    } else if constexpr (std::is_same_v<T, double>) {
-        return platform::jsonNumber(value);
-    } else if constexpr (RawValueEnum<T>) {
-        return rawValue(value);
-    } else {
-        static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t>,
-                      "no report JSON form for this type");
-        return value;
-    }
-}
+// What stopped or spoiled a report's writing. A number that is not finite
+// stops the walk at once and is named by its key path, built on the way
+// back out; a text that is not UTF-8 is only noted, since a number that is
+// not finite anywhere in the report is the failure reported before it.
+struct WriteFailure {
+    std::optional<double> nonFinite;
+    std::string path;  // of the number: runs[0].durationSeconds
+    bool notText = false;
 
-// Writing the report text straight from the record, as the tree form would
-// be written (keys in byte order, no tree built): the report writer's output
-// without its per-call tree, which cost more than the rest of a call. The
-// text's quoted copy is written with it (ReportText.h).
+    void enterKey(std::string_view key);
+    void enterIndex(std::size_t index);
+    // The sentence of the failure; `notTextSentence` is the report's own.
+    [[nodiscard]] std::string sentence(std::string_view notTextSentence) const;
+};
+
+// Writing the report text straight from the record, keys in byte order, no
+// tree built: a per-call tree cost more than the rest of a call. The text's
+// quoted copy is written with it (ReportText.h).
 template <class T>
-[[nodiscard]] bool write(const T& value, ReportText& out);
+[[nodiscard]] bool write(const T& value, ReportText& out, WriteFailure& failure);
 
 template <class T>
 struct FieldWriter {
     std::string_view key;
-    bool (*write)(const T& record, ReportText& out, bool& first);
+    bool (*write)(const T& record, ReportText& out, bool& first, WriteFailure& failure);
 };
 
 template <class T, std::size_t I>
-bool writeField(const T& record, ReportText& out, bool& first) {
+bool writeField(const T& record, ReportText& out, bool& first, WriteFailure& failure) {
     static constexpr const auto& field = std::get<I>(RecordDescription<T>::fields);
     static constexpr KeyPieces<field.key.size()> key(field.key);
     const auto& member = record.*(field.member);
     const auto writeMember = [&](const auto& value) {
         out.appendKey(key, first);
         first = false;
-        return write(value, out);
+        if (write(value, out, failure)) {
+            return true;
+        }
+        failure.enterKey(field.key);
+        return false;
     };
     if constexpr (IsOptional<std::remove_cvref_t<decltype(member)>>::value) {
         return !member || writeMember(*member);
@@ -110,16 +99,16 @@ constexpr auto fieldWritersByKey(std::index_sequence<I...> /*fields*/) {
     return writers;
 }
 
-// Appends the text reportJSONText writes for encode(value), or returns false
-// where that fails: a number that is not finite or a text that is not UTF-8.
+// Appends the value's report text; false, with `failure` set, at a number
+// that is not finite.
 template <class T>
-bool write(const T& value, ReportText& out) {
+bool write(const T& value, ReportText& out, WriteFailure& failure) {
     if constexpr (ReportRecord<T>) {
         static constexpr auto writers = fieldWritersByKey<T>(std::make_index_sequence<fieldCount<T>>());
         out.appendPlain("{");
         bool first = true;
         for (const auto& writer : writers) {
-            if (!writer.write(value, out, first)) {
+            if (!writer.write(value, out, first, failure)) {
                 return false;
             }
         }
@@ -131,18 +120,22 @@ bool write(const T& value, ReportText& out) {
             if (index > 0) {
                 out.appendPlain(",");
             }
-            if (!write(value[index], out)) {
+            if (!write(value[index], out, failure)) {
+                failure.enterIndex(index);
                 return false;
             }
         }
         out.appendPlain("]");
         return true;
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return out.appendString(value);
+        failure.notText = !out.appendString(value) || failure.notText;
+        return true;
     } else if constexpr (RawValueEnum<T>) {
-        return out.appendString(rawValue(value));
+        failure.notText = !out.appendString(rawValue(value)) || failure.notText;
+        return true;
     } else if constexpr (std::is_same_v<T, double>) {
         if (!std::isfinite(value)) {
+            failure.nonFinite = value;
             return false;
         }
         out.appendNumber(value);
@@ -255,35 +248,36 @@ template <class T>
 
 }  // namespace reportjson
 
-// The record's JSON form. A number that is not finite is left as it is for
-// the report writer to refuse, naming where it sits.
+// The report text of the record, or the failure of its writing.
 template <ReportRecord T>
-[[nodiscard]] nlohmann::json reportJSON(const T& record) {
-    return reportjson::encode(record);
+[[nodiscard]] Expected<ReportText, ServiceError> writeReport(const T& record, std::string_view notTextSentence) {
+    ReportText written;
+    reportjson::WriteFailure failure;
+    if (reportjson::write(record, written, failure) && !failure.notText) {
+        return written;
+    }
+    return unexpected(ServiceError::message(failure.sentence(notTextSentence)));
 }
 
-// The report text of the record: what reportJSONText writes for its JSON
-// form, failures included.
 template <ReportRecord T>
 [[nodiscard]] Expected<std::string, ServiceError> reportJSONText(const T& record, std::string_view notTextSentence) {
-    ReportText written;
-    if (reportjson::write(record, written)) {
-        return std::move(written.text);
+    auto written = writeReport(record, notTextSentence);
+    if (!written) {
+        return unexpected(std::move(written).error());
     }
-    // Only a failure builds the tree: its writer words what failed, and where.
-    return reportJSONText(reportJSON(record), notTextSentence);
+    return std::move(written->text);
 }
 
 // The record's tool result, its text written together with the quoted copy
 // the answer carries.
 template <ReportRecord T>
 [[nodiscard]] Expected<ToolResult, ToolFailure> reportToolResult(const T& record, std::string_view notTextSentence) {
-    ReportText written;
-    if (reportjson::write(record, written)) {
-        written.finish();
-        return ToolResult::success(std::move(written));
+    auto written = writeReport(record, notTextSentence);
+    if (!written) {
+        return unexpected(ToolFailure::report(std::move(written).error()));
     }
-    return reportToolResult(reportJSONText(record, notTextSentence));
+    written->finish();
+    return ToolResult::success(std::move(*written));
 }
 
 // The record read back from its JSON form; fails with a sentence naming the

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ToolProviding.h"
+#include "OrvantaMCPService/Link/ToolProviding.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "OrvantaMCPService/RawValue.h"
+#include "OrvantaMCPService/Records/RawValue.h"
 
 namespace orvanta::schema {
 

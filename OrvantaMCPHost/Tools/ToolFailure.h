@@ -7,8 +7,8 @@
 
 #include "OrvantaMCPHost/Tools/ToolArgumentError.h"
 #include "OrvantaMCPHost/Tools/ToolResult.h"
-#include "OrvantaMCPService/ServiceClientError.h"
-#include "OrvantaMCPService/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceClientError.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

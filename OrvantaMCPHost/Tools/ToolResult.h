@@ -3,9 +3,6 @@
 // with the report as text and as structured content, or a failure with one
 // sentence and the error flag.
 
-#include <nlohmann/json.hpp>
-
-#include <optional>
 #include <string>
 
 #include "OrvantaMCPHost/Tools/ReportText.h"
@@ -22,19 +19,13 @@ struct ToolResult {
     bool isStructured = false;
     bool isError = false;
 
-    // `reportText` is the report as the report writer writes it.
-    [[nodiscard]] static ToolResult success(std::string reportText);
     [[nodiscard]] static ToolResult success(ReportText report);
     [[nodiscard]] static ToolResult failure(std::string sentence);
 
-    // The report read back from the text; nothing for a failure.
-    [[nodiscard]] std::optional<nlohmann::json> structuredContent() const;
-
-    // {"content":[{"type":"text","text":…}], then "structuredContent" when
-    // there is one and "isError":true for a failure; false is never written.
-    [[nodiscard]] nlohmann::json toJSON() const;
-    // toJSON() as it goes on the wire (compact, keys in byte order), written
-    // around the report text.
+    // {"content":[{"type":"text","text":…}], then "structuredContent" (the
+    // report text again) when there is one and "isError":true for a failure;
+    // false is never written. Compact, keys in byte order, written around
+    // the report text.
     [[nodiscard]] std::string toJSONText() const;
 
     friend bool operator==(const ToolResult&, const ToolResult&) = default;

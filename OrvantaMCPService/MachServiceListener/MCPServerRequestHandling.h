@@ -6,9 +6,9 @@
 
 #include <asio/awaitable.hpp>
 
-#include "OrvantaMCPService/ServiceError.h"
-#include "OrvantaMCPService/ServiceRequest.h"
-#include "OrvantaMCPService/ServiceResponse.h"
+#include "OrvantaMCPService/Records/ServiceError.h"
+#include "OrvantaMCPService/Records/ServiceRequest.h"
+#include "OrvantaMCPService/Records/ServiceResponse.h"
 #include "platform/Expected.h"
 
 namespace orvanta {

@@ -14,8 +14,8 @@
 
 #include "OrvantaMCPService/MachServiceListener/MCPServerRequestHandling.h"
 #include "OrvantaMCPService/MachServiceListener/ServiceListenerHandle.h"
-#include "OrvantaMCPService/ServiceConstants.h"
-#include "OrvantaMCPService/ServiceRemoteError.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceRemoteError.h"
 #include "platform/Clock.h"
 
 namespace orvanta {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "OrvantaMCPService/AppServiceClient.h"
-#include "OrvantaMCPService/ConnectedAppPeers.h"
-#include "OrvantaMCPService/EventBroadcaster.h"
+#include "OrvantaMCPService/Link/AppServiceClient.h"
+#include "OrvantaMCPService/Link/ConnectedAppPeers.h"
+#include "OrvantaMCPService/Link/EventBroadcaster.h"
 #include "platform/service/ServiceListener.h"
 
 namespace orvanta {

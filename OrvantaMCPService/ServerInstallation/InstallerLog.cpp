@@ -1,6 +1,6 @@
 #include "OrvantaMCPService/ServerInstallation/InstallerLog.h"
 
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 
 namespace orvanta {
 

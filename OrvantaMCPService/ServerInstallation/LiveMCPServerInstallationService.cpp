@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "OrvantaMCPService/CompanionJSON.h"
-#include "OrvantaMCPService/MCPServiceClient.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
 #include "OrvantaMCPService/ServerInstallation/InstallerLog.h"
 #include "OrvantaMCPService/ServerInstallation/SHA256.h"
-#include "OrvantaMCPService/ServiceConstants.h"
-#include "OrvantaMCPService/VersionOrdering.h"
-#include "platform/json/ASCIIText.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
+#include "OrvantaMCPService/Versions/VersionOrdering.h"
+#include "platform/ASCIIText.h"
 #include "platform/BlockingCall.h"
 
 namespace orvanta {

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "OrvantaMCPService/AppVersion.h"
+#include "OrvantaMCPService/Versions/AppVersion.h"
 #include "OrvantaMCPService/ServerInstallation/MCPServerInstallationService.h"
 #include "platform/URL.h"
 #include "platform/URLLoading.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "OrvantaMCPService/MCPServerVersion.h"
+#include "OrvantaMCPService/Versions/MCPServerVersion.h"
 #include "OrvantaMCPService/ServerInstallation/DownloadedMCPServer.h"
 #include "OrvantaMCPService/ServerInstallation/MCPServerInstallationError.h"
 #include "OrvantaMCPService/ServerInstallation/MCPServerInstallationStatus.h"

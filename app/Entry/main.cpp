@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
     QCoreApplication::setApplicationName(QStringLiteral("OrvantaMCPServer"));
+    if (!windowSystemProblem) {
+        explainExitByWindowSystem();
+    }
 
     QtMainThread mainThread;
     platform::EventLoop loop;

@@ -2,7 +2,7 @@
 
 #include <QSystemTrayIcon>
 
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/BuildInfo.h"
 #include "platform/InfoDictionary.h"
 #include "platform/Log.h"

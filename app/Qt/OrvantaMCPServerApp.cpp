@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
-#include "OrvantaMCPService/LaunchAgentRegistration.h"
-#include "OrvantaMCPService/VersionText.h"
+#include "OrvantaMCPService/Registration/LaunchAgentRegistration.h"
+#include "OrvantaMCPService/Versions/VersionText.h"
 #include "app/DefaultServerFactory.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
@@ -77,27 +77,29 @@ int OrvantaMCPServerApp::run() {
         QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
                          [this](bool available) { trayAvailabilityChanged(available); });
         dependencies_.events.watchTray();
+    } else if (!quitRequested_) {
+        statusLog_ = std::make_unique<StatusLog>(model_);
     }
     const int status = QCoreApplication::exec();
+    statusLog_.reset();
     scene_.reset();
     return status;
 }
 
 void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
     if (!available) {
-        if (!toldOfNoTray_) {
-            toldOfNoTray_ = true;
-            logger().info("The desktop offers no tray: serving without a menu until one appears.");
-        }
+        logger().info("The desktop offers no tray: serving without a menu until one appears.");
+        statusLog_ = std::make_unique<StatusLog>(model_);
         return;
     }
+    statusLog_.reset();
     // Qt itself puts a shown icon back into a tray host that is restarted,
     // on X11 and over D-Bus alike: the scene is made once.
     if (!scene_) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
         scene_->show();
-        logger().info("The tray icon is shown.");
     }
+    logger().info("The tray icon is shown.");
 }
 
 }  // namespace orvanta

@@ -13,6 +13,7 @@
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/ApplicationEvents.h"
 #include "app/Qt/StatusTray.h"
+#include "app/StatusLog.h"
 #include "platform/ApplicationTermination.h"
 #include "platform/MainThreadExecutor.h"
 
@@ -50,8 +51,8 @@ private:
     Dependencies dependencies_;
     platform::ApplicationTermination termination_;
     std::unique_ptr<StatusTray> scene_;
+    std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
-    bool toldOfNoTray_ = false;
 };
 
 }  // namespace orvanta

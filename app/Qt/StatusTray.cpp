@@ -1,22 +1,63 @@
 #include "app/Qt/StatusTray.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QShortcut>
 
+#include "OrvantaDesign/ColorContrast.h"
 #include "app/Qt/TrayIcon.h"
 
 namespace orvanta {
+
+namespace {
+
+// What WCAG 2 asks of body text.
+constexpr double legibleContrast = 4.5;
+
+QColor legibleOn(const QColor& background, const QColor& preferred) {
+    if (design::contrastRatio(preferred, background) >= legibleContrast) {
+        return preferred;
+    }
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return design::contrastRatio(black, background) >= design::contrastRatio(white, background) ? black : white;
+}
+
+// Runs `onChange` when the application's palette changes (a desktop that
+// switches between light and dark reports it so), before the watched
+// widget itself takes the new palette.
+class ApplicationPaletteWatch final : public QObject {
+public:
+    ApplicationPaletteWatch(QWidget& widget, std::function<void()> onChange) : onChange_(std::move(onChange)) {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            onChange_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onChange_;
+};
+
+}  // namespace
 
 QIcon StatusTray::icon(const std::string& name) {
     return trayIcon(name);
 }
 
 QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+        palette.setColor(QPalette::Disabled, role, legibleOn(window, palette.color(QPalette::Active, role)));
     }
     return palette;
 }
@@ -26,8 +67,9 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
       menu_(std::make_unique<QMenu>()),
-      icon_(std::make_unique<QSystemTrayIcon>()) {
-    menu_->setPalette(withLegibleInformationRows(menu_->palette()));
+      icon_(std::make_unique<QSystemTrayIcon>()),
+      toggle_(*menu_) {
+    followApplicationPalette();
     // Qt matches an action's shortcut only where the menu is attached (a
     // menu bar, a parent menu); a tray menu has no such place, so the quit
     // key is a shortcut of the open menu window itself.
@@ -46,6 +88,11 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     addSlot(Kind::button, Action::quit);
     icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
     icon_->setContextMenu(menu_.get());
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            toggle_.primaryClick(icon_->geometry());
+        }
+    });
     update();
     observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
 }
@@ -95,6 +142,16 @@ void StatusTray::update() {
         icon_->setIcon(icon(layout.iconName));
     }
     layout_ = std::move(layout);
+}
+
+// The menu's palette is set whole (to make its information rows legible),
+// so it no longer inherits the application's: it is set again from each new
+// application palette.
+void StatusTray::followApplicationPalette() {
+    menu_->setPalette(withLegibleInformationRows(QApplication::palette(menu_.get())));
+    if (!paletteWatch_) {
+        paletteWatch_ = std::make_unique<ApplicationPaletteWatch>(*menu_, [this] { followApplicationPalette(); });
+    }
 }
 
 // What the menu shows now, never a value kept from when the action was made.

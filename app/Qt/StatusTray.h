@@ -2,7 +2,8 @@
 // The tray item: the bolt icon and the menu that StatusMenu lays out. The
 // menu's actions are made once; a change of the status model only changes
 // their texts, their visibility and the icon, so an open menu stays open
-// and shows the new values. Main thread only.
+// and shows the new values. The primary click opens the same menu as the
+// context click. Main thread only.
 
 #include <QMenu>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
+#include "app/Qt/TrayMenuToggle.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -29,6 +31,9 @@ public:
     void show();
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
+    // What opens and closes the menu on a primary click: QSystemTrayIcon's
+    // Trigger goes there, and so may another tray item's.
+    [[nodiscard]] TrayMenuToggle& menuToggle() { return toggle_; }
 
     // The tray's drawing of a symbol.
     [[nodiscard]] static QIcon icon(const std::string& name);
@@ -38,7 +43,9 @@ public:
 
     // `palette` with the text of disabled items drawn like enabled text: the
     // menu's information rows are disabled actions (never clickable), which
-    // the styles draw too faint to read.
+    // the styles draw too faint to read. Where the enabled text itself keeps
+    // less than 4.5:1 against the window colour, black or white, whichever
+    // stands out more, takes its place.
     [[nodiscard]] static QPalette withLegibleInformationRows(QPalette palette);
 
 private:
@@ -52,12 +59,15 @@ private:
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
     void update();
     void copyShownEndpoint() const;
+    void followApplicationPalette();
 
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayMenuToggle toggle_;
+    std::unique_ptr<QObject> paletteWatch_;
     std::vector<Slot> slots_;
     StatusMenu layout_;
     int observer_ = -1;

@@ -1,6 +1,7 @@
 #include "app/Qt/WindowSystem.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 
 #include <sys/socket.h>
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <string_view>
 #include <vector>
+
+#include "platform/BuildInfo.h"
+#include "platform/ExitCleanup.h"
 
 namespace orvanta {
 
@@ -134,6 +138,20 @@ std::optional<std::string> windowSystemProblem() {
     }
     ::setenv("QT_QPA_PLATFORM", usable.c_str(), 1);
     return std::nullopt;
+}
+
+void explainExitByWindowSystem() {
+    // Taken now: at exit only the connection's own error flag is read, no Qt
+    // object is asked.
+    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    platform::explainExitWith(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp", [connection] {
+        if (connection != nullptr && xcb_connection_has_error(connection) != 0) {
+            return std::string("The X server went away (the X11 connection broke): ending now, "
+                               "without the quit road.");
+        }
+        return std::string("The process is ending before its quit road ran.");
+    });
 }
 
 }  // namespace orvanta

@@ -16,4 +16,11 @@ namespace orvanta {
 // that answer, so Qt tries no other.
 [[nodiscard]] std::optional<std::string> windowSystemProblem();
 
+// From now on, should the process end by exit() before its quit road ran,
+// the line that says why names a broken X connection when that is the cause:
+// Qt's X11 plugin ends the process with exit(1) when the X server goes away
+// (platform/ExitCleanup.h writes the line). Call once the Qt GUI application
+// exists.
+void explainExitByWindowSystem();
+
 }  // namespace orvanta

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "OrvantaMCPService/MCPServiceClient.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
 #include "OrvantaMCPService/MachServiceListener/ServiceHost.h"
 
 namespace {

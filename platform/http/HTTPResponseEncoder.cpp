@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta::platform::http {
 

@@ -103,14 +103,6 @@ void Server::setRequestHandler(std::string method, RequestHandler handler) {
     handlers_[std::move(method)] = std::move(handler);
 }
 
-asio::awaitable<std::optional<json>> Server::handleMessage(json message) {
-    auto response = co_await respond(std::move(message));
-    if (!response) {
-        co_return std::nullopt;
-    }
-    co_return json::parse(response->text);
-}
-
 Server::Outcome Server::initialize(const json& params) {
     if (initialized_) {
         return unexpected(ProtocolError{Kind::invalidRequest, "Server is already initialized"});

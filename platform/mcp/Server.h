@@ -58,10 +58,6 @@ public:
     // one is under way.
     void setRequestHandler(std::string method, RequestHandler handler);
 
-    // Answers one JSON-RPC message as the transport's messages are answered: the
-    // response of a request, nothing for a notification or a response.
-    asio::awaitable<std::optional<nlohmann::json>> handleMessage(nlohmann::json message);
-
     // Sends a notification to the client on the transport's standalone stream
     // (stored for replay when none is open).
     Expected<void, ProtocolError> notify(std::string method, nlohmann::json params);

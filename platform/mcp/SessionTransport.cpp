@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 #include "platform/mcp/EventFrame.h"
 #include "platform/mcp/EventStore.h"
 #include "platform/mcp/JSONRPCCodec.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta::platform::mcp {
 

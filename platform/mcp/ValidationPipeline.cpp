@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta::platform::mcp {
 

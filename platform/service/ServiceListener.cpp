@@ -75,6 +75,7 @@ Expected<void, std::string> ServiceListener::resume() {
     }
     device_ = made.st_dev;
     inode_ = made.st_ino;
+    heldAtExit_ = FileHeldAtExit(path_, device_, inode_);
     listening_ = true;
     auto self = shared_from_this();
     asio::co_spawn(acceptor_.get_executor(), [self]() { return self->acceptLoop(); }, asio::detached);
@@ -121,6 +122,7 @@ void ServiceListener::removeSocketFileIfOurs() {
     if (::lstat(path_.c_str(), &current) == 0 && current.st_dev == device_ && current.st_ino == inode_) {
         ::unlink(path_.c_str());
     }
+    heldAtExit_.release();
 }
 
 }  // namespace orvanta::platform

@@ -5,7 +5,8 @@
 // Runs on its executor like ServiceConnection. The newest listener wins: a
 // socket file already at the path (a stale one, or a live older copy's) is
 // replaced; the file is removed when the listener ends only if it is still
-// the one this listener made (same device and inode). A peer that runs as
+// the one this listener made (same device and inode), also when the process
+// ends by exit() before the listener could (ExitCleanup.h). A peer that runs as
 // another user is closed at once and never handed on.
 
 #include <asio/any_io_executor.hpp>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ExitCleanup.h"
 #include "platform/Expected.h"
 #include "platform/service/ServiceConnection.h"
 
@@ -60,6 +62,7 @@ private:
     bool listening_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    FileHeldAtExit heldAtExit_;  // the socket file, removed even if the process ends abruptly
 };
 
 }  // namespace orvanta::platform

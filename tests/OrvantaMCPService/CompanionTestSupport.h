@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "OrvantaMCPService/CompanionJSON.h"
-#include "OrvantaMCPService/ServiceClientError.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
+#include "OrvantaMCPService/Records/ServiceClientError.h"
 
 namespace orvanta {
 

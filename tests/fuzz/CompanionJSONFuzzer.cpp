@@ -1,4 +1,6 @@
-// Decoding of every companion message and record from its wire text. What
+// Decoding of every companion message and record from its wire text: the
+// value, or the failure (kind, path and text), is the one a walk over the
+// whole parsed tree gives (tests/support/CompanionTreeDecoder.h). What
 // decodes must encode, and its wire text must decode to the same value; text
 // is refused as malformed exactly when nlohmann's parser refuses it. The same
 // bytes taken as one string are written as nlohmann writes them and read back.
@@ -13,14 +15,18 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
-#include "OrvantaMCPService/CompanionJSON.h"
-#include "OrvantaMCPService/DescriptionText.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
+#include "OrvantaMCPService/Records/DescriptionText.h"
 #include "platform/json/JSONReader.h"
 #include "platform/json/JSONText.h"
+#include "tests/support/CompanionTreeDecoder.h"
+#include "tests/support/CompanionTypes.h"
 #include "tests/support/SameJSONTree.h"
 
 namespace {
@@ -33,11 +39,17 @@ void decodeAs(std::string_view text) {
     const auto value = decodeMessage<T>(text);
     const bool malformed = !value && value.error().description.starts_with("The given data was not valid JSON");
     require(malformed != nlohmann::json::accept(text), "the text reader accepts exactly what nlohmann accepts");
+    const auto reference = testing::treeDecodeMessage<T>(text);
+    require(value.has_value() == reference.has_value(), "the decoder decodes exactly what the tree walk decodes");
+    require(value ? *value == *reference : value.error() == reference.error(),
+            "the decoder's value or failure is the tree walk's");
     if (!value) {
         require(!value.error().descriptionText().empty(), "a decoding failure has a description");
         return;
     }
-    (void)companion::descriptionText(*value);
+    if constexpr (!IsVector<T>::value && !std::is_same_v<T, MCPServerVersion>) {  // no description holds these
+        (void)companion::descriptionText(*value);
+    }
     const auto wire = encodeMessage(*value);
     require(wire.has_value(), "a decoded value encodes");
     const auto again = decodeMessage<T>(*wire);
@@ -104,31 +116,13 @@ void parseAsNlohmann(std::string_view text) {
             "only what nests too deep, or deep brackets after a zero byte, is refused for its depth");
 }
 
-template <class... T>
-struct TypeList {};
-
-using CompanionTypes =
-    TypeList<AppRequest, AppResponse, ServiceRequest, ServiceResponse, ServiceError, ServiceApp, ServiceAppFailure,
-             ServiceWorkflow, ServiceWorkflow::Version, ServiceWorkflowFailure, ServiceWorkflowList, ServiceBuildRun,
-             ServiceBuildRun::Status, ServiceBuildRun::StartReason, ServiceBuildRunDateRange, ServiceBuildRunList,
-             ServiceBuildAction, ServiceBuildAction::ActionType, ServiceBuildAction::IssueCounts,
-             ServiceBuildAction::Artifact, ServiceBuildAction::Artifact::FileType, ServiceBuildRunDetails,
-             ServiceBuildRunDetails::Commit, ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
-             ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification>;
-
-template <class... T>
-void decodeAsType(std::size_t index, std::string_view text, TypeList<T...>) {
-    std::size_t position = 0;
-    index %= sizeof...(T);
-    ((position++ == index ? decodeAs<T>(text) : void()), ...);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     orvanta::fuzz::FuzzInput input(data, size);
     const std::size_t type = input.takeByte();
-    decodeAsType(type, input.rest(), CompanionTypes{});
+    const std::string_view text = input.rest();
+    orvanta::testing::visitCompanionType(type, [text]<class T>() { decodeAs<T>(text); });
     writeAsString(input.rest());
     parseAsNlohmann(input.rest());
     return 0;

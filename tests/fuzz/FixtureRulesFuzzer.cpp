@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "OrvantaMCPHost/Fixture/FixtureRules.h"
-#include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace orvanta;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "OrvantaMCPService/AppRequest.h"
-#include "OrvantaMCPService/AppResponse.h"
-#include "OrvantaMCPService/PayloadEnvelope.h"
-#include "OrvantaMCPService/ServiceRequest.h"
-#include "OrvantaMCPService/ServiceResponse.h"
+#include "OrvantaMCPService/Records/AppRequest.h"
+#include "OrvantaMCPService/Records/AppResponse.h"
+#include "OrvantaMCPService/Link/PayloadEnvelope.h"
+#include "OrvantaMCPService/Records/ServiceRequest.h"
+#include "OrvantaMCPService/Records/ServiceResponse.h"
 #include "platform/service/ServiceFrame.h"
 
 namespace {

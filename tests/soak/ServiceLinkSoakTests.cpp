@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "OrvantaMCPService/PayloadEnvelope.h"
-#include "OrvantaMCPService/ServiceConstants.h"
-#include "OrvantaMCPService/ServiceRequest.h"
+#include "OrvantaMCPService/Link/PayloadEnvelope.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceRequest.h"
 #include "bench/ServerProcess.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/service/ServiceFrame.h"

@@ -1,6 +1,6 @@
 #include <fstream>
 
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/InfoDictionary.h"
 #include "platform/service/ServiceSocketPath.h"
 #include "tests/OrvantaMCPHost/CompanionFixture/FixtureProcess.h"

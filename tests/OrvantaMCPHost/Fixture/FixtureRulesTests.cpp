@@ -3,7 +3,7 @@
 #include <string>
 
 #include "OrvantaMCPHost/Fixture/FixtureRules.h"
-#include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
 
 namespace orvanta {
 namespace {

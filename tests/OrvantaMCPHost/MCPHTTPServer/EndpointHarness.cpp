@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
-#include "OrvantaMCPService/ToolProviding.h"
+#include "OrvantaMCPService/Link/ToolProviding.h"
 
 namespace orvanta::testing {
 

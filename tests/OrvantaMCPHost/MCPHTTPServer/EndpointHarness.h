@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServer.h"
-#include "OrvantaMCPService/AppRequestProviders.h"
+#include "OrvantaMCPService/Link/AppRequestProviders.h"
 #include "RawHTTPClient.h"
 #include "platform/EventLoop.h"
 #include "platform/ManualClock.h"

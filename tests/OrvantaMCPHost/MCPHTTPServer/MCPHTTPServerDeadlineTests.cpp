@@ -15,8 +15,8 @@
 #include "EndpointHarness.h"
 #include "OrvantaMCPHost/MCPHTTPServer/SessionServerFactory.h"
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
-#include "OrvantaMCPService/AppRequestProviders.h"
-#include "OrvantaMCPService/RequestTimeout.h"
+#include "OrvantaMCPService/Link/AppRequestProviders.h"
+#include "OrvantaMCPService/Link/RequestTimeout.h"
 
 namespace orvanta {
 namespace {

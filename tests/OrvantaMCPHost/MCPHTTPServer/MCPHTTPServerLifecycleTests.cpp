@@ -13,11 +13,13 @@
 #include <asio/use_awaitable.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "EndpointHarness.h"
 #include "platform/BuildInfo.h"
@@ -69,14 +71,23 @@ MCPHTTPServerConfiguration configuration(int port, int fallbackPort) {
     return result;
 }
 
-TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
-    platform::EventLoop loop;
+// A server started on a free port, held by the caller alone, and that port.
+std::pair<std::shared_ptr<MCPHTTPServer>, int> startedServer(platform::EventLoop& loop) {
     auto server = MCPHTTPServer::make(loop.executor(), Endpoint::localConfiguration(),
                                       testing::toolsSessionServerFactory(loop.executor()),
                                       std::make_shared<platform::ManualClock>());
     const auto started = testing::runOn(loop.executor(), server->start());
-    ASSERT_TRUE(started);
-    const int port = started->endpoint.port;
+    if (!started) {
+        throw std::runtime_error("the server did not start");
+    }
+    return {std::move(server), started->endpoint.port};
+}
+
+TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
+    platform::EventLoop loop;
+    auto started = startedServer(loop);
+    auto& server = started.first;
+    const int port = started.second;
     EXPECT_TRUE(RawHTTPClient::canConnect(port));
     const std::weak_ptr<MCPHTTPServer> watched = server;
     asio::post(loop.executor(), asio::use_future([&] { server.reset(); })).get();
@@ -84,6 +95,58 @@ TEST(EndpointStart, AServerLetGoWithoutAStopGoesAndFreesItsPort) {
     // probing connection's handler lets go once that connection has closed).
     EXPECT_TRUE(testing::eventually([&] { return watched.expired(); }));
     EXPECT_TRUE(testing::eventually([&] { return !RawHTTPClient::canConnect(port); }));
+}
+
+// True when a listener (with SO_REUSEADDR, as the endpoint's) can take the
+// loopback port now.
+bool canListenOn(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool listening = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                           ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           ::listen(fd, 1) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return listening;
+}
+
+// Its connections' handlers do not hold it: an idle keep-alive connection
+// and an open event stream close with it, before the loop runs anything else.
+TEST(EndpointStart, AServerLetGoWithConnectionsOpenClosesThemAndItsPortAtOnce) {
+    platform::EventLoop loop;
+    auto started = startedServer(loop);
+    auto& server = started.first;
+    const int port = started.second;
+    RawHTTPClient idle(port);
+    const auto initialized =
+        idle.exchange(testing::requestText("POST", "/mcp", testing::mcpHeaders(port), testing::initializeBody()));
+    ASSERT_EQ(initialized.head.status, 200);
+    const auto sessionID = initialized.head.header("MCP-Session-Id");
+    ASSERT_TRUE(sessionID);
+    RawHTTPClient stream(port);
+    stream.send(testing::requestText("GET", "/mcp", testing::mcpHeaders(port, sessionID)));
+    ASSERT_EQ(stream.readHead().status, 200);
+    ASSERT_TRUE(stream.readChunk());  // priming: the stream is open
+
+    const std::weak_ptr<MCPHTTPServer> watched = server;
+    bool goneAtOnce = false;
+    bool portFreeAtOnce = false;
+    asio::post(loop.executor(), asio::use_future([&] {
+                   server.reset();
+                   goneAtOnce = watched.expired();
+                   portFreeAtOnce = canListenOn(port);
+               }))
+        .get();
+
+    EXPECT_TRUE(goneAtOnce);
+    EXPECT_TRUE(portFreeAtOnce);
+    EXPECT_EQ(idle.readToEnd(), "");
+    EXPECT_NO_THROW((void)stream.readToEnd());  // closed, not left waiting for its read time-out
 }
 
 TEST(EndpointStart, BindsTheConfiguredPortWhenItIsFree) {

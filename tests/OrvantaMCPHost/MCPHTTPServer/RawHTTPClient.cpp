@@ -13,7 +13,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 
 namespace orvanta::testing {
 

@@ -3,6 +3,7 @@
 #include "OrvantaMCPHost/Tools/ListAppsTool.h"
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -18,7 +19,7 @@ protected:
 
     // The ids of the reported apps and the total count, from the structured content.
     static std::pair<std::vector<std::string>, std::int64_t> listed(const ToolResult& result) {
-        const json report = *result.structuredContent();
+        const json report = *testing::structuredContent(result);
         std::vector<std::string> ids;
         for (const json& entry : report.at("apps")) {
             ids.push_back(entry.at("id").get<std::string>());

@@ -5,6 +5,7 @@
 #include "OrvantaMCPHost/Tools/ListRunsTool.h"
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(ListRunsToolTest, CountsEveryRunAndCutsToTheLimitKeepingFailuresWhole) {
     for (const Case& c : {Case{{{"limit", 5}}, 5}, Case{{{"limit", 1}}, 1}, Case{json::object(), 12}, Case{{{"limit", 99}}, 12}}) {
         SCOPED_TRACE(c.arguments.dump());
         ToolResult result = call(c.arguments);
-        const json report = *result.structuredContent();
+        const json report = *testing::structuredContent(result);
         ASSERT_EQ(report.at("runs").size(), c.reported);
         EXPECT_EQ(report.at("runs").front().at("runID"), "R1");
         EXPECT_EQ(report.at("runs").back().at("runID"), "R" + std::to_string(c.reported));

@@ -3,6 +3,7 @@
 #include "OrvantaMCPHost/Tools/ListWorkflowsTool.h"
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(ListWorkflowsToolTest, FiltersByNameThenCountsThenCutsButNeverTouchesFail
         SCOPED_TRACE(c.label);
         ToolResult result = call(c.arguments);
         ASSERT_FALSE(result.isError) << result.text;
-        const json report = *result.structuredContent();
+        const json report = *testing::structuredContent(result);
         std::vector<std::string> ids;
         for (const json& entry : report.at("workflows")) {
             ids.push_back(entry.at("id").get<std::string>());

@@ -8,6 +8,8 @@
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
 #include "platform/mcp/Server.h"
+#include "tests/support/ServerMessages.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -20,19 +22,23 @@ class MCPToolRegistryRegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         provider->appsReply = std::vector<ServiceApp>{testing::app("A1", "Sample")};
-        server = platform::mcp::Server::make(context.get_executor(), {"Orvanta", "0"}, {{"tools", json::object()}});
-        MCPToolRegistry::make(provider).registerOn(*server);
+        messages = std::make_unique<testing::ServerMessages>(
+            platform::mcp::Server::make(context.get_executor(), {"Orvanta", "0"}, {{"tools", json::object()}}));
+        MCPToolRegistry::make(provider).registerOn(messages->server());
     }
+    void TearDown() override { run(messages->stop()); }
 
     json answer(json message) {
         std::optional<json> response;
-        asio::co_spawn(
-            context,
-            [&]() -> asio::awaitable<void> { response = co_await server->handleMessage(std::move(message)); },
-            asio::detached);
+        auto answering = [&]() -> asio::awaitable<void> { response = co_await messages->answer(std::move(message)); };
+        run(answering());
+        return response.value_or(json());
+    }
+
+    void run(asio::awaitable<void> work) {
+        asio::co_spawn(context, std::move(work), asio::detached);
         context.run();
         context.restart();
-        return response.value_or(json());
     }
 
     static json request(const std::string& method, std::optional<json> params = std::nullopt) {
@@ -45,7 +51,7 @@ protected:
 
     asio::io_context context;
     std::shared_ptr<testing::FakeProviders> provider = std::make_shared<testing::FakeProviders>();
-    std::unique_ptr<platform::mcp::Server> server;
+    std::unique_ptr<testing::ServerMessages> messages;
 };
 
 TEST_F(MCPToolRegistryRegistrationTest, ListsTheToolsWithOrWithoutACursor) {
@@ -59,7 +65,7 @@ TEST_F(MCPToolRegistryRegistrationTest, CallsToolsAndAnswersUnknownNamesAsResult
     EXPECT_EQ(answer(request("tools/call", json{{"name", "list_apps"}})).at("result").at("structuredContent"),
               json::parse(R"({"apps":[{"bundleID":"com.example.A1","id":"A1","name":"Sample"}],"totalCount":1})"));
     EXPECT_EQ(answer(request("tools/call", json{{"name", "list_builds"}, {"arguments", json::object()}})).at("result"),
-              MCPToolRegistry::unknownToolResult("list_builds").toJSON());
+              testing::toolResultTree(MCPToolRegistry::unknownToolResult("list_builds")));
 }
 
 TEST_F(MCPToolRegistryRegistrationTest, RefusesACallWithoutAToolNameAsInvalidParams) {

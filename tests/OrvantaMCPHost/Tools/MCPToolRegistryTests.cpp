@@ -3,6 +3,7 @@
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(MCPToolRegistryTest, AnswersUnknownNamesWithAFailureResultAndRunsNoTool) 
         EXPECT_EQ(call(name), ToolResult::failure(std::string("Orvanta has no tool named \"") + name + "\"."));
     }
     EXPECT_EQ(provider->requestCount(), 0u);
-    EXPECT_EQ(MCPToolRegistry::unknownToolResult("list_builds").toJSON(),
+    EXPECT_EQ(testing::toolResultTree(MCPToolRegistry::unknownToolResult("list_builds")),
               json::parse(R"({"content":[{"type":"text","text":"Orvanta has no tool named \"list_builds\"."}],)"
                           R"("isError":true})"));
 }

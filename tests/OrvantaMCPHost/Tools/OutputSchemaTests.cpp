@@ -4,6 +4,7 @@
 #include "OrvantaMCPHost/Tools/MCPToolRegistry.h"
 #include "SampleRecords.h"
 #include "ToolTestSupport.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -28,7 +29,7 @@ protected:
         ASSERT_NE(definition, nullptr);
         ToolResult result = runToCompletion(registry.call(name, arguments));
         ASSERT_FALSE(result.isError) << result.text;
-        const auto report = result.structuredContent();
+        const auto report = testing::structuredContent(result);
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(schemaViolations(definition->at("outputSchema"), *report, /*declaredOnly=*/true),
                   std::vector<std::string>{});

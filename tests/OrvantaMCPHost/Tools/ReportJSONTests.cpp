@@ -13,10 +13,10 @@
 #include "OrvantaMCPHost/Tools/ListAppsReport.h"
 #include "OrvantaMCPHost/Tools/ListRunsReport.h"
 #include "OrvantaMCPHost/Tools/ListWorkflowsReport.h"
-#include "OrvantaMCPHost/Tools/ReportEncoding.h"
 #include "OrvantaMCPHost/Tools/RunDetailsReport.h"
 #include "tests/OrvantaMCPHost/Tools/SampleRecords.h"
 #include "platform/mcp/JSONRPCCodec.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -98,7 +98,7 @@ Expected<AnyReport, std::string> decodeLike(const AnyReport& like, const json& f
 }
 
 json formOf(const AnyReport& report) {
-    return std::visit([](const auto& value) { return value.toJSON(); }, report);
+    return std::visit([](const auto& value) { return testing::reportTree(value); }, report);
 }
 
 ServiceConnectionStatus rejectedStatus() {
@@ -195,17 +195,17 @@ TEST(ReportJSON, EveryToolResultIsWrittenAsItsTreeWouldBe) {
         SCOPED_TRACE(c.label);
         const auto result = std::visit([](const auto& report) { return report.toolResult(); }, c.report);
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->toJSONText(), platform::mcp::writeJSON(result->toJSON()));
+        EXPECT_EQ(result->toJSONText(), platform::mcp::writeJSON(testing::toolResultTree(*result)));
     }
     const auto failure = ToolResult::failure("Orvanta has no tool named \"caf\u00e9 \\ \n\".");
-    EXPECT_EQ(failure.toJSONText(), platform::mcp::writeJSON(failure.toJSON()));
+    EXPECT_EQ(failure.toJSONText(), platform::mcp::writeJSON(testing::toolResultTree(failure)));
 }
 
 // The text is written straight from the record; it must equal writing its
 // tree, and a record the tree writer refuses is refused with the same sentence.
 TEST(ReportJSON, EveryReportTextIsItsTreeWrittenFailuresIncluded) {
     const auto sameAsTree = [](const auto& report) {
-        EXPECT_EQ(report.jsonText(), reportJSONText(report.toJSON(), report.notTextSentence));
+        EXPECT_EQ(report.jsonText(), testing::treeReportText(testing::reportTree(report), report.notTextSentence));
     };
     for (const RoundTripCase& c : roundTripCases()) {
         SCOPED_TRACE(c.label);
@@ -232,8 +232,8 @@ TEST(ReportJSON, EveryReportTextIsItsTreeWrittenFailuresIncluded) {
 }
 
 TEST(ReportJSON, ReadsEachKindStrictlyAndNamesTheKeyThatFails) {
-    const json runs = ListRunsReport::make({{testing::fullRun()}, {}}, {}).toJSON();
-    const json details = RunDetailsReport::make(testing::fullDetails()).toJSON();
+    const json runs = testing::reportTree(ListRunsReport::make({{testing::fullRun()}, {}}, {}));
+    const json details = testing::reportTree(RunDetailsReport::make(testing::fullDetails()));
     struct Case {
         const json* form;
         const char* pointer;
@@ -293,11 +293,11 @@ TEST(ReportJSON, ReadsEachKindStrictlyAndNamesTheKeyThatFails) {
 
 TEST(ReportJSON, WritesWholeDurationsAsIntegersAndKeepsOthers) {
     ServiceBuildRun run = testing::fullRun();
-    const json whole = ListRunsReport::make({{run}, {}}, {}).toJSON();
+    const json whole = testing::reportTree(ListRunsReport::make({{run}, {}}, {}));
     EXPECT_TRUE(whole["runs"][0]["durationSeconds"].is_number_integer());
     EXPECT_EQ(whole["runs"][0]["durationSeconds"], 675);
     run.durationSeconds = 12.5;
-    const json fraction = ListRunsReport::make({{run}, {}}, {}).toJSON();
+    const json fraction = testing::reportTree(ListRunsReport::make({{run}, {}}, {}));
     EXPECT_EQ(fraction["runs"][0]["durationSeconds"].get<double>(), 12.5);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/json/JSONText.h"
 #include "platform/mcp/JSONRPCCodec.h"
 #include "tests/OrvantaMCPHost/Tools/SampleRecords.h"
+#include "tests/support/ReportTree.h"
 
 namespace orvanta {
 namespace {
@@ -45,7 +46,7 @@ TEST(ReportText, QuotedCopyIsTheTextEscapedForEveryAwkwardValue) {
         for (const auto& result : {apps.toolResult(), details.toolResult()}) {
             ASSERT_TRUE(result.has_value());
             EXPECT_EQ(result->quotedText, asJSONString(result->text));
-            EXPECT_EQ(result->toJSONText(), platform::mcp::writeJSON(result->toJSON()));
+            EXPECT_EQ(result->toJSONText(), platform::mcp::writeJSON(testing::toolResultTree(*result)));
         }
     }
 }
@@ -73,13 +74,6 @@ TEST(ReportText, RefusesAValueThatIsNotUTF8) {
         ReportText written;
         EXPECT_FALSE(written.appendString(bad));
     }
-}
-
-TEST(ToolResult, AReportTextGivenAloneGetsItsQuotedCopy) {
-    const std::string text = R"({"name":"a \"b\" \\ c"})";
-    const ToolResult result = ToolResult::success(text);
-    EXPECT_EQ(result.quotedText, asJSONString(text));
-    EXPECT_EQ(result.toJSONText(), platform::mcp::writeJSON(result.toJSON()));
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "OrvantaMCPService/ServiceApp.h"
-#include "OrvantaMCPService/ServiceBuildRunDetails.h"
-#include "OrvantaMCPService/ServiceBuildRunList.h"
-#include "OrvantaMCPService/ServiceConnectionStatus.h"
-#include "OrvantaMCPService/ServiceWorkflowList.h"
+#include "OrvantaMCPService/Records/ServiceApp.h"
+#include "OrvantaMCPService/Records/ServiceBuildRunDetails.h"
+#include "OrvantaMCPService/Records/ServiceBuildRunList.h"
+#include "OrvantaMCPService/Records/ServiceConnectionStatus.h"
+#include "OrvantaMCPService/Records/ServiceWorkflowList.h"
 
 namespace orvanta::testing {
 

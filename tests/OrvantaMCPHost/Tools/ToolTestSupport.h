@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "OrvantaMCPService/ToolProviding.h"
+#include "OrvantaMCPService/Link/ToolProviding.h"
 
 namespace orvanta::testing {
 

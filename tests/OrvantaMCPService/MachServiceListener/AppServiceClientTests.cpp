@@ -1,6 +1,6 @@
-#include "OrvantaMCPService/AppServiceClient.h"
+#include "OrvantaMCPService/Link/AppServiceClient.h"
 
-#include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
 #include "platform/LoopEvent.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 #include "tests/OrvantaMCPService/MachServiceListener/RawServicePeer.h"

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "OrvantaMCPService/MCPServiceClient.h"
-#include "OrvantaMCPService/MachConnectionTransport.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
+#include "OrvantaMCPService/Link/MachConnectionTransport.h"
 #include "OrvantaMCPService/MachServiceListener/ServiceHost.h"
 #include "platform/LoopEvent.h"
 #include "platform/ManualClock.h"
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
-#include "tests/OrvantaMCPService/LinkTestSupport.h"
+#include "tests/OrvantaMCPService/Link/LinkTestSupport.h"
 
 namespace orvanta::testing {
 

@@ -1,7 +1,7 @@
-#include "OrvantaMCPService/MCPServiceClient.h"
+#include "OrvantaMCPService/Link/MCPServiceClient.h"
 
 #include "platform/InfoDictionary.h"
-#include "OrvantaMCPService/ServicePeer.h"
+#include "OrvantaMCPService/Link/ServicePeer.h"
 #include "platform/Log.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"
 

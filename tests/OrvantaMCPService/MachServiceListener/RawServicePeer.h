@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "OrvantaMCPService/PayloadEnvelope.h"
+#include "OrvantaMCPService/Link/PayloadEnvelope.h"
 #include "platform/service/ServiceFrame.h"
 #include "tests/platform/service/ServiceTestSupport.h"
 #include "tests/support/LocalSocket.h"

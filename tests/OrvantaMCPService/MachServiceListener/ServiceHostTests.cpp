@@ -1,6 +1,6 @@
 #include "OrvantaMCPService/MachServiceListener/ServiceHost.h"
 
-#include "OrvantaMCPService/PayloadEnvelope.h"
+#include "OrvantaMCPService/Link/PayloadEnvelope.h"
 #include "platform/InfoDictionary.h"
 #include "platform/service/ServiceSocketPath.h"
 #include "tests/OrvantaMCPService/MachServiceListener/LinkHarness.h"

@@ -13,7 +13,7 @@
 
 #include "InstallerTestSupport.h"
 #include "OrvantaMCPService/ServerInstallation/SHA256.h"
-#include "OrvantaMCPService/ServiceConstants.h"
+#include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/Log.h"
 
 namespace orvanta::testing {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "InstallerTestSupport.h"
-#include "OrvantaMCPService/CompanionJSON.h"
+#include "OrvantaMCPService/JSON/CompanionJSON.h"
 #include "OrvantaMCPService/ServerInstallation/SHA256.h"
 #include "OrvantaMCPService/ServerInstallation/StubMCPServerInstallationService.h"
 

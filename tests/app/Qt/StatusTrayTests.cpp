@@ -8,12 +8,14 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 
 #include <algorithm>
 
 #include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
 #include "OrvantaDesign/DesignColor.h"
+#include "app/Qt/TrayMenuToggle.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,124 @@ TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
         }
     }
     QApplication::setPalette(QPalette());
+}
+
+// The information rows as a person reads them, and as the palette says:
+// both at 4.5:1 or more against the menu's window colour.
+void expectLegibleRows(QMenu& menu, const QImage& image) {
+    const QPalette& palette = menu.palette();
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        EXPECT_GE(design::contrastRatio(palette.color(QPalette::Disabled, role), window), 4.5) << role;
+    }
+    for (const char* title : {"OrvantaMCPServer 1.0.0 (1)", "Connected (2)", "Listening on http://127.0.0.1:8723/mcp"}) {
+        QAction* row = nullptr;
+        for (QAction* action : menu.actions()) {
+            if (action->isVisible() && action->text() == QString::fromUtf8(title)) {
+                row = action;
+            }
+        }
+        ASSERT_NE(row, nullptr) << title;
+        EXPECT_GE(rowContrast(menu, row, image), 4.5) << title;
+    }
+}
+
+TEST_F(StatusTrayTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
+    model_.setActiveConnections(2);
+    model_.setEndpoint("http://127.0.0.1:8723/mcp");
+    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+    ASSERT_NE(fusion, nullptr);
+    QApplication::setStyle(fusion);
+    QApplication::setPalette(fusion->standardPalette());
+    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    tray.menu().adjustSize();
+    const QColor lightWindow = tray.menu().palette().color(QPalette::Window);
+
+    // What Qt does when the desktop switches from light to dark; the menu
+    // hears of it through the event loop.
+    QApplication::setPalette(designDarkPalette());
+    QCoreApplication::processEvents();
+    const QImage image = tray.menu().grab().toImage();
+    EXPECT_TRUE(image.save(renders() + "menu-switched-to-dark.png"));
+    EXPECT_EQ(tray.menu().palette().color(QPalette::Window), designDarkPalette().color(QPalette::Window))
+        << "the menu keeps the light window colour " << lightWindow.name().toStdString();
+    expectLegibleRows(tray.menu(), image);
+    QApplication::setPalette(QPalette());
+}
+
+TEST_F(StatusTrayTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
+    const struct {
+        const char* name;
+        QColor text;
+        QColor window;
+    } cases[] = {
+        {"grey on grey, light", QColor(0x99, 0x99, 0x99), QColor(0xC8, 0xC8, 0xC8)},
+        {"grey on grey, dark", QColor(0x55, 0x55, 0x55), QColor(0x30, 0x30, 0x30)},
+        {"mid-grey window", QColor(0x80, 0x80, 0x80), QColor(0x76, 0x76, 0x76)},
+        {"legible already", QColor(0x20, 0x20, 0x60), QColor(0xF0, 0xF0, 0xF0)},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QPalette palette(testCase.text, testCase.window);
+        palette.setColor(QPalette::Text, testCase.text);
+        const QPalette legible = StatusTray::withLegibleInformationRows(palette);
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            const QColor shown = legible.color(QPalette::Disabled, role);
+            EXPECT_GE(design::contrastRatio(shown, testCase.window), 4.5) << role;
+            if (design::contrastRatio(palette.color(QPalette::Active, role), testCase.window) >= 4.5) {
+                EXPECT_EQ(shown, palette.color(QPalette::Active, role)) << "a legible colour is kept";
+            }
+        }
+    }
+}
+
+TEST_F(StatusTrayTest, TheTraysPicturesCarryNoThemeName) {
+    for (const char* name : {"bolt", "bolt.fill"}) {
+        EXPECT_TRUE(StatusTray::icon(name).name().isEmpty()) << name;
+    }
+}
+
+TEST(TrayMenuToggleTest, TheMenuOpensUnderTheIconOrAboveItOnALowPanel) {
+    const QRect screen(0, 0, 640, 400);
+    const QSize menu(300, 120);
+    const struct {
+        const char* name;
+        QRect icon;
+        QPoint expected;
+    } cases[] = {
+        {"a panel at the top", QRect(1, 1, 22, 30), QPoint(1, 31)},
+        {"a panel at the bottom", QRect(100, 370, 22, 30), QPoint(100, 250)},
+        {"an icon at the right edge", QRect(610, 1, 22, 30), QPoint(340, 31)},
+        {"a screen without room below or above", QRect(0, 190, 22, 20), QPoint(0, 210)},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(TrayMenuToggle::menuPosition(testCase.icon, menu, screen), testCase.expected);
+    }
+    EXPECT_EQ(TrayMenuToggle::menuPosition(QRect(100, 370, 22, 30), menu, QRect()), QPoint(100, 400))
+        << "without a screen the menu goes under the icon";
+}
+
+TEST_F(StatusTrayTest, APrimaryClickOpensTheMenuAtTheIconAndASecondOneClosesIt) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    TrayMenuToggle& toggle = tray.menuToggle();
+    const QRect icon(1, 1, 22, 30);
+
+    hints->setMouseDoubleClickInterval(0);  // every click a click of its own
+    toggle.primaryClick(icon);
+    ASSERT_TRUE(tray.menu().isVisible());
+    EXPECT_EQ(tray.menu().pos(), QPoint(1, 31));
+    toggle.primaryClick(icon);
+    EXPECT_FALSE(tray.menu().isVisible()) << "a second click closes the menu";
+
+    hints->setMouseDoubleClickInterval(60 * 60 * 1000);  // every click the second of a double click
+    toggle.primaryClick(icon);
+    toggle.primaryClick(icon);
+    EXPECT_TRUE(tray.menu().isVisible()) << "the second click of a double click leaves the menu open";
+    tray.menu().close();
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 }  // namespace

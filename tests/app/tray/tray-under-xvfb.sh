@@ -13,15 +13,23 @@
 #     either way finds the server.
 #   - Each unusable window system serves headless and says why once; SIGHUP
 #     takes the quit road.
+#   - A left click opens the menu at the icon, a second one closes it, a
+#     double click leaves one open; Escape closes it; the right click too.
 #   - On a private session bus with a status-notifier watcher, the icon
-#     registers there, and again within 5 s when the watcher restarts.
+#     registers there, and again within 5 s when the watcher restarts; the
+#     item names no theme icon, its picture follows the state, and Activate
+#     opens the menu.
+#   - The X server going away takes the socket file and the lock with it.
 set -euo pipefail
 app=$1 grab=$2 measure=$3 companion=$4 watcher=$5 data=$6 shots=$7
 mkdir -p "$shots"
 work=$(mktemp -d)
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_CONFIG_HOME="$work/config"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
+# No session bus until the status-notifier part: a bus that is merely unset
+# makes libdbus fork dbus-launch, which can hang in a sanitized build.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 # The session folder as a login manager makes it, under a root of our own.
 export ORVANTA_USER_RUNTIME_ROOT="$work/run-user"
 session="$work/run-user/$(id -u)"
@@ -215,6 +223,55 @@ url="http://127.0.0.1:$moved/mcp"
 wait_for "the moved URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
 echo "tray test: the menu stayed open through connect, leave and a port move; copy took $url"
 
+# --- The log follows the tray both ways. ----------------------------------
+# While the tray host is away the log carries the menu's status row; once the
+# icon is back, the log's last word is that it is shown.
+stop_tray
+wait_for "the log to say the tray went" bash -c "[ \$(grep -c 'offers no tray' '$work/app.log') -ge 2 ]"
+wait_for "the status row in the log" bash -c "tail -1 '$work/app.log' | grep -q ' info .*\] Listening on $url\$'"
+start_tray 0x303030
+within_5s "the log to say the icon is shown again" \
+  bash -c "[ \"\$(tail -1 '$work/app.log' | sed 's/^[^]]*\] //')\" = 'The tray icon is shown.' ]"
+
+# --- The primary click: the same menu, opened and closed at the icon. -----
+menu_windows() { echo $(( $(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l) - 1 )); }
+menu_closed() { [ "$(menu_windows)" -eq 0 ]; }
+# Where the icon is, taken while no menu is open (an open menu is a window
+# of the same class).
+eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+icon_centre="$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+click_icon() {  # click_icon BUTTON [CLICKS]: clicks 80 ms apart, well within a double click
+  xdotool mousemove $icon_centre click --repeat "${2:-1}" --delay 80 "$1"
+}
+past_double_click() { sleep 0.6; }  # Qt's double-click interval is 400 ms
+click_icon 1
+wait_for "the menu on a left click" menu_open
+sleep 0.3
+"$grab" "$shots/menu-left-click.png"
+# The rows read back: the copy command of this menu copies the URL its
+# status row shows.
+echo -n "before the left click" | xclip -selection clipboard
+xdotool key Down Return
+wait_for "the URL copied from the left-click menu" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
+wait_for "the menu to close after the copy" menu_closed
+click_icon 1
+wait_for "the menu on a left click" menu_open
+past_double_click
+click_icon 1
+wait_for "the menu to close on a second left click" menu_closed
+past_double_click
+click_icon 1 2
+sleep 1
+[ "$(menu_windows)" -eq 1 ] || fail "a double click left $(menu_windows) menus open, not one"
+xdotool key Escape
+wait_for "Escape to close the menu" menu_closed
+click_icon 3
+wait_for "the menu on a right click" menu_open
+xdotool key Escape
+wait_for "Escape to close the right-click menu" menu_closed
+past_double_click  # the next click is a click of its own
+echo "tray test: a left click opens the menu at the icon, a second closes it, a double click leaves one open"
+
 open_menu
 xdotool key ctrl+q
 ends_with_status "$app_pid" "Ctrl+Q"
@@ -245,6 +302,58 @@ kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true
 sleep 1
 start_watcher "$work/watcher-again.log"
 within_5s "the icon registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
+
+# --- The status-notifier item as a host sees it. --------------------------
+within_5s "the log to end with the icon shown after the watcher restarted" \
+  bash -c "tail -1 '$work/notifier-app.log' | grep -q '\] The tray icon is shown\.\$'"
+item=$(grep "^item " "$work/watcher-again.log" | tail -1 | cut -d' ' -f2)
+item_call() {  # item_call METHOD ARGS...: a call on the item, as a host makes it
+  dbus-send --session --print-reply --dest="$item" /StatusNotifierItem "$@"
+}
+item_property() { item_call org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem "string:$1"; }
+[ "$(item_property IconName | tail -1 | tr -s ' ')" = ' variant string ""' ] ||
+  fail "the item names a theme icon: $(item_property IconName | tail -1)"
+idle_pixmap=$(item_property IconPixmap | sha256sum)
+start_companion env
+within_5s "the item's picture to change when the companion connects" \
+  bash -c "[ \"\$(dbus-send --session --print-reply --dest='$item' /StatusNotifierItem \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:IconPixmap | sha256sum)\" != '$idle_pixmap' ]"
+[ "$(item_property IconName | tail -1 | tr -s ' ')" = ' variant string ""' ] || fail "the filled bolt names a theme icon"
+stop_companion
+notifier_menu_open() { [ "$(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l)" -ge 1 ]; }
+xdotool mousemove 200 200
+item_call org.kde.StatusNotifierItem.Activate int32:200 int32:200 >/dev/null
+wait_for "the menu on Activate" notifier_menu_open
+sleep 0.3
+"$grab" "$shots/menu-activate.png"
+xdotool key Escape
+wait_for "Escape to close the menu opened by Activate" bash -c "! xdotool search --onlyvisible --class OrvantaMCPServer"
+echo "tray test: the notifier item names no theme icon, its picture follows the state, Activate opens the menu"
+
 kill -TERM "$notifier_app"
 ends_with_status "$notifier_app" "SIGTERM with a notifier tray"
 echo "tray test: the icon registers with a D-Bus notifier watcher, and again when it restarts"
+
+# --- The X server goes away under the running application. ---------------
+Xvfb -displayfd 3 -screen 0 320x200x24 -nolisten tcp 3>"$work/doomed-display" 2>/dev/null &
+doomed_x=$!
+pids+=("$doomed_x")
+wait_for "the second X server" test -s "$work/doomed-display"
+doomed_runtime="$work/runtime-doomed"
+mkdir -m 700 "$doomed_runtime"
+doomed_port=$(free_port)
+env DISPLAY=":$(cat "$work/doomed-display")" XDG_RUNTIME_DIR="$doomed_runtime" \
+  ORVANTA_MCP_PORT="$doomed_port" "$app" >"$work/doomed.log" 2>&1 &
+doomed_app=$!
+pids+=("$doomed_app")
+wait_for "the endpoint beside the doomed X server" listens "$doomed_port"
+wait_for "the local service beside the doomed X server" test -n "$(find "$doomed_runtime" -type s)"
+[ -n "$(find "$doomed_runtime" -path '*.running/*' -type f)" ] || fail "no running-copy lock to watch"
+kill "$doomed_x"
+for _ in $(seq 100); do kill -0 "$doomed_app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$doomed_app" 2>/dev/null && fail "the application outlived its X server by 10 s"
+wait "$doomed_app" || true  # Qt ends it with status 1
+[ -z "$(find "$doomed_runtime" -type s)" ] || fail "the socket file outlived the X server"
+[ -z "$(find "$doomed_runtime" -path '*.running/*' -type f)" ] || fail "the running-copy lock outlived the X server"
+[ "$(grep -c ' error .*The X server went away' "$work/doomed.log")" = 1 ] || fail "the end was not explained once"
+echo "tray test: when the X server goes away the socket file and the lock go with the process"

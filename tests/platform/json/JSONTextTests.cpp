@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TrickyStrings.h"
-#include "platform/json/ASCIIText.h"
+#include "platform/ASCIIText.h"
 #include "platform/json/JSONText.h"
 #include "tests/support/SameJSONTree.h"
 

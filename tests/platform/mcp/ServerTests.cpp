@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/mcp/Server.h"
 #include "platform/mcp/SessionTransport.h"
+#include "tests/support/ServerMessages.h"
 
 namespace orvanta::platform::mcp {
 namespace {
@@ -16,25 +17,35 @@ using Outcome = Expected<WrittenJSON, ProtocolError>;
 
 class ServerTest : public ::testing::Test {
 protected:
-    ServerTest() {
-        server = Server::make(io.executor(), ServerInfo{"Example Server", "0"}, {{"tools", {{"listChanged", false}}}});
-        server->setRequestHandler("tools/list", [this](json params) -> asio::awaitable<Outcome> {
+    ServerTest() { open(); }
+    ~ServerTest() override { io.run(messages->stop()); }
+
+    // A fresh server object with the handlers installed, in a session of its own.
+    void open() {
+        if (messages) {
+            io.run(messages->stop());
+        }
+        messages = std::make_unique<orvanta::testing::ServerMessages>(
+            Server::make(io.executor(), ServerInfo{"Example Server", "0"}, {{"tools", {{"listChanged", false}}}}));
+        auto& server = messages->server();
+        server.setRequestHandler("tools/list", [this](json params) -> asio::awaitable<Outcome> {
             received.push_back(params);
             co_return json{{"tools", json::array()}};
         });
-        server->setRequestHandler("tools/call", [](json params) -> asio::awaitable<Outcome> {
+        server.setRequestHandler("tools/call", [](json params) -> asio::awaitable<Outcome> {
             if (!params.contains("name")) {
                 co_return unexpected(ProtocolError{ProtocolError::Kind::invalidParams, "Missing tool name"});
             }
             co_return json{{"called", params["name"]}};
         });
-        server->setRequestHandler("throws", [](json) -> asio::awaitable<Outcome> {
+        server.setRequestHandler("throws", [](json) -> asio::awaitable<Outcome> {
             throw std::runtime_error("boom");
             co_return json::object();
         });
     }
 
-    std::optional<json> handle(const json& message) { return io.run(server->handleMessage(message)); }
+    std::optional<json> handle(const json& message) { return io.run(messages->answer(message)); }
+    Server& server() { return messages->server(); }
 
     static json request(const json& id, const std::string& method, std::optional<json> params = std::nullopt) {
         json message = {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}};
@@ -51,7 +62,7 @@ protected:
     }
 
     TestLoop io;
-    std::unique_ptr<Server> server;
+    std::unique_ptr<orvanta::testing::ServerMessages> messages;
     std::vector<json> received;  // written on the server's strand, read after run() returns
 };
 
@@ -70,7 +81,7 @@ TEST_F(ServerTest, InitializeNegotiatesTheVersionOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.params.dump());
-        server = Server::make(io.executor(), ServerInfo{"Example Server", "0"}, {{"tools", {{"listChanged", false}}}});
+        open();
         const auto response = handle(request(1, "initialize", c.params));
         ASSERT_TRUE(response);
         EXPECT_EQ(*response, json({{"jsonrpc", "2.0"},
@@ -80,8 +91,12 @@ TEST_F(ServerTest, InitializeNegotiatesTheVersionOnce) {
                                      {"capabilities", {{"tools", {{"listChanged", false}}}}},
                                      {"serverInfo", {{"name", "Example Server"}, {"version", "0"}}}}}}));
     }
+    // A second initialize on the session is refused by its transport before
+    // the server object sees it.
     EXPECT_EQ(handle(request("again", "initialize", json::object())),
-              error("again", -32600, "Invalid Request: Server is already initialized", "Server is already initialized"));
+              json({{"jsonrpc", "2.0"},
+                    {"id", nullptr},
+                    {"error", {{"code", -32600}, {"message", "Invalid Request: Bad Request: Session already initialized"}}}}));
 }
 
 TEST_F(ServerTest, AnswersEveryMethodKind) {
@@ -140,16 +155,16 @@ TEST_F(ServerTest, HandlersReceiveParamsAsSentOrAnEmptyObject) {
 }
 
 TEST_F(ServerTest, ALaterHandlerReplacesTheFirst) {
-    server->setRequestHandler("tools/list", [](json) -> asio::awaitable<Outcome> { co_return json{{"second", true}}; });
+    server().setRequestHandler("tools/list", [](json) -> asio::awaitable<Outcome> { co_return json{{"second", true}}; });
     EXPECT_EQ((*handle(request(1, "tools/list")))["result"], json({{"second", true}}));
 }
 
 TEST_F(ServerTest, StartsOnceOnOneTransport) {
     const auto transport = SessionTransport::make([] { return std::string("S"); }, ValidationPipeline::loopback(1), std::nullopt);
-    EXPECT_TRUE(io.call([&] { return server->start(*transport); }));
-    EXPECT_FALSE(io.call([&] { return server->start(*transport); }));
-    io.run(server->stop());
-    io.run(server->stop());
+    EXPECT_TRUE(io.call([&] { return server().start(*transport); }));
+    EXPECT_FALSE(io.call([&] { return server().start(*transport); }));
+    io.run(server().stop());
+    io.run(server().stop());
 
     const auto stopped = Server::make(io.executor(), ServerInfo{"n", "v"}, json::object());
     io.run(stopped->stop());
