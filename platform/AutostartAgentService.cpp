@@ -49,24 +49,33 @@ ReadOutcome readEntry(const fs::path& file, std::string& text) {
 
 }  // namespace
 
-std::string execArgument(std::string_view argument) {
-    std::string out = "\"";
-    for (const char c : argument) {
+std::string stringValue(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
         switch (c) {
-        // Quoting rule (\" \` \$ \\), then the string-value escapes on top.
-        case '"': out += "\\\\\""; break;
-        case '`': out += "\\\\`"; break;
-        case '$': out += "\\\\$"; break;
-        case '\\': out += "\\\\\\\\"; break;
+        case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\t': out += "\\t"; break;
         case '\r': out += "\\r"; break;
-        case '%': out += "%%"; break;
         default: out += c; break;
         }
     }
-    out += '"';
     return out;
+}
+
+std::string execArgument(std::string_view argument) {
+    // The quoting rule first, then the string-value escapes on top.
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+        } else if (c == '%') {
+            quoted += '%';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return stringValue(quoted);
 }
 
 std::string execLine(const std::vector<std::string>& arguments) {
@@ -131,8 +140,8 @@ LaunchAgentStatus AutostartAgentService::status() const {
 }
 
 std::string AutostartAgentService::entryText() const {
-    const std::vector<std::string> command = {"env", "XPC_SERVICE_NAME=" + serviceName_,
-                                              executable_ ? executable_->string() : std::string()};
+    const std::string program = executable_ ? executable_->string() : std::string();
+    const std::vector<std::string> command = {"env", "XPC_SERVICE_NAME=" + serviceName_, program};
     return std::string(desktopEntryGroup) +
            "\n"
            "Type=Application\n"
@@ -140,6 +149,11 @@ std::string AutostartAgentService::entryText() const {
            "Comment=MCP endpoint for Orvanta's build runs\n"
            "Exec=" +
            execLine(command) +
+           "\n"
+           // Exec runs env, which is always there: TryExec lets the session
+           // skip the entry quietly once the program is removed or moved.
+           "TryExec=" +
+           stringValue(program) +
            "\n"
            "Terminal=false\n"
            "NoDisplay=true\n"

@@ -22,7 +22,8 @@ class AutostartAgentService final : public LaunchAgentService {
 public:
     // The entry for a plist name ("<service>.plist" names
     // "<service>.desktop") in the user's autostart folder, starting the
-    // running executable with XPC_SERVICE_NAME=<service>.
+    // running executable with XPC_SERVICE_NAME=<service>, and naming it as
+    // TryExec so the session skips the entry once the executable is gone.
     [[nodiscard]] static AutostartAgentService forPlistName(std::string_view plistName);
 
     // `executable` absent: the application cannot be found.
@@ -42,6 +43,10 @@ private:
     std::optional<std::filesystem::path> executable_;
     std::string serviceName_;
 };
+
+// A text as a desktop entry's string value: \ doubled, and newlines, tabs
+// and returns as \n \t \r.
+[[nodiscard]] std::string stringValue(std::string_view text);
 
 // One argument of an Exec line, quoted by the desktop-entry rules and
 // escaped as a string value: "…" around it, \ before " ` $ \ inside, then

@@ -40,7 +40,11 @@ void WriteFailure::enterKey(std::string_view key) {
 }
 
 void WriteFailure::enterIndex(std::size_t index) {
-    const std::string element = "[" + std::to_string(index) + "]";
+    // Appended rather than "[" + text: g++ 12 at -O2 and above warns falsely
+    // (-Wrestrict) about a literal added in front of a temporary string.
+    std::string element = "[";
+    element += std::to_string(index);
+    element += ']';
     path.insert(0, path.empty() || path.front() == '[' ? element : element + ".");
 }
 

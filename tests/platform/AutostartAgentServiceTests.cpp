@@ -30,9 +30,8 @@ void writeText(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// Reads an Exec value back the way a desktop session does: string escapes
-// first, then the quoting rule, then %% as a literal percent sign.
-std::vector<std::string> parseExecValue(const std::string& value) {
+// Reads a string value back the way a desktop session does.
+std::string unescapeStringValue(const std::string& value) {
     std::string unescaped;
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
@@ -49,6 +48,13 @@ std::vector<std::string> parseExecValue(const std::string& value) {
             unescaped += value[i];
         }
     }
+    return unescaped;
+}
+
+// Reads an Exec value back the way a desktop session does: string escapes
+// first, then the quoting rule, then %% as a literal percent sign.
+std::vector<std::string> parseExecValue(const std::string& value) {
+    const std::string unescaped = unescapeStringValue(value);
     std::vector<std::string> arguments;
     std::size_t i = 0;
     while (i < unescaped.size()) {
@@ -86,33 +92,44 @@ std::vector<std::string> parseExecValue(const std::string& value) {
     return arguments;
 }
 
-std::string execValueOf(const std::string& entry) {
+std::string valueOf(const std::string& entry, const std::string& key) {
     std::istringstream lines(entry);
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("Exec=")) {
-            return line.substr(5);
+        if (line.starts_with(key + "=")) {
+            return line.substr(key.size() + 1);
         }
     }
-    ADD_FAILURE() << "no Exec line in\n" << entry;
+    ADD_FAILURE() << "no " << key << " line in\n" << entry;
     return {};
 }
 
+// Paths a user may install to, with every character the entry escapes.
+const std::string trickyPaths[] = {
+    "/opt/orvanta/orvanta-mcp-server",
+    "/home/ann/My Apps/orvanta-mcp-server",
+    "/tmp/quote\"d/back`tick/$HOME/x",
+    "/tmp/back\\slash\\\\double",
+    "/tmp/percent%u%%/100%",
+    "/tmp/line\nbreak\ttab\rreturn",
+    "/tmp/Café Zürich/bin",
+};
+
 TEST(AutostartExecLine, EveryPathReadsBackAsItWasWritten) {
-    const std::string paths[] = {
-        "/opt/orvanta/orvanta-mcp-server",
-        "/home/ann/My Apps/orvanta-mcp-server",
-        "/tmp/quote\"d/back`tick/$HOME/x",
-        "/tmp/back\\slash\\\\double",
-        "/tmp/percent%u%%/100%",
-        "/tmp/line\nbreak\ttab\rreturn",
-        "/tmp/Café Zürich/bin",
-    };
-    for (const auto& path : paths) {
+    for (const auto& path : trickyPaths) {
         SCOPED_TRACE(path);
         const std::vector<std::string> command = {"env", "XPC_SERVICE_NAME=app.orvanta.Orvanta.MCPService", path};
         const std::string line = execLine(command);
         EXPECT_EQ(line.find('\n'), std::string::npos) << "one line in the file";
         EXPECT_EQ(parseExecValue(line), command);
+    }
+}
+
+TEST(AutostartTryExec, EveryPathReadsBackAsItWasWritten) {
+    for (const auto& path : trickyPaths) {
+        SCOPED_TRACE(path);
+        const std::string value = stringValue(path);
+        EXPECT_EQ(value.find('\n'), std::string::npos) << "one line in the file";
+        EXPECT_EQ(unescapeStringValue(value), path);
     }
 }
 
@@ -161,11 +178,13 @@ TEST_F(AutostartAgentServiceTest, RegistersAnEntryThatStartsThisExecutableAsTheA
     const std::string text = readText(entry_);
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\n")) << text;
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
-    const auto command = parseExecValue(execValueOf(text));
+    const auto command = parseExecValue(valueOf(text, "Exec"));
     ASSERT_EQ(command.size(), 3U);
     EXPECT_EQ(command[0], "env");
     EXPECT_EQ(command[1], "XPC_SERVICE_NAME=app.orvanta.Orvanta.MCPService");
     EXPECT_EQ(fs::path(command[2]), runningExecutablePath());
+    EXPECT_EQ(fs::path(unescapeStringValue(valueOf(text, "TryExec"))), runningExecutablePath())
+        << "a session skips the entry once the program is gone";
 
     struct stat status {};
     ASSERT_EQ(::stat(entry_.c_str(), &status), 0);
