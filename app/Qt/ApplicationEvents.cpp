@@ -57,16 +57,55 @@ std::vector<pid_t> ApplicationEvents::otherCopies() const {
 }
 
 void ApplicationEvents::watchTray(std::chrono::milliseconds interval) {
+    notifierHosts_ = std::make_unique<StatusNotifierHostWatch>(QDBusConnection::sessionBus());
+    connect(notifierHosts_.get(), &StatusNotifierHostWatch::presenceChanged, this, &ApplicationEvents::checkTray);
     trayPoll_.start(interval);
     checkTray();
 }
 
+TrayRoad ApplicationEvents::trayRoad() const {
+    return road_;
+}
+
+QDBusConnection ApplicationEvents::sessionBus() const {
+    return notifierHosts_ ? notifierHosts_->bus() : QDBusConnection::sessionBus();
+}
+
 void ApplicationEvents::checkTray() {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool notifierTray = notifierHosts_->present();
+    const bool available = notifierTray || xembedTrayAvailable();
+    const TrayRoad road = notifierTray                   ? TrayRoad::statusNotifier
+                          : qtTrayOnXEmbed_.value_or(false) ? TrayRoad::xembed
+                                                          : TrayRoad::none;
+    if (road != road_) {
+        road_ = road;
+        emit trayRoadChanged(road);
+    }
     if (available != trayAvailable_) {
         trayAvailable_ = available;
         emit trayAvailabilityChanged(available);
     }
+}
+
+// Qt 6.4 decides once, at its first look, whether QSystemTrayIcon docks by
+// XEmbed or becomes a status-notifier item of Qt's own: the item if a
+// status-notifier tray is on the bus at that moment. Qt's item would stand
+// beside ours, so Qt is let look only while no such tray is there, and the
+// answer is checked once more after Qt has looked: a tray that came just
+// then leaves Qt's choice unknown, and QSystemTrayIcon is never used.
+bool ApplicationEvents::xembedTrayAvailable() {
+    if (qtTrayOnXEmbed_) {
+        return *qtTrayOnXEmbed_ && QSystemTrayIcon::isSystemTrayAvailable();
+    }
+    if (notifierHosts_->askNow()) {
+        return false;
+    }
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    qtTrayOnXEmbed_ = !notifierHosts_->askNow();
+    if (!*qtTrayOnXEmbed_) {
+        logger().info("A status-notifier tray appeared as Qt looked for a tray: only the status-notifier item is used.");
+    }
+    return *qtTrayOnXEmbed_ && available;
 }
 
 }  // namespace orvanta

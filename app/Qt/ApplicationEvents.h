@@ -10,10 +10,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/Qt/StatusNotifierHostWatch.h"
 #include "app/Qt/TerminationSignals.h"
+#include "app/Qt/TrayRoad.h"
 #include "platform/RunningCopies.h"
 
 namespace orvanta {
@@ -33,23 +36,39 @@ public:
     [[nodiscard]] std::vector<pid_t> otherCopies() const;
 
     // From now on, follows whether the desktop offers a tray: reports it
-    // at once and at every change. A tray host that starts after us is
-    // noticed within `interval`: Qt tells of none. (Qt 6.4 asks once, at
-    // the first look, whether a D-Bus status-notifier host is there, so only
-    // an X11 tray host that comes later is seen.)
+    // at once and at every change. A status-notifier tray on the session
+    // bus is noticed as it comes and goes; an X11 tray host that starts
+    // after us within `interval` (Qt tells of none).
     void watchTray(std::chrono::milliseconds interval = std::chrono::seconds(1));
+
+    // The road the tray item takes now: the status-notifier item while a
+    // status-notifier tray is on the bus, else XEmbed once Qt has settled on
+    // it. Valid once watchTray() has run.
+    [[nodiscard]] TrayRoad trayRoad() const;
+
+    // The session bus the status-notifier tray was looked for on.
+    [[nodiscard]] QDBusConnection sessionBus() const;
 
 signals:
     void terminationRequested(int signal);
     void trayAvailabilityChanged(bool available);
+    // trayRoad() changed; comes before the trayAvailabilityChanged of the
+    // same change.
+    void trayRoadChanged(TrayRoad road);
 
 private:
     void checkTray();
+    [[nodiscard]] bool xembedTrayAvailable();
 
     TerminationSignals terminationSignals_;
     std::optional<platform::RunningCopies> runningCopies_;
     QTimer trayPoll_;
     std::optional<bool> trayAvailable_;
+    std::unique_ptr<StatusNotifierHostWatch> notifierHosts_;
+    // Whether Qt's QSystemTrayIcon docks by XEmbed; unknown until Qt has
+    // looked (see xembedTrayAvailable).
+    std::optional<bool> qtTrayOnXEmbed_;
+    TrayRoad road_ = TrayRoad::none;
 };
 
 }  // namespace orvanta

@@ -76,6 +76,11 @@ int OrvantaMCPServerApp::run() {
     if (!quitRequested_ && dependencies_.windowSystem) {
         QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
                          [this](bool available) { trayAvailabilityChanged(available); });
+        QObject::connect(&dependencies_.events, &ApplicationEvents::trayRoadChanged, [this](TrayRoad road) {
+            if (scene_) {
+                scene_->setRoad(road, dependencies_.events.sessionBus());
+            }
+        });
         dependencies_.events.watchTray();
     } else if (!quitRequested_) {
         statusLog_ = std::make_unique<StatusLog>(model_);
@@ -93,11 +98,12 @@ void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
         return;
     }
     statusLog_.reset();
-    // Qt itself puts a shown icon back into a tray host that is restarted,
-    // on X11 and over D-Bus alike: the scene is made once.
+    // Qt itself puts a shown icon back into an X11 tray host that is
+    // restarted, and the road follows a status-notifier tray that comes and
+    // goes: the scene is made once.
     if (!scene_) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
-        scene_->show();
+        scene_->setRoad(dependencies_.events.trayRoad(), dependencies_.events.sessionBus());
     }
     logger().info("The tray icon is shown.");
 }

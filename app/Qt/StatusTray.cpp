@@ -67,7 +67,6 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
       menu_(std::make_unique<QMenu>()),
-      icon_(std::make_unique<QSystemTrayIcon>()),
       toggle_(*menu_) {
     followApplicationPalette();
     // Qt matches an action's shortcut only where the menu is attached (a
@@ -86,24 +85,58 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     addSlot(Kind::button, Action::copyEndpoint);
     addSlot(Kind::separator);
     addSlot(Kind::button, Action::quit);
-    icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
-    icon_->setContextMenu(menu_.get());
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) {
-            toggle_.primaryClick(icon_->geometry());
-        }
-    });
     update();
     observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
 }
 
 StatusTray::~StatusTray() {
     model_.removeObserver(observer_);
-    icon_->hide();
+    setRoad(TrayRoad::none, QDBusConnection(QString()));
 }
 
-void StatusTray::show() {
-    icon_->show();
+void StatusTray::setRoad(TrayRoad road, const QDBusConnection& bus) {
+    if (road == road_) {
+        return;
+    }
+    road_ = road;
+    // The old road is left before the new one is taken, so that no panel
+    // ever shows the item twice.
+    notifierItem_.reset();
+    if (icon_) {
+        icon_->hide();
+        icon_.reset();
+    }
+    if (road == TrayRoad::xembed) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
+        icon_->setContextMenu(menu_.get());
+        icon_->setIcon(icon(layout_.iconName));
+        QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                toggle_.primaryClick(icon_->geometry());
+            }
+        });
+        icon_->show();
+    } else if (road == TrayRoad::statusNotifier) {
+        notifierItem_ = std::make_unique<StatusNotifierItem>(
+            bus, StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
+                                              .openOwnMenu = [this] { openMenuAtPointer(); }});
+        notifierItem_->setMenu(layout_);
+    }
+}
+
+void StatusTray::act(StatusMenuRow::Action action) {
+    if (action == StatusMenuRow::Action::copyEndpoint) {
+        copyShownEndpoint();
+    } else if (action == StatusMenuRow::Action::quit) {
+        quit_();
+    }
+}
+
+// The host does not say where its icon is (Activate's x and y are not
+// screen coordinates on every host): the menu opens at the pointer.
+void StatusTray::openMenuAtPointer() {
+    toggle_.primaryClick(QRect());
 }
 
 void StatusTray::copyToClipboard(const std::string& text) {
@@ -115,12 +148,12 @@ void StatusTray::copyToClipboard(const std::string& text) {
 void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action) {
     QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
     item->setEnabled(kind == StatusMenuRow::Kind::button);
-    if (action == StatusMenuRow::Action::copyEndpoint) {
-        QObject::connect(item, &QAction::triggered, [this] { copyShownEndpoint(); });
-    } else if (action == StatusMenuRow::Action::quit) {
+    if (action == StatusMenuRow::Action::quit) {
         item->setShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())));
         item->setShortcutVisibleInContextMenu(true);
-        QObject::connect(item, &QAction::triggered, [this] { quit_(); });
+    }
+    if (action != StatusMenuRow::Action::none) {
+        QObject::connect(item, &QAction::triggered, [this, action] { act(action); });
     }
     slots_.push_back(Slot{kind, action, item});
 }
@@ -138,8 +171,11 @@ void StatusTray::update() {
         }
         slot.item->setVisible(shown);
     }
-    if (layout.iconName != layout_.iconName) {
+    if (icon_ && layout.iconName != layout_.iconName) {
         icon_->setIcon(icon(layout.iconName));
+    }
+    if (notifierItem_) {
+        notifierItem_->setMenu(layout);
     }
     layout_ = std::move(layout);
 }
@@ -155,9 +191,24 @@ void StatusTray::followApplicationPalette() {
 }
 
 // What the menu shows now, never a value kept from when the action was made.
-void StatusTray::copyShownEndpoint() const {
+void StatusTray::copyShownEndpoint() {
     for (const StatusMenuRow& row : layout_.rows) {
-        if (row.action == StatusMenuRow::Action::copyEndpoint) {
+        if (row.action != StatusMenuRow::Action::copyEndpoint) {
+            continue;
+        }
+        // In a Wayland session only a panel's menu can ask for the copy, and
+        // that click gives us no input serial for Qt's clipboard.
+        // (Qt's own platforms without a window system keep Qt's clipboard.)
+        if (!waylandClipboardLooked_) {
+            waylandClipboardLooked_ = true;
+            const QString platform = QGuiApplication::platformName();
+            if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("xcb")) {
+                waylandClipboard_ = WaylandClipboard::connect();
+            }
+        }
+        if (waylandClipboard_) {
+            waylandClipboard_->setText(QByteArray::fromStdString(row.payload));
+        } else {
             copyToClipboard(row.payload);
         }
     }

@@ -3,8 +3,11 @@
 // menu's actions are made once; a change of the status model only changes
 // their texts, their visibility and the icon, so an open menu stays open
 // and shows the new values. The primary click opens the same menu as the
-// context click. Main thread only.
+// context click. The item reaches the desktop by one road at a time: Qt's
+// QSystemTrayIcon on an X11 tray host, or our own status-notifier item,
+// whose menu the host draws. Main thread only.
 
+#include <QDBusConnection>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -15,7 +18,10 @@
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
+#include "app/Qt/StatusNotifierItem.h"
 #include "app/Qt/TrayMenuToggle.h"
+#include "app/Qt/TrayRoad.h"
+#include "app/Qt/WaylandClipboard.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -28,7 +34,9 @@ public:
     StatusTray(const StatusTray&) = delete;
     StatusTray& operator=(const StatusTray&) = delete;
 
-    void show();
+    // Shows the item on `road` from now on, and on no other. The
+    // status-notifier item is offered on `bus`.
+    void setRoad(TrayRoad road, const QDBusConnection& bus);
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
     // What opens and closes the menu on a primary click: QSystemTrayIcon's
@@ -58,16 +66,23 @@ private:
 
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
     void update();
-    void copyShownEndpoint() const;
+    void copyShownEndpoint();
+    void act(StatusMenuRow::Action action);
+    void openMenuAtPointer();
     void followApplicationPalette();
 
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
     std::unique_ptr<QMenu> menu_;
+    // Made only for the XEmbed road: making one lets Qt choose its road.
     std::unique_ptr<QSystemTrayIcon> icon_;
     TrayMenuToggle toggle_;
     std::unique_ptr<QObject> paletteWatch_;
+    std::unique_ptr<StatusNotifierItem> notifierItem_;
+    TrayRoad road_ = TrayRoad::none;
+    std::unique_ptr<WaylandClipboard> waylandClipboard_;
+    bool waylandClipboardLooked_ = false;
     std::vector<Slot> slots_;
     StatusMenu layout_;
     int observer_ = -1;

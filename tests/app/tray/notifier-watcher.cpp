@@ -1,15 +1,115 @@
-// orvanta-notifier-watcher: a desktop's status-notifier watcher on the
-// session bus, as far as a tray icon needs one: it says a host is there,
-// takes the registrations of status-notifier items and prints "item
-// SERVICE" for each ("watching" once it owns its name).
+// orvanta-notifier-watcher: a desktop's status-notifier watcher and host on
+// the session bus, as far as a tray icon needs one. It says a host is there,
+// takes the registrations of status-notifier items and prints "item SERVICE"
+// for each ("watching" once it owns its name). Like a panel, it reads the
+// newest item and its menu, and takes commands on standard input, one a
+// line, answering on standard output:
+//   get PROPERTY   "PROPERTY=VALUE" (pictures as SIZE/DIGEST, one per size)
+//   layout         "layout ROW | ROW | ...", a separator as "---", a row the
+//                  user cannot choose marked " (disabled)"
+//   click LABEL    sends the menu's Event "clicked" to that row: "clicked LABEL"
+//   activate       calls Activate(0, 0) as a left click does: "activated"
+// The item's menu signals print "signal NAME" as they come.
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The pictures of a(iiay) as "16x16/1a2b3c4d 22x22/...".
+QString describePictures(const QDBusArgument& argument) {
+    QStringList pictures;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        argument.beginStructure();
+        argument >> width >> height >> pixels;
+        argument.endStructure();
+        const QByteArray digest = QCryptographicHash::hash(pixels, QCryptographicHash::Sha1).toHex().left(8);
+        pictures.append(QStringLiteral("%1x%2/%3").arg(width).arg(height).arg(QString::fromLatin1(digest)));
+    }
+    argument.endArray();
+    return pictures.join(QLatin1Char(' '));
+}
+
+QString describe(const QVariant& value) {
+    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>()) {
+        return value.value<QDBusObjectPath>().path();
+    }
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        const auto argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() == QLatin1String("a(iiay)")) {
+            return describePictures(argument);
+        }
+        return QStringLiteral("<%1>").arg(argument.currentSignature());
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return value.toString();
+}
+
+struct Row {
+    int id = 0;
+    QVariantMap properties;
+};
+
+QList<Row> readRows(const QDBusMessage& reply) {
+    QList<Row> rows;
+    const auto layout = reply.arguments().value(1).value<QDBusArgument>();
+    int rootId = 0;
+    QVariantMap rootProperties;
+    layout.beginStructure();
+    layout >> rootId >> rootProperties;
+    layout.beginArray();
+    while (!layout.atEnd()) {
+        QDBusVariant child;
+        layout >> child;
+        const auto item = child.variant().value<QDBusArgument>();
+        Row row;
+        item.beginStructure();
+        item >> row.id >> row.properties;
+        item.endStructure();
+        rows.append(row);
+    }
+    layout.endArray();
+    layout.endStructure();
+    return rows;
+}
+
+QString rowText(const Row& row) {
+    if (row.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
+        return QStringLiteral("---");
+    }
+    QString label = row.properties.value(QStringLiteral("label")).toString().replace(QStringLiteral("__"), QStringLiteral("_"));
+    if (!row.properties.value(QStringLiteral("enabled"), true).toBool()) {
+        label += QStringLiteral(" (disabled)");
+    }
+    return label;
+}
+
+}  // namespace
 
 class NotifierWatcher final : public QObject {
     Q_OBJECT
@@ -19,18 +119,47 @@ class NotifierWatcher final : public QObject {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
 
 public:
+    explicit NotifierWatcher(QDBusConnection bus) : bus_(std::move(bus)) {}
+
     [[nodiscard]] bool isStatusNotifierHostRegistered() const { return true; }
     [[nodiscard]] int protocolVersion() const { return 0; }
     [[nodiscard]] QStringList registeredStatusNotifierItems() const { return items_; }
 
+    void command(const QString& line) {
+        const QString verb = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        if (items_.isEmpty()) {
+            say(QStringLiteral("no item"));
+        } else if (verb == QLatin1String("get")) {
+            get(rest);
+        } else if (verb == QLatin1String("layout")) {
+            layout();
+        } else if (verb == QLatin1String("click")) {
+            click(rest);
+        } else if (verb == QLatin1String("activate")) {
+            const QDBusMessage reply = bus_.call(itemCall(QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"), {0, 0}));
+            say(reply.type() == QDBusMessage::ErrorMessage ? QStringLiteral("activate failed: ") + reply.errorMessage()
+                                                           : QStringLiteral("activated"));
+        } else {
+            say(QStringLiteral("unknown command ") + verb);
+        }
+    }
+
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
         items_.append(service);
-        std::printf("item %s\n", service.toUtf8().constData());
-        std::fflush(stdout);
+        say(QStringLiteral("item ") + service);
         emit StatusNotifierItemRegistered(service);
+        for (const char* name : {"LayoutUpdated", "ItemsPropertiesUpdated"}) {
+            bus_.connect(service, menuPath(), QStringLiteral("com.canonical.dbusmenu"), QString::fromLatin1(name), this,
+                         SLOT(menuSignal(QDBusMessage)));
+        }
+        bus_.connect(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                     QStringLiteral("NewIcon"), this, SLOT(menuSignal(QDBusMessage)));
     }
     void RegisterStatusNotifierHost(const QString&) {}
+
+    void menuSignal(const QDBusMessage& message) { say(QStringLiteral("signal ") + message.member()); }
 
 signals:
     void StatusNotifierItemRegistered(const QString& service);
@@ -38,13 +167,72 @@ signals:
     void StatusNotifierHostRegistered();
 
 private:
+    QDBusMessage itemCall(const QString& interface, const QString& method, const QVariantList& arguments,
+                          const QString& path = QStringLiteral("/StatusNotifierItem")) const {
+        QDBusMessage call = QDBusMessage::createMethodCall(items_.last(), path, interface, method);
+        call.setArguments(arguments);
+        return call;
+    }
+
+    QVariant property(const QString& name) const {
+        const QDBusMessage reply = bus_.call(itemCall(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                                      {QStringLiteral("org.kde.StatusNotifierItem"), name}));
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            return {};
+        }
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+
+    QString menuPath() const {
+        const QVariant path = property(QStringLiteral("Menu"));
+        return path.isValid() ? path.value<QDBusObjectPath>().path() : QStringLiteral("/MenuBar");
+    }
+
+    void get(const QString& name) {
+        const QVariant value = property(name);
+        say(name + QLatin1Char('=') + (value.isValid() ? describe(value) : QStringLiteral("<error>")));
+    }
+
+    QList<Row> rows() const {
+        const QDBusMessage reply = bus_.call(itemCall(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
+                                                      {0, -1, QStringList()}, menuPath()));
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            say(QStringLiteral("layout failed: ") + reply.errorMessage());
+            return {};
+        }
+        return readRows(reply);
+    }
+
+    void layout() {
+        QStringList texts;
+        for (const Row& row : rows()) {
+            texts.append(rowText(row));
+        }
+        say(QStringLiteral("layout ") + texts.join(QStringLiteral(" | ")));
+    }
+
+    void click(const QString& label) {
+        for (const Row& row : rows()) {
+            if (row.properties.value(QStringLiteral("label")).toString() == label) {
+                const QDBusMessage reply = bus_.call(itemCall(
+                    QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+                    {row.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0U}, menuPath()));
+                say(reply.type() == QDBusMessage::ErrorMessage ? QStringLiteral("click failed: ") + reply.errorMessage()
+                                                               : QStringLiteral("clicked ") + label);
+                return;
+            }
+        }
+        say(QStringLiteral("no row ") + label);
+    }
+
+    QDBusConnection bus_;
     QStringList items_;
 };
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    NotifierWatcher watcher;
     QDBusConnection bus = QDBusConnection::sessionBus();
+    NotifierWatcher watcher(bus);
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                                 QDBusConnection::ExportAllSignals) ||
@@ -52,8 +240,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvanta-notifier-watcher: could not take the watcher's name\n");
         return 1;
     }
-    std::printf("watching\n");
-    std::fflush(stdout);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            watcher.command(QString::fromStdString(pending.substr(0, end)));
+            pending.erase(0, end + 1);
+        }
+    });
+    say(QStringLiteral("watching"));
     return application.exec();
 }
 

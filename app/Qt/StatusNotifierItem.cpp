@@ -1,0 +1,140 @@
+#include "app/Qt/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QImage>
+#include <QtEndian>
+
+#include <cstdlib>
+
+#include "app/Qt/TrayIcon.h"
+#include "platform/BuildInfo.h"
+#include "platform/Log.h"
+
+namespace orvanta {
+
+namespace {
+
+const platform::Logger& logger() {
+    static const platform::Logger instance(platform::build::serverBundleIdentifier, "StatusNotifierItem");
+    return instance;
+}
+
+// One name per item made in this process: a name that is let go of may
+// still be known to a host that is slow to hear of it.
+QString nextServiceName() {
+    static int made = 0;
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
+}
+
+bool waylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
+notifier::IconPixmap networkOrderPixmap(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    notifier::IconPixmap pixmap{argb.width(), argb.height(), QByteArray(argb.width() * argb.height() * 4, '\0')};
+    auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x, out += 4) {
+            qToBigEndian(line[x], out);
+        }
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
+    : bus_(std::move(bus)),
+      commands_(std::move(commands)),
+      serviceName_(nextServiceName()),
+      menu_(std::make_unique<StatusNotifierMenu>(commands_.act)) {
+    notifier::registerTypes();
+    const bool exported =
+        bus_.registerObject(QString::fromLatin1(notifier::itemPath), this,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties) &&
+        bus_.registerObject(QString::fromLatin1(notifier::menuPath), menu_.get(),
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties);
+    if (!exported || !bus_.registerService(serviceName_)) {
+        logger().error("Could not offer the tray item on the session bus: %{public}s",
+                       bus_.lastError().message().toStdString());
+        return;
+    }
+    registerWithWatcher();
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    // The watcher forgets the item when its name goes.
+    bus_.unregisterService(serviceName_);
+    bus_.unregisterObject(QString::fromLatin1(notifier::menuPath));
+    bus_.unregisterObject(QString::fromLatin1(notifier::itemPath));
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(notifier::watcherService), QString::fromLatin1(notifier::watcherPath),
+        QString::fromLatin1(notifier::watcherInterface), QStringLiteral("RegisterStatusNotifierItem"));
+    call << serviceName_;
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
+        const QDBusPendingReply<> reply = *finished;
+        if (reply.isError()) {
+            logger().error("The tray did not take the tray item: %{public}s", reply.error().message().toStdString());
+        }
+        finished->deleteLater();
+    });
+}
+
+void StatusNotifierItem::setMenu(const StatusMenu& menu) {
+    menu_->setMenu(menu);
+    if (menu.iconName != iconName_) {
+        iconName_ = menu.iconName;
+        pixmaps_ = pixmapsOf(iconName_);
+        emit NewIcon();
+    }
+}
+
+QDBusObjectPath StatusNotifierItem::menuPath() const {
+    return QDBusObjectPath(QString::fromLatin1(notifier::menuPath));
+}
+
+notifier::ToolTip StatusNotifierItem::toolTip() const {
+    return {QString(), {}, title(), QString()};
+}
+
+notifier::IconPixmaps StatusNotifierItem::pixmapsOf(const std::string& iconName) {
+    const QIcon icon = trayIcon(iconName);
+    notifier::IconPixmaps pixmaps;
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        pixmaps.push_back(networkOrderPixmap(icon.pixmap(QSize(side, side), 1.0).toImage()));
+    }
+    return pixmaps;
+}
+
+void StatusNotifierItem::Activate(int, int) {
+    openOwnMenu();
+}
+
+void StatusNotifierItem::ContextMenu(int, int) {
+    openOwnMenu();
+}
+
+// The middle click and the wheel have nothing to do here.
+void StatusNotifierItem::SecondaryActivate(int, int) {}
+
+void StatusNotifierItem::Scroll(int, const QString&) {}
+
+void StatusNotifierItem::openOwnMenu() const {
+    if (!waylandSession() && commands_.openOwnMenu) {
+        commands_.openOwnMenu();
+    }
+}
+
+}  // namespace orvanta

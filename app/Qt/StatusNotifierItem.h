@@ -1,0 +1,112 @@
+#pragma once
+// The tray item on a status-notifier tray (Plasma, Xfce's panel, waybar,
+// GNOME's app-indicator extension): org.kde.StatusNotifierItem under a bus
+// name of its own, registered with the desktop's watcher, with its menu
+// exported beside it. It says it is a menu (ItemIsMenu), so the host opens
+// its own drawing of the menu on the primary click as on the secondary one;
+// the host draws that menu where it belongs on every kind of session.
+// Main thread. Made only while a watcher with a host is on the bus; it
+// leaves the bus when it is destroyed.
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Qt/StatusNotifierMenu.h"
+#include "app/Qt/StatusNotifierTypes.h"
+#include "app/StatusMenu.h"
+
+namespace orvanta {
+
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ title)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ noName)
+    Q_PROPERTY(QDBusObjectPath Menu READ menuPath)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QString IconName READ noName)
+    Q_PROPERTY(orvanta::notifier::IconPixmaps IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ noName)
+    Q_PROPERTY(orvanta::notifier::IconPixmaps OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ noName)
+    Q_PROPERTY(orvanta::notifier::IconPixmaps AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ noName)
+    Q_PROPERTY(orvanta::notifier::ToolTip ToolTip READ toolTip)
+
+public:
+    struct Commands {
+        // A button of the menu clicked in the host's menu.
+        std::function<void(StatusMenuRow::Action)> act;
+        // A host that ignores ItemIsMenu asks for a menu with Activate or
+        // ContextMenu: the application's own menu, at the pointer. Asked only
+        // in an X11 session: in a Wayland session an application cannot
+        // place a menu by the tray, so it would be drawn misplaced.
+        std::function<void()> openOwnMenu;
+    };
+
+    // Takes a bus name of its own on `bus` and registers with the watcher.
+    StatusNotifierItem(QDBusConnection bus, Commands commands);
+    ~StatusNotifierItem() override;
+    StatusNotifierItem(const StatusNotifierItem&) = delete;
+    StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+    // The rows and the icon from now on; the hosts are told what changed.
+    void setMenu(const StatusMenu& menu);
+
+    // The bus name the item is found at ("org.kde.StatusNotifierItem-PID-N").
+    [[nodiscard]] const QString& serviceName() const { return serviceName_; }
+
+    [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
+    [[nodiscard]] QString title() const { return QStringLiteral("OrvantaMCPServer"); }
+    [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
+    [[nodiscard]] int windowId() const { return 0; }
+    [[nodiscard]] QDBusObjectPath menuPath() const;
+    [[nodiscard]] bool itemIsMenu() const { return true; }
+    // Empty: a host would look a name up in the icon theme before it used
+    // the pictures, and show the theme's drawing instead of ours.
+    [[nodiscard]] QString noName() const { return {}; }
+    [[nodiscard]] notifier::IconPixmaps iconPixmap() const { return pixmaps_; }
+    [[nodiscard]] notifier::IconPixmaps noPixmaps() const { return {}; }
+    [[nodiscard]] notifier::ToolTip toolTip() const;
+
+    // The pictures a host is given of the symbol `iconName`: every size a
+    // panel commonly asks for, so that none is scaled.
+    [[nodiscard]] static notifier::IconPixmaps pixmapsOf(const std::string& iconName);
+
+public slots:
+    void Activate(int x, int y);
+    void ContextMenu(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void Scroll(int delta, const QString& orientation);
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+
+private:
+    void registerWithWatcher();
+    void openOwnMenu() const;
+
+    QDBusConnection bus_;
+    Commands commands_;
+    QString serviceName_;
+    std::unique_ptr<StatusNotifierMenu> menu_;
+    std::string iconName_;
+    notifier::IconPixmaps pixmaps_;
+};
+
+}  // namespace orvanta

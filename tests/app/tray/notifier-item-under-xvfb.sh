@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# notifier-item-under-xvfb.sh APP COMPANION WATCHER DATA: the tray item on a
+# desktop whose panel speaks the status-notifier protocol, on a private X
+# server and a private session bus, with the test's own watcher as the panel.
+#   - With no watcher the item docks in the X11 tray host (trayer).
+#   - A watcher started 3 s after the application gets the item within 5 s,
+#     and the X11 icon goes; a watcher that restarts gets it again.
+#   - The item is a menu, shows our pictures under no icon name, and its
+#     menu lists the rows, follows the companion connecting, copies the URL
+#     and quits on the host's clicks.
+#   - A left click (Activate) opens the application's own menu in an X11
+#     session, and nothing in a Wayland session.
+set -euo pipefail
+app=$1 companion=$2 watcher=$3 data=$4
+work=$(mktemp -d)
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export XDG_CONFIG_HOME="$work/config"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+pids=()
+cleanup() {
+  exec 5>&- 6>&- 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "notifier item test: $*" >&2
+  for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+  exit 1
+}
+wait_for() {  # wait_for WHAT COMMAND...: up to 40 s (a loaded machine is slow)
+  local what=$1; shift
+  for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "timed out waiting for $what"
+}
+within_5s() {  # within_5s WHAT COMMAND...
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "$what did not happen within 5 s"
+}
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+listens() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
+ends_with_status() {  # ends_with_status PID WHAT: the process ends by itself, with status 0
+  local pid=$1 what=$2 status=0
+  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "$what: the application did not end"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: the application ended with status $status"
+}
+
+Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=":$(cat "$work/display")"
+dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
+pids+=($!)
+wait_for "the session bus" test -s "$work/bus"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+trayer --edge top --align left --widthtype request --height 32 --SetDockType true --tint 0xF0F0F0 &
+pids+=($!)
+wait_for "the X11 tray host" xdotool search --class trayer
+windows() { xdotool search --onlyvisible --class OrvantaMCPServer 2>/dev/null | wc -l; }
+shown_on_x11() { [ "$(windows)" -ge 1 ]; }
+not_on_x11() { [ "$(windows)" -eq 0 ]; }
+
+# The panel: the watcher reads commands from a fifo and answers in its log.
+watcher_pid=
+watcher_log=
+start_watcher() {  # start_watcher LOG
+  watcher_log=$1
+  rm -f "$work/watcher.in" && mkfifo "$work/watcher.in"
+  "$watcher" <"$work/watcher.in" >"$watcher_log" 2>&1 &
+  watcher_pid=$!
+  pids+=("$watcher_pid")
+  exec 5>"$work/watcher.in"
+  wait_for "the watcher" grep -qx watching "$watcher_log"
+}
+stop_watcher() { exec 5>&-; kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true; }
+ask() {  # ask COMMAND PATTERN: sends the command; the answer matching PATTERN is printed
+  local before
+  before=$(wc -l <"$watcher_log")
+  echo "$1" >&5
+  wait_for "an answer to '$1'" bash -c "tail -n +$((before + 1)) '$watcher_log' | grep -q -- '$2'"
+  tail -n +$((before + 1)) "$watcher_log" | grep -- "$2" | head -1
+}
+
+# --- No watcher: the X11 tray host shows the icon. --------------------------
+port=$(free_port)
+url="http://127.0.0.1:$port/mcp"
+ORVANTA_MCP_PORT=$port "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+wait_for "the endpoint" listens "$port"
+wait_for "the icon in the X11 tray" shown_on_x11
+echo "notifier item test: without a watcher the icon docks in the X11 tray"
+
+# --- A watcher 3 s later gets the item; the X11 icon goes. ------------------
+sleep 3
+start_watcher "$work/watcher.log"
+within_5s "the item registered with a late watcher" grep -q "^item " "$work/watcher.log"
+wait_for "the X11 icon gone" not_on_x11
+echo "notifier item test: a watcher started 3 s late got the item, and the X11 icon went"
+
+expect() {  # expect COMMAND ANSWER
+  local answer
+  answer=$(ask "$1" "^${1#get }=\|^layout\|^no ")
+  [ "$answer" = "$2" ] || fail "'$1' answered '$answer', not '$2'"
+}
+expect "get ItemIsMenu" "ItemIsMenu=true"
+expect "get IconName" "IconName="
+expect "get Category" "Category=ApplicationStatus"
+expect "get Id" "Id=OrvantaMCPServer"
+expect "get Title" "Title=OrvantaMCPServer"
+expect "get Status" "Status=Active"
+idle=$(ask "get IconPixmap" "^IconPixmap=")
+for size in 16x16 22x22 24x24 32x32 48x48 64x64; do
+  [[ "$idle" == *" $size/"* || "$idle" == "IconPixmap=$size/"* ]] || fail "no $size picture: $idle"
+done
+layout=$(ask layout "^layout")
+version_row=${layout#layout }
+version_row=${version_row%% |*}
+[[ "$version_row" == "OrvantaMCPServer "*" (disabled)" ]] || fail "the first row reads '$version_row'"
+expected="layout $version_row | --- | Idle (disabled) | --- | Listening on $url (disabled) | Copy Endpoint URL | --- | Quit OrvantaMCPServer"
+[ "$layout" = "$expected" ] || fail "the menu reads '$layout', not '$expected'"
+echo "notifier item test: ItemIsMenu, no icon name, the five rows read back"
+
+# --- The companion connects: the menu and the icon follow. -----------------
+mkfifo "$work/companion.in"
+"$companion" --data "$data" <"$work/companion.in" >"$work/companion.log" 2>&1 &
+companion_pid=$!
+pids+=("$companion_pid")
+exec 6>"$work/companion.in"
+wait_for "the companion to register" grep -qx registered "$work/companion.log"
+wait_for "a menu signal" grep -q "^signal \(LayoutUpdated\|ItemsPropertiesUpdated\)" "$work/watcher.log"
+wait_for "the new icon signal" grep -qx "signal NewIcon" "$work/watcher.log"
+expect layout "${expected/Idle/Connected (1)}"
+connected=$(ask "get IconPixmap" "^IconPixmap=")
+[ "$connected" != "$idle" ] || fail "the pictures are the same with and without a companion"
+echo "notifier item test: the menu read Connected (1) after a signal, and the pictures changed"
+
+# --- The host's clicks. -----------------------------------------------------
+expect_said() { ask "$1" "^$2" >/dev/null; }
+expect_said "click Copy Endpoint URL" "clicked Copy Endpoint URL"
+wait_for "the URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
+echo "notifier item test: Copy Endpoint URL put $url on the clipboard"
+expect_said activate activated
+wait_for "the menu opened by Activate" shown_on_x11
+xdotool key Escape
+wait_for "the menu closed by Escape" not_on_x11
+echo "notifier item test: Activate opens the application's menu in an X11 session"
+
+# --- The watcher restarts: the X11 icon stands in, then the item is back. --
+stop_watcher
+wait_for "the X11 icon back while no watcher runs" shown_on_x11
+start_watcher "$work/watcher-again.log"
+within_5s "the item registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
+wait_for "the X11 icon gone again" not_on_x11
+# Qt's own status-notifier item never joins ours.
+items=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+  org.freedesktop.DBus.ListNames | grep -c "org.kde.StatusNotifierItem-" || true)
+[ "$items" = 1 ] || fail "$items status-notifier items are on the bus, not one"
+[ "$(grep -c "^item " "$work/watcher-again.log")" = 1 ] || fail "the restarted watcher got more than one item"
+echo "notifier item test: a restarted watcher got the item back, and only ours"
+
+expect_said "click Quit OrvantaMCPServer" "clicked Quit OrvantaMCPServer"
+ends_with_status "$app_pid" "Quit from the host's menu"
+listens "$port" && fail "the endpoint still listens after quit"
+echo "notifier item test: Quit from the host's menu ended the application with status 0"
+
+# --- A Wayland session, the application on XWayland: Activate opens nothing.
+WAYLAND_DISPLAY=wayland-orvanta-none QT_QPA_PLATFORM=xcb ORVANTA_MCP_PORT=$(free_port) "$app" \
+  >"$work/wayland-session.log" 2>&1 &
+wayland_app=$!
+pids+=("$wayland_app")
+wait_for "the item of the Wayland session" bash -c "[ \"\$(grep -c '^item ' '$work/watcher-again.log')\" -ge 2 ]"
+expect_said activate activated
+sleep 1
+not_on_x11 || fail "Activate opened a window in a Wayland session"
+kill -TERM "$wayland_app"
+ends_with_status "$wayland_app" "SIGTERM in a Wayland session"
+echo "notifier item test: Activate opens nothing of the application's own in a Wayland session"
