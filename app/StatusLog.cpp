@@ -1,18 +1,8 @@
 #include "app/StatusLog.h"
 
-#include "platform/BuildInfo.h"
-#include "platform/Log.h"
+#include "app/ShellLog.h"
 
 namespace orvanta {
-
-namespace {
-
-const platform::Logger& logger() {
-    static const platform::Logger instance(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
-    return instance;
-}
-
-}  // namespace
 
 StatusLog::StatusLog(MCPServerStatusModel& model) : model_(model) {
     write();
@@ -38,9 +28,9 @@ void StatusLog::write() {
         return;
     }
     if (model_.endpoint()) {
-        logger().info("%{public}s", text);
+        shellLog().info("%{public}s", text);
     } else {
-        logger().error("%{public}s", text);
+        shellLog().error("%{public}s", text);
     }
     written_ = std::move(text);
 }

@@ -20,9 +20,8 @@
 #include "app/Qt/TerminationSignals.h"
 #include "app/Qt/WindowSystem.h"
 #include "app/ServiceHostLink.h"
-#include "platform/BuildInfo.h"
+#include "app/ShellLog.h"
 #include "platform/EventLoop.h"
-#include "platform/Log.h"
 #include "platform/OpenFileLimit.h"
 
 namespace {
@@ -49,8 +48,7 @@ int main(int argc, char** argv) {
 
     const auto windowSystemProblem = orvanta::windowSystemProblem();
     if (windowSystemProblem) {
-        const platform::Logger log(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
-        log.info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
+        shellLog().info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
     }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
     QCoreApplication::setApplicationName(QStringLiteral("OrvantaMCPServer"));

@@ -10,20 +10,10 @@
 #include "OrvantaMCPService/Registration/LaunchAgentRegistration.h"
 #include "OrvantaMCPService/Versions/VersionText.h"
 #include "app/DefaultServerFactory.h"
-#include "platform/BuildInfo.h"
-#include "platform/Log.h"
+#include "app/ShellLog.h"
 #include "platform/UserDefaults.h"
 
 namespace orvanta {
-
-namespace {
-
-const platform::Logger& logger() {
-    static const platform::Logger instance(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
-    return instance;
-}
-
-}  // namespace
 
 OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
     : appDelegate_(MCPServerAppDelegate::Dependencies{
@@ -62,9 +52,9 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
     const auto earlier = platform::UserDefaults::previousStandard();
     const auto carried = defaults.carryOver(earlier, keys);
     if (!carried) {
-        logger().error("Could not carry over the earlier settings: %{public}s", carried.error());
+        shellLog().error("Could not carry over the earlier settings: %{public}s", carried.error());
     } else if (*carried) {
-        logger().info("Carried over the earlier settings of %{public}s.", earlier.file().string());
+        shellLog().info("Carried over the earlier settings of %{public}s.", earlier.file().string());
     }
 }
 
@@ -93,7 +83,7 @@ int OrvantaMCPServerApp::run() {
 
 void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
     if (!available) {
-        logger().info("The desktop offers no tray: serving without a menu until one appears.");
+        shellLog().info("The desktop offers no tray: serving without a menu until one appears.");
         statusLog_ = std::make_unique<StatusLog>(model_);
         return;
     }
@@ -105,7 +95,7 @@ void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
         scene_->setRoad(dependencies_.events.trayRoad(), dependencies_.events.sessionBus());
     }
-    logger().info("The tray icon is shown.");
+    shellLog().info("The tray icon is shown.");
 }
 
 }  // namespace orvanta

@@ -8,6 +8,8 @@
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/StatusNotifierItem.h"
 
+#include "tests/app/Qt/OffscreenApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -17,15 +19,7 @@ namespace {
 // directly, and the signals it would hear, recorded.
 class StatusNotifierMenuTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "app_tray_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication application(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { startOffscreenApplication(); }
 
     // Records the signals of the changes after the first menu.
     StatusNotifierMenuTest() {

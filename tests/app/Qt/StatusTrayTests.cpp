@@ -17,6 +17,8 @@
 #include "OrvantaDesign/DesignColor.h"
 #include "app/Qt/TrayMenuToggle.h"
 
+#include "tests/app/Qt/OffscreenApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -24,13 +26,7 @@ namespace {
 
 class StatusTrayTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "app_tray_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
-    }
+    static void SetUpTestSuite() { startOffscreenApplication(); }
 
     // What the menu shows, one line per action: "-" for a separator, the
     // title otherwise, "(disabled)" for a text row, the shortcut after a tab.

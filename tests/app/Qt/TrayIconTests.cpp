@@ -13,6 +13,8 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include "tests/app/Qt/OffscreenApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,16 +52,7 @@ std::vector<QColor> panels()
 
 class TrayIconTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance() == nullptr) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "app_tray_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication application(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { startOffscreenApplication(); }
 
     static QImage render(const std::string& name, int side, double ratio = 1)
     {

@@ -22,6 +22,8 @@
 
 #include "wlr-data-control-unstable-v1-server-protocol.h"
 
+#include "tests/app/Qt/OffscreenApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace orvanta {
@@ -166,15 +168,7 @@ std::string paste(int fd) {
 
 class WaylandClipboardTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "app_tray_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication application(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { startOffscreenApplication(); }
 };
 
 TEST_F(WaylandClipboardTest, OffersTheTextAsPlainTextAndWritesItToAClientThatPastes) {

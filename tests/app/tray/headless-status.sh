@@ -8,29 +8,9 @@
 #   - "Starting…" and the connection count are never written.
 set -euo pipefail
 app=$1
-work=$(mktemp -d)
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_CONFIG_HOME="$work/config"
+test_name="headless status"
+source "$(dirname "$0")/script-support.sh"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_MCP_PORT
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "headless status: $*" >&2
-  for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
-  exit 1
-}
-wait_for() {  # wait_for WHAT COMMAND...: up to 40 s (a loaded machine is slow)
-  local what=$1; shift
-  for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out waiting for $what"
-}
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-listens() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 status_lines() {  # status_lines LOG: the shell's lines, "<level> <message>"
   sed -n 's/^[^ ]* \([a-z]*\) [^ ]* \[OrvantaMCPServerApp\] /\1 /p' "$1" | grep -v "No usable window system"
 }

@@ -23,9 +23,8 @@
 set -euo pipefail
 app=$1 grab=$2 measure=$3 companion=$4 watcher=$5 data=$6 shots=$7
 mkdir -p "$shots"
-work=$(mktemp -d)
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export XDG_CONFIG_HOME="$work/config"
+test_name="tray test"
+source "$(dirname "$0")/script-support.sh"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
 # No session bus until the status-notifier part: a bus that is merely unset
 # makes libdbus fork dbus-launch, which can hang in a sanitized build.
@@ -35,33 +34,6 @@ export ORVANTA_USER_RUNTIME_ROOT="$work/run-user"
 session="$work/run-user/$(id -u)"
 mkdir -p "$session" && chmod 700 "$session"
 export XDG_RUNTIME_DIR="$session"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "tray test: $*" >&2
-  for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
-  exit 1
-}
-
-wait_for() {  # wait_for WHAT COMMAND...: up to 40 s (a loaded machine is slow)
-  local what=$1; shift
-  for _ in $(seq 400); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "timed out waiting for $what"
-}
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
-listens() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
-ends_with_status() {  # ends_with_status PID WHAT: the process ends by itself, with status 0
-  local pid=$1 what=$2 status=0
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "$what: the application did not end"
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$what: the application ended with status $status"
-}
 
 # --- Unusable window systems, side by side: each serves headless. ---------
 Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -124,11 +96,6 @@ pids+=("$app_pid")
 wait_for "the endpoint" listens "$port"
 wait_for "the note that there is no tray" grep -q "offers no tray" "$work/app.log"
 
-within_5s() {  # within_5s WHAT COMMAND...
-  local what=$1; shift
-  for _ in $(seq 50); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "$what did not happen within 5 s"
-}
 tray_pid=
 start_tray() {  # start_tray TINT: a tray host whose panel has that colour; the icon within 5 s
   trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
