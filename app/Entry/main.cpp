@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
         shellLog().info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
     }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
+    releaseWindowSystemProbe();
     QCoreApplication::setApplicationName(QStringLiteral("OrvantaMCPServer"));
     if (!windowSystemProblem) {
         explainExitByWindowSystem();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,17 +44,28 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using X11Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+// The connection that found the X display answering, held until Qt has its
+// own (see WindowSystem.h).
+X11Connection& heldX11Probe() {
+    static X11Connection probe;
+    return probe;
+}
+
 std::optional<std::string> x11Problem() {
     const auto display = variable("DISPLAY");
     if (!display) {
         return "DISPLAY is not set";
     }
-    xcb_connection_t* connection = xcb_connect(display->c_str(), nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error != 0) {
+    X11Connection connection(xcb_connect(display->c_str(), nullptr));
+    if (xcb_connection_has_error(connection.get()) != 0) {
         return "the X display " + *display + " cannot be opened";
     }
+    heldX11Probe() = std::move(connection);
     return std::nullopt;
 }
 
@@ -138,6 +150,10 @@ std::optional<std::string> windowSystemProblem() {
     }
     ::setenv("QT_QPA_PLATFORM", usable.c_str(), 1);
     return std::nullopt;
+}
+
+void releaseWindowSystemProbe() {
+    heldX11Probe().reset();
 }
 
 void explainExitByWindowSystem() {

@@ -1,15 +1,21 @@
 #include "app/Qt/WindowSystem.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -38,6 +44,101 @@ public:
 private:
     int fd_ = -1;
 };
+
+// An Xvfb of the test's own, with nobody connected yet. It resets as any X
+// server does when its last client leaves.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int announced[2];
+        if (::pipe(announced) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(announced[0]);
+            const std::string fd = std::to_string(announced[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(announced[1]);
+        char number[16] = {};
+        const ssize_t length = pid_ > 0 ? ::read(announced[0], number, sizeof number - 1) : -1;
+        ::close(announced[0]);
+        if (length > 0) {
+            display_ = ":" + std::string(number, static_cast<std::size_t>(length) - 1);
+        }
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // Empty when Xvfb could not be started.
+    [[nodiscard]] const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using X11Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+// A connection to `display`, tried for up to 10 s: a server that is
+// resetting turns clients away meanwhile.
+X11Connection connectTo(const std::string& display) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        X11Connection connection(xcb_connect(display.c_str(), nullptr));
+        if (xcb_connection_has_error(connection.get()) == 0) {
+            return connection;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return nullptr;
+}
+
+// The atom named `name`, made when `make`, else XCB_ATOM_NONE unless it
+// exists. A server that resets forgets every atom its clients made.
+xcb_atom_t atom(xcb_connection_t* connection, const std::string& name, bool make) {
+    const auto cookie = xcb_intern_atom(connection, make ? 0 : 1, static_cast<uint16_t>(name.size()), name.data());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+// Whether the server on `display` resets as its clients leave: one makes the
+// atom `mark` and leaves, then for 5 s others come, look for it and leave. An
+// X server resets when its last client leaves and forgets every atom made,
+// unless someone else stays connected.
+bool serverResetsAsItsClientsLeave(const std::string& display, const std::string& mark) {
+    {
+        const X11Connection maker = connectTo(display);
+        if (maker == nullptr || atom(maker.get(), mark, true) == XCB_ATOM_NONE) {
+            ADD_FAILURE() << "no atom could be made on " << display;
+            return false;
+        }
+    }
+    for (int visit = 0; visit < 50; ++visit) {
+        const X11Connection visitor = connectTo(display);
+        if (visitor == nullptr) {
+            ADD_FAILURE() << display << " turned every connection away";
+            return false;
+        }
+        if (atom(visitor.get(), mark, false) == XCB_ATOM_NONE) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
 
 std::string platformVariable() {
     const char* value = std::getenv("QT_QPA_PLATFORM");
@@ -93,6 +194,26 @@ TEST(WindowSystem, QtIsLeftOnlyThePlatformsThatAnswer) {
             EXPECT_EQ(platformVariable(), "wayland");
         }
     }
+}
+
+// Qt connects right after the check: had the check's own connection been the
+// server's last client, the server would be resetting then and could turn Qt
+// away, which aborts the process.
+TEST(WindowSystem, TheDisplayThatAnsweredStaysConnectedUntilReleased) {
+    const PrivateXServer server;
+    if (server.display().empty()) {
+        GTEST_SKIP() << "Xvfb could not be started";
+    }
+    const ScopedEnvironment display("DISPLAY", server.display());
+    const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
+    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+    ASSERT_EQ(windowSystemProblem(), std::nullopt);
+    EXPECT_FALSE(serverResetsAsItsClientsLeave(server.display(), "ORVANTA_WHILE_HELD"))
+        << "the check let go of its connection";
+
+    releaseWindowSystemProbe();
+    EXPECT_TRUE(serverResetsAsItsClientsLeave(server.display(), "ORVANTA_AFTER_RELEASE"))
+        << "the check still holds a connection";
 }
 
 }  // namespace

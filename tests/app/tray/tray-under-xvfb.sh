@@ -36,7 +36,10 @@ mkdir -p "$session" && chmod 700 "$session"
 export XDG_RUNTIME_DIR="$session"
 
 # --- Unusable window systems, side by side: each serves headless. ---------
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# A desktop's X server always has clients; this one goes without any between
+# the parts below, and an X server resets then (unless told not to) and turns
+# away whoever connects meanwhile.
+Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_for "the X server" test -s "$work/display"
 display=":$(cat "$work/display")"
@@ -302,6 +305,8 @@ ends_with_status "$notifier_app" "SIGTERM with a notifier tray"
 echo "tray test: the icon registers with a D-Bus notifier watcher, and again when it restarts"
 
 # --- The X server goes away under the running application. ---------------
+# This server resets as X servers do: the application is its first and only
+# client, as on a bare X server.
 Xvfb -displayfd 3 -screen 0 320x200x24 -nolisten tcp 3>"$work/doomed-display" 2>/dev/null &
 doomed_x=$!
 pids+=("$doomed_x")
