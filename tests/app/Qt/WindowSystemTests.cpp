@@ -63,11 +63,15 @@ public:
             ::_exit(127);
         }
         ::close(announced[1]);
-        char number[16] = {};
-        const ssize_t length = pid_ > 0 ? ::read(announced[0], number, sizeof number - 1) : -1;
+        // The number and its newline may come in writes of their own.
+        std::string number;
+        char next = 0;
+        while (pid_ > 0 && ::read(announced[0], &next, 1) == 1 && next != '\n') {
+            number += next;
+        }
         ::close(announced[0]);
-        if (length > 0) {
-            display_ = ":" + std::string(number, static_cast<std::size_t>(length) - 1);
+        if (next == '\n' && !number.empty()) {
+            display_ = ":" + number;
         }
     }
     ~PrivateXServer() {
