@@ -67,10 +67,6 @@ TrayRoad ApplicationEvents::trayRoad() const {
     return road_;
 }
 
-QDBusConnection ApplicationEvents::sessionBus() const {
-    return notifierHosts_ ? notifierHosts_->bus() : QDBusConnection::sessionBus();
-}
-
 void ApplicationEvents::checkTray() {
     const bool notifierTray = notifierHosts_->present();
     const bool available = notifierTray || xembedTrayAvailable();

@@ -46,9 +46,6 @@ public:
     // it. Valid once watchTray() has run.
     [[nodiscard]] TrayRoad trayRoad() const;
 
-    // The session bus the status-notifier tray was looked for on.
-    [[nodiscard]] QDBusConnection sessionBus() const;
-
 signals:
     void terminationRequested(int signal);
     void trayAvailabilityChanged(bool available);

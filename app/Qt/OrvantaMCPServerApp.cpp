@@ -68,7 +68,7 @@ int OrvantaMCPServerApp::run() {
                          [this](bool available) { trayAvailabilityChanged(available); });
         QObject::connect(&dependencies_.events, &ApplicationEvents::trayRoadChanged, [this](TrayRoad road) {
             if (scene_) {
-                scene_->setRoad(road, dependencies_.events.sessionBus());
+                scene_->setRoad(road);
             }
         });
         dependencies_.events.watchTray();
@@ -93,7 +93,7 @@ void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
     // goes: the scene is made once.
     if (!scene_) {
         scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
-        scene_->setRoad(dependencies_.events.trayRoad(), dependencies_.events.sessionBus());
+        scene_->setRoad(dependencies_.events.trayRoad());
     }
     shellLog().info("The tray icon is shown.");
 }

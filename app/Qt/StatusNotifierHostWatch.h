@@ -24,8 +24,6 @@ public:
     // Asks the bus now and waits for the answer (a short while at most).
     [[nodiscard]] bool askNow() const;
 
-    [[nodiscard]] QDBusConnection bus() const { return bus_; }
-
 signals:
     void presenceChanged(bool present);
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -91,10 +92,10 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
 
 StatusTray::~StatusTray() {
     model_.removeObserver(observer_);
-    setRoad(TrayRoad::none, QDBusConnection(QString()));
+    setRoad(TrayRoad::none);
 }
 
-void StatusTray::setRoad(TrayRoad road, const QDBusConnection& bus) {
+void StatusTray::setRoad(TrayRoad road) {
     if (road == road_) {
         return;
     }
@@ -119,8 +120,9 @@ void StatusTray::setRoad(TrayRoad road, const QDBusConnection& bus) {
         icon_->show();
     } else if (road == TrayRoad::statusNotifier) {
         notifierItem_ = std::make_unique<StatusNotifierItem>(
-            bus, StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
-                                              .openOwnMenu = [this] { openMenuAtPointer(); }});
+            QDBusConnection::sessionBus(),
+            StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
+                                         .openOwnMenu = [this] { openMenuAtPointer(); }});
         notifierItem_->setMenu(layout_);
     }
 }

@@ -7,7 +7,6 @@
 // QSystemTrayIcon on an X11 tray host, or our own status-notifier item,
 // whose menu the host draws. Main thread only.
 
-#include <QDBusConnection>
 #include <QMenu>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -35,8 +34,9 @@ public:
     StatusTray& operator=(const StatusTray&) = delete;
 
     // Shows the item on `road` from now on, and on no other. The
-    // status-notifier item is offered on `bus`.
-    void setRoad(TrayRoad road, const QDBusConnection& bus);
+    // status-notifier item is offered on the session bus, where
+    // ApplicationEvents looks for the status-notifier tray.
+    void setRoad(TrayRoad road);
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
     // What opens and closes the menu on a primary click: QSystemTrayIcon's
