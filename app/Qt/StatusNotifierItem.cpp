@@ -7,8 +7,6 @@
 #include <QImage>
 #include <QtEndian>
 
-#include <cstdlib>
-
 #include "app/Qt/TrayIcon.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
@@ -27,11 +25,6 @@ const platform::Logger& logger() {
 QString nextServiceName() {
     static int made = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
-}
-
-bool waylandSession() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return display != nullptr && *display != '\0';
 }
 
 notifier::IconPixmap networkOrderPixmap(const QImage& picture) {
@@ -132,7 +125,7 @@ void StatusNotifierItem::SecondaryActivate(int, int) {}
 void StatusNotifierItem::Scroll(int, const QString&) {}
 
 void StatusNotifierItem::openOwnMenu() const {
-    if (!waylandSession() && commands_.openOwnMenu) {
+    if (commands_.openOwnMenu) {
         commands_.openOwnMenu();
     }
 }

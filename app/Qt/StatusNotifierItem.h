@@ -48,9 +48,8 @@ public:
         // A button of the menu clicked in the host's menu.
         std::function<void(StatusMenuRow::Action)> act;
         // A host that ignores ItemIsMenu asks for a menu with Activate or
-        // ContextMenu: the application's own menu, at the pointer. Asked only
-        // in an X11 session: in a Wayland session an application cannot
-        // place a menu by the tray, so it would be drawn misplaced.
+        // ContextMenu: the application's own menu, at the pointer. Empty
+        // where the application has no menu of its own to open there.
         std::function<void()> openOwnMenu;
     };
 

@@ -11,6 +11,7 @@
 
 #include "OrvantaDesign/ColorContrast.h"
 #include "app/Qt/TrayIcon.h"
+#include "app/Qt/WindowSystem.h"
 
 namespace orvanta {
 
@@ -119,10 +120,17 @@ void StatusTray::setRoad(TrayRoad road) {
         });
         icon_->show();
     } else if (road == TrayRoad::statusNotifier) {
+        // In a Wayland session an application cannot place a menu by the
+        // tray, so a menu of our own would be drawn misplaced: a host that
+        // asks for one gets none.
+        std::function<void()> openOwnMenu;
+        if (!waylandSession()) {
+            openOwnMenu = [this] { openMenuAtPointer(); };
+        }
         notifierItem_ = std::make_unique<StatusNotifierItem>(
             QDBusConnection::sessionBus(),
             StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
-                                         .openOwnMenu = [this] { openMenuAtPointer(); }});
+                                         .openOwnMenu = std::move(openOwnMenu)});
         notifierItem_->setMenu(layout_);
     }
 }

@@ -6,9 +6,9 @@
 #include <wayland-client.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "app/Qt/WindowSystem.h"
 #include "app/Qt/wlr-data-control-unstable-v1-client-protocol.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
@@ -45,8 +45,7 @@ void globalRemoved(void*, wl_registry*, uint32_t) {}
 }  // namespace
 
 std::unique_ptr<WaylandClipboard> WaylandClipboard::connect() {
-    const char* session = std::getenv("WAYLAND_DISPLAY");
-    if (session == nullptr || *session == '\0') {
+    if (!waylandSession()) {
         return nullptr;
     }
     wl_display* display = wl_display_connect(nullptr);

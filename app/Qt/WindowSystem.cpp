@@ -126,7 +126,7 @@ std::optional<std::string> platformProblem(const std::string& platform) {
 std::optional<std::string> windowSystemProblem() {
     std::vector<std::string> candidates = split(variable("QT_QPA_PLATFORM").value_or(""), ';');
     if (candidates.empty()) {
-        if (variable("WAYLAND_DISPLAY")) {
+        if (waylandSession()) {
             candidates.emplace_back("wayland");
         }
         if (variable("DISPLAY")) {
@@ -150,6 +150,10 @@ std::optional<std::string> windowSystemProblem() {
     }
     ::setenv("QT_QPA_PLATFORM", usable.c_str(), 1);
     return std::nullopt;
+}
+
+bool waylandSession() {
+    return variable("WAYLAND_DISPLAY").has_value();
 }
 
 void releaseWindowSystemProbe() {
