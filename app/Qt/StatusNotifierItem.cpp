@@ -105,8 +105,8 @@ notifier::ToolTip StatusNotifierItem::toolTip() const {
 notifier::IconPixmaps StatusNotifierItem::pixmapsOf(const std::string& iconName) {
     const QIcon icon = trayIcon(iconName);
     notifier::IconPixmaps pixmaps;
-    for (const int side : {16, 22, 24, 32, 48, 64}) {
-        pixmaps.push_back(networkOrderPixmap(icon.pixmap(QSize(side, side), 1.0).toImage()));
+    for (const QSize& size : icon.availableSizes()) {
+        pixmaps.push_back(networkOrderPixmap(icon.pixmap(size, 1.0).toImage()));
     }
     return pixmaps;
 }

@@ -78,8 +78,9 @@ public:
     [[nodiscard]] notifier::IconPixmaps noPixmaps() const { return {}; }
     [[nodiscard]] notifier::ToolTip toolTip() const;
 
-    // The pictures a host is given of the symbol `iconName`: every size a
-    // panel commonly asks for, so that none is scaled.
+    // The pictures a host is given of the symbol `iconName`: every size the
+    // tray's drawing offers (those a panel commonly asks for), so that none
+    // is scaled.
     [[nodiscard]] static notifier::IconPixmaps pixmapsOf(const std::string& iconName);
 
 public slots:
