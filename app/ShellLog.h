@@ -7,8 +7,12 @@
 
 namespace orvanta {
 
+// The shell log's category, also that of the line which says why the
+// process ended early (WindowSystem.h).
+inline constexpr const char* shellLogCategory = "OrvantaMCPServerApp";
+
 [[nodiscard]] inline const platform::Logger& shellLog() {
-    static const platform::Logger instance(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp");
+    static const platform::Logger instance(platform::build::serverBundleIdentifier, shellLogCategory);
     return instance;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ShellLog.h"
 #include "platform/BuildInfo.h"
 #include "platform/ExitCleanup.h"
 
@@ -165,7 +166,7 @@ void explainExitByWindowSystem() {
     // object is asked.
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    platform::explainExitWith(platform::build::serverBundleIdentifier, "OrvantaMCPServerApp", [connection] {
+    platform::explainExitWith(platform::build::serverBundleIdentifier, shellLogCategory, [connection] {
         if (connection != nullptr && xcb_connection_has_error(connection) != 0) {
             return std::string("The X server went away (the X11 connection broke): ending now, "
                                "without the quit road.");
