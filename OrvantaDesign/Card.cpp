@@ -39,23 +39,18 @@ void paintGlass(QPainter& painter, const QWidget* card, const QRectF& bounds, do
     painter.drawRoundedRect(bounds, radius, radius);
 }
 
-void paintSolid(QPainter& painter, const QWidget* card, const QRectF& bounds, double radius)
+}  // namespace
+
+void Card::paintSolid(QPainter& painter, const QRectF& bounds, double radius) const
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(DesignColor::Background::elevated.resolve(card));
+    painter.setBrush(DesignColor::Background::elevated.resolve(this));
     painter.drawRoundedRect(bounds, radius, radius);
 
-    // Inset by half the line width so the whole outline lies inside the edge.
-    QPen outline(DesignColor::border.resolve(card), outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen outline(DesignColor::border.resolve(this), outlineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     outline.setMiterLimit(10);
-    const double inset = outlineWidth / 2;
-    const double insetRadius = std::max(0.0, radius - inset);
-    painter.setPen(outline);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), insetRadius, insetRadius);
+    strokeInsideEdge(painter, bounds, radius, outline);
 }
-
-}  // namespace
 
 Card::Card(CardStyle style, double cornerRadius, double padding, QWidget* content, QWidget* parent)
     : QWidget(parent), modifier_{style, cornerRadius, padding}, content_(content)
@@ -76,16 +71,32 @@ bool Card::event(QEvent* event)
     return QWidget::event(event);
 }
 
+double Card::edgeRadius() const
+{
+    return std::min(modifier_.cornerRadius, std::min<double>(width(), height()) / 2);
+}
+
+// Inset by half the line width, the corners by as much, so the whole line
+// lies inside the edge and follows its curve.
+void Card::strokeInsideEdge(QPainter& painter, const QRectF& bounds, double radius, const QPen& pen)
+{
+    const double inset = pen.widthF() / 2;
+    const double insetRadius = std::max(0.0, radius - inset);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), insetRadius, insetRadius);
+}
+
 void Card::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    const double radius = std::min(modifier_.cornerRadius, std::min(bounds.width(), bounds.height()) / 2);
+    const double radius = edgeRadius();
     if (modifier_.style == CardStyle::glass) {
         paintGlass(painter, this, bounds, radius);
     } else {
-        paintSolid(painter, this, bounds, radius);
+        paintSolid(painter, bounds, radius);
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <QWidget>
 
+class QPainter;
+class QPen;
+class QRectF;
+
 namespace orvanta::design {
 
 class Card : public QWidget {
@@ -22,7 +26,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
+    // The corner radius as drawn: never more than half the shorter side.
+    [[nodiscard]] double edgeRadius() const;
+
+    // Draws a line of `pen` whose whole width lies inside the rounded edge
+    // `bounds` with `radius`.
+    static void strokeInsideEdge(QPainter& painter, const QRectF& bounds, double radius, const QPen& pen);
+
 private:
+    void paintSolid(QPainter& painter, const QRectF& bounds, double radius) const;
+
     CardModifier modifier_;
     QWidget* content_;
 };

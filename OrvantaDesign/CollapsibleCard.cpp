@@ -14,8 +14,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <algorithm>
-
 namespace orvanta::design {
 namespace {
 
@@ -101,13 +99,7 @@ void CollapsibleCard::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double inset = focusRingWidth / 2;
-    const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    const double cornerRadius = std::min(modifier().cornerRadius, std::min<double>(width(), height()) / 2);
-    const double radius = std::max(0.0, cornerRadius - inset);
-    painter.setPen(QPen(DesignColor::accent.resolve(this), focusRingWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(ring, radius, radius);
+    strokeInsideEdge(painter, rect(), edgeRadius(), QPen(DesignColor::accent.resolve(this), focusRingWidth));
 }
 
 void CollapsibleCard::toggle()

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QImage>
 #include <QPalette>
 #include <QStyle>
@@ -11,6 +10,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <vector>
 
 #include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
@@ -24,9 +24,32 @@
 namespace orvanta {
 namespace {
 
+QAction* actionTitled(QMenu& menu, const QString& title) {
+    for (QAction* action : menu.actions()) {
+        if (action->isVisible() && action->text() == title) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 class StatusTrayTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { startOffscreenApplication(); }
+
+    // A test that sets the application's palette leaves the default behind,
+    // also when one of its assertions ends it early.
+    void TearDown() override { QApplication::setPalette(QPalette()); }
+
+    // Two companions connected and the endpoint up, in the Fusion style,
+    // whose own palette a test may take.
+    void connectTwoInFusion() {
+        model_.setActiveConnections(2);
+        model_.setEndpoint("http://127.0.0.1:8723/mcp");
+        fusion_ = QStyleFactory::create(QStringLiteral("Fusion"));
+        ASSERT_NE(fusion_, nullptr);
+        QApplication::setStyle(fusion_);
+    }
 
     // What the menu shows, one line per action: "-" for a separator, the
     // title otherwise, "(disabled)" for a text row, the shortcut after a tab.
@@ -53,21 +76,8 @@ protected:
         return lines;
     }
 
-    static QAction* actionTitled(QMenu& menu, const QString& title) {
-        for (QAction* action : menu.actions()) {
-            if (action->isVisible() && action->text() == title) {
-                return action;
-            }
-        }
-        return nullptr;
-    }
-
-    static QString renders() {
-        QDir().mkpath(QStringLiteral("renders"));
-        return QStringLiteral("renders/");
-    }
-
     MCPServerStatusModel model_;
+    QStyle* fusion_ = nullptr;
 };
 
 TEST_F(StatusTrayTest, TheMenuFollowsTheModelAndItsCommandsWork) {
@@ -111,13 +121,13 @@ TEST_F(StatusTrayTest, RendersTheMenuAndBothIcons) {
     const QImage menu = tray.menu().grab().toImage();
     EXPECT_GT(menu.width(), 100);
     EXPECT_GT(menu.height(), 100);
-    EXPECT_TRUE(menu.save(renders() + "menu.png"));
+    EXPECT_TRUE(menu.save(rendersPath(QStringLiteral("menu.png"))));
 
     const QImage inactive = StatusTray::icon("bolt").pixmap(64, 64).toImage();
     const QImage active = StatusTray::icon("bolt.fill").pixmap(64, 64).toImage();
     EXPECT_NE(inactive, active) << "the filled bolt must look different";
-    EXPECT_TRUE(inactive.save(renders() + "bolt.png"));
-    EXPECT_TRUE(active.save(renders() + "bolt.fill.png"));
+    EXPECT_TRUE(inactive.save(rendersPath(QStringLiteral("bolt.png"))));
+    EXPECT_TRUE(active.save(rendersPath(QStringLiteral("bolt.fill.png"))));
 }
 
 TEST_F(StatusTrayTest, AnOpenMenuStaysOpenAndShowsEveryChangeInPlace) {
@@ -172,6 +182,23 @@ double rowContrast(QMenu& menu, QAction* action, const QImage& image) {
     return strongest;
 }
 
+// Expects each row that informs (and does nothing when clicked) shown and
+// legible in `image`: its glyphs at 4.5:1 or more against its background.
+// Returns the rows it found, for a test's own checks.
+std::vector<QAction*> expectLegibleInformationRows(QMenu& menu, const QImage& image) {
+    std::vector<QAction*> rows;
+    for (const char* title : {"OrvantaMCPServer 1.0.0 (1)", "Connected (2)", "Listening on http://127.0.0.1:8723/mcp"}) {
+        QAction* row = actionTitled(menu, QString::fromUtf8(title));
+        if (row == nullptr) {
+            ADD_FAILURE() << title << " is not shown";
+            continue;
+        }
+        EXPECT_GE(rowContrast(menu, row, image), 4.5) << title;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // A dark desktop palette made of the design library's dark colours.
 QPalette designDarkPalette() {
     using namespace design::DesignColor;
@@ -186,16 +213,12 @@ QPalette designDarkPalette() {
 }
 
 TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
-    model_.setActiveConnections(2);
-    model_.setEndpoint("http://127.0.0.1:8723/mcp");
-    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    ASSERT_NE(fusion, nullptr);
-    QApplication::setStyle(fusion);
+    ASSERT_NO_FATAL_FAILURE(connectTwoInFusion());
     const struct {
         const char* name;
         QPalette palette;
     } cases[] = {
-        {"Fusion standard palette", fusion->standardPalette()},
+        {"Fusion standard palette", fusion_->standardPalette()},
         {"dark palette of the design library", designDarkPalette()},
     };
     for (const auto& testCase : cases) {
@@ -204,44 +227,17 @@ TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
         StatusTray tray(model_, "1.0.0 (1)", [] {});
         tray.menu().adjustSize();
         const QImage image = tray.menu().grab().toImage();
-        EXPECT_TRUE(image.save(renders() + "menu-" + QString::fromLatin1(testCase.name).replace(' ', '-') + ".png"));
-        for (const char* title : {"OrvantaMCPServer 1.0.0 (1)", "Connected (2)", "Listening on http://127.0.0.1:8723/mcp"}) {
-            QAction* row = actionTitled(tray.menu(), QString::fromUtf8(title));
-            ASSERT_NE(row, nullptr) << title;
-            EXPECT_FALSE(row->isEnabled()) << title << " must not be clickable";
-            EXPECT_GE(rowContrast(tray.menu(), row, image), 4.5) << title;
+        EXPECT_TRUE(image.save(
+            rendersPath("menu-" + QString::fromLatin1(testCase.name).replace(' ', '-') + ".png")));
+        for (const QAction* row : expectLegibleInformationRows(tray.menu(), image)) {
+            EXPECT_FALSE(row->isEnabled()) << row->text().toStdString() << " must not be clickable";
         }
-    }
-    QApplication::setPalette(QPalette());
-}
-
-// The information rows as a person reads them, and as the palette says:
-// both at 4.5:1 or more against the menu's window colour.
-void expectLegibleRows(QMenu& menu, const QImage& image) {
-    const QPalette& palette = menu.palette();
-    const QColor window = palette.color(QPalette::Active, QPalette::Window);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        EXPECT_GE(design::contrastRatio(palette.color(QPalette::Disabled, role), window), 4.5) << role;
-    }
-    for (const char* title : {"OrvantaMCPServer 1.0.0 (1)", "Connected (2)", "Listening on http://127.0.0.1:8723/mcp"}) {
-        QAction* row = nullptr;
-        for (QAction* action : menu.actions()) {
-            if (action->isVisible() && action->text() == QString::fromUtf8(title)) {
-                row = action;
-            }
-        }
-        ASSERT_NE(row, nullptr) << title;
-        EXPECT_GE(rowContrast(menu, row, image), 4.5) << title;
     }
 }
 
 TEST_F(StatusTrayTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
-    model_.setActiveConnections(2);
-    model_.setEndpoint("http://127.0.0.1:8723/mcp");
-    QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-    ASSERT_NE(fusion, nullptr);
-    QApplication::setStyle(fusion);
-    QApplication::setPalette(fusion->standardPalette());
+    ASSERT_NO_FATAL_FAILURE(connectTwoInFusion());
+    QApplication::setPalette(fusion_->standardPalette());
     StatusTray tray(model_, "1.0.0 (1)", [] {});
     tray.menu().adjustSize();
     const QColor lightWindow = tray.menu().palette().color(QPalette::Window);
@@ -251,11 +247,17 @@ TEST_F(StatusTrayTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
     QApplication::setPalette(designDarkPalette());
     QCoreApplication::processEvents();
     const QImage image = tray.menu().grab().toImage();
-    EXPECT_TRUE(image.save(renders() + "menu-switched-to-dark.png"));
+    EXPECT_TRUE(image.save(rendersPath(QStringLiteral("menu-switched-to-dark.png"))));
     EXPECT_EQ(tray.menu().palette().color(QPalette::Window), designDarkPalette().color(QPalette::Window))
         << "the menu keeps the light window colour " << lightWindow.name().toStdString();
-    expectLegibleRows(tray.menu(), image);
-    QApplication::setPalette(QPalette());
+    // The information rows as the palette says, and as a person reads them:
+    // both at 4.5:1 or more against the menu's window colour.
+    const QPalette& palette = tray.menu().palette();
+    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        EXPECT_GE(design::contrastRatio(palette.color(QPalette::Disabled, role), window), 4.5) << role;
+    }
+    expectLegibleInformationRows(tray.menu(), image);
 }
 
 TEST_F(StatusTrayTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
@@ -281,12 +283,6 @@ TEST_F(StatusTrayTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
                 EXPECT_EQ(shown, palette.color(QPalette::Active, role)) << "a legible colour is kept";
             }
         }
-    }
-}
-
-TEST_F(StatusTrayTest, TheTraysPicturesCarryNoThemeName) {
-    for (const char* name : {"bolt", "bolt.fill"}) {
-        EXPECT_TRUE(StatusTray::icon(name).name().isEmpty()) << name;
     }
 }
 

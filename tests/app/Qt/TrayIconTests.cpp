@@ -6,7 +6,6 @@
 #include "OrvantaDesign/SymbolPaths.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -323,10 +322,9 @@ TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
         largePainter.drawImage(launcher, int(i) * launcher, render("bolt.fill", launcher));
     }
     largePainter.end();
-    QDir().mkpath(QStringLiteral("renders"));
-    EXPECT_TRUE(sheet.save(QStringLiteral("renders/tray-bolts-16-22.png")));
-    EXPECT_TRUE(sizes.save(QStringLiteral("renders/tray-bolts-every-size.png")));
-    EXPECT_TRUE(large.save(QStringLiteral("renders/tray-bolts-256.png")));
+    EXPECT_TRUE(sheet.save(rendersPath(QStringLiteral("tray-bolts-16-22.png"))));
+    EXPECT_TRUE(sizes.save(rendersPath(QStringLiteral("tray-bolts-every-size.png"))));
+    EXPECT_TRUE(large.save(rendersPath(QStringLiteral("tray-bolts-256.png"))));
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,27 +21,26 @@
 #include "wlr-data-control-unstable-v1-server-protocol.h"
 
 #include "tests/app/Qt/OffscreenApplication.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace orvanta {
 namespace {
 
+using testing_support::ScopedEnvironment;
+using testing_support::TemporaryFolder;
+
 // A compositor on a thread of its own, as far as the clipboard needs one: a
 // seat and, when asked, data control. It records what the client offers and
 // hands the client a pipe to write the text into as soon as it takes the
-// clipboard, like a client that pastes at once.
+// clipboard, like a client that pastes at once. Its socket lies in a runtime
+// folder of its own, named to clients for as long as it lives.
 class Compositor {
 public:
-    explicit Compositor(bool dataControl) : display_(wl_display_create()) {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            runtimeBefore_ = runtime;
-        }
-        char folder[] = "/tmp/orvanta-wayland-XXXXXX";
-        folder_ = ::mkdtemp(folder);
-        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
-        socket_ = wl_display_add_socket_auto(display_);
-        ::setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+    explicit Compositor(bool dataControl) {
+        waylandDisplay_.emplace("WAYLAND_DISPLAY", wl_display_add_socket_auto(display_));
         wl_global_create(display_, &wl_seat_interface, 1, this, bindSeat);
         if (dataControl) {
             wl_global_create(display_, &zwlr_data_control_manager_v1_interface, 1, this, bindManager);
@@ -62,13 +59,6 @@ public:
         thread_.join();
         wl_display_destroy_clients(display_);
         wl_display_destroy(display_);
-        ::unsetenv("WAYLAND_DISPLAY");
-        if (runtimeBefore_) {
-            ::setenv("XDG_RUNTIME_DIR", runtimeBefore_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
-        }
-        std::filesystem::remove_all(folder_);
     }
 
     [[nodiscard]] std::vector<std::string> offered() {
@@ -121,10 +111,10 @@ private:
         pasteFd_ = pipe[0];
     }
 
-    wl_display* display_;
-    std::optional<std::string> runtimeBefore_;
-    std::string folder_;
-    std::string socket_;
+    TemporaryFolder runtime_{"wayland"};
+    ScopedEnvironment runtimeVariable_{"XDG_RUNTIME_DIR", runtime_.path().string()};
+    wl_display* display_ = wl_display_create();
+    std::optional<ScopedEnvironment> waylandDisplay_;  // once the socket has its name
     std::thread thread_;
     std::atomic<bool> stop_ = false;
     std::atomic<int> pasteFd_ = -1;
@@ -202,6 +192,7 @@ TEST_F(WaylandClipboardTest, NothingWithoutDataControlOrOutsideAWaylandSession) 
         Compositor compositor(false);
         EXPECT_EQ(WaylandClipboard::connect(), nullptr);
     }
+    const ScopedEnvironment noSession("WAYLAND_DISPLAY", std::nullopt);
     EXPECT_EQ(WaylandClipboard::connect(), nullptr);
 }
 
