@@ -1,8 +1,13 @@
-# orvanta_library(NAME DIR [DEPS ...]): a static library from the .cpp files of
-# one folder (not its subfolders), with the repository root as include root.
-function(orvanta_library name dir)
+# orvanta_library(NAME DIR... [DEPS ...]): a static library from the .cpp files
+# of the folders given (not their subfolders), with the repository root as
+# include root.
+function(orvanta_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(patterns)
+  foreach(dir IN LISTS ARG_UNPARSED_ARGUMENTS)
+    list(APPEND patterns "${dir}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")

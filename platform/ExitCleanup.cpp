@@ -35,6 +35,14 @@ struct HeldFiles {
 
 void releaseAtExit();
 
+// Another process may have put a file of its own at the path since.
+void removeIfStillMade(const HeldFile& file) {
+    struct stat current {};
+    if (::lstat(file.path.c_str(), &current) == 0 && current.st_dev == file.device && current.st_ino == file.inode) {
+        ::unlink(file.path.c_str());
+    }
+}
+
 HeldFiles& heldFiles() {
     static HeldFiles* const instance = [] {
         auto* made = new HeldFiles;
@@ -70,11 +78,7 @@ void releaseAtExit() {
     }
     writeErrorLine(held);
     for (const auto& [token, file] : held.files) {
-        struct stat current {};
-        if (::lstat(file.path.c_str(), &current) == 0 && current.st_dev == file.device &&
-            current.st_ino == file.inode) {
-            ::unlink(file.path.c_str());
-        }
+        removeIfStillMade(file);
     }
     held.files.clear();
 }
@@ -120,6 +124,17 @@ void FileHeldAtExit::release() {
     HeldFiles& held = heldFiles();
     const std::lock_guard lock(held.mutex);
     held.files.erase(std::exchange(token_, -1));
+}
+
+void FileHeldAtExit::remove() {
+    if (token_ < 0) {
+        return;
+    }
+    HeldFiles& held = heldFiles();
+    const std::lock_guard lock(held.mutex);
+    const auto file = held.files.find(std::exchange(token_, -1));
+    removeIfStillMade(file->second);
+    held.files.erase(file);
 }
 
 void explainExitWith(std::string subsystem, std::string category, std::function<std::string()> why) {

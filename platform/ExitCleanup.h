@@ -35,6 +35,8 @@ public:
     ~FileHeldAtExit();
 
     void release();
+    // Removes the file if it is still the very file made, then releases it.
+    void remove();
 
 private:
     int token_ = -1;

@@ -67,9 +67,7 @@ MCPHTTPServer::~MCPHTTPServer() {
     // The connections first: their handlers refer to this server, and the
     // streams they write belong to its sessions.
     binding_.reset();
-    if (expirySignal_ && expirySleeping_) {
-        expirySignal_->emit(asio::cancellation_type::terminal);
-    }
+    endSessionExpiry();
 }
 
 // MARK: - Public operations
@@ -99,9 +97,7 @@ asio::awaitable<void> MCPHTTPServer::stop() {
     const auto turn = co_await stopTurns_.take();
     ++stopCount_;
 
-    if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
-        signal->emit(asio::cancellation_type::terminal);
-    }
+    endSessionExpiry();
     co_await endSessions(sessions_.removeAll());
     if (auto binding = std::move(binding_)) {
         boundPort_.reset();
@@ -267,6 +263,14 @@ asio::awaitable<void> MCPHTTPServer::runSessionExpiry(std::weak_ptr<MCPHTTPServe
         }
         co_await self->endSessions(self->sessions_.removeIdle(
             self->clock_->now(), std::chrono::duration<double>(self->configuration_.sessionTimeout)));
+    }
+}
+
+void MCPHTTPServer::endSessionExpiry() {
+    // The sweep holds the signal itself: it wakes, finds it is no longer the
+    // server's, and ends.
+    if (auto signal = std::exchange(expirySignal_, nullptr); signal && expirySleeping_) {
+        signal->emit(asio::cancellation_type::terminal);
     }
 }
 

@@ -79,6 +79,8 @@ private:
     // The sweep, until `signal` is no longer the server's expirySignal_.
     static asio::awaitable<void> runSessionExpiry(std::weak_ptr<MCPHTTPServer> server,
                                                   std::shared_ptr<asio::cancellation_signal> signal);
+    // Wakes a sleeping sweep and lets it end.
+    void endSessionExpiry();
     asio::awaitable<void> endSessions(std::vector<SessionTable::Session> sessions);
     [[nodiscard]] platform::mcp::ValidationPipeline validationPipeline() const;
     [[nodiscard]] bool isStopping() const { return stopTurns_.isBusy(); }

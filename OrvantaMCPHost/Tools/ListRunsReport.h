@@ -66,7 +66,7 @@ struct ListRunsReport {
     friend bool operator==(const ListRunsReport&, const ListRunsReport&) = default;
 };
 
-// In the header: run_details reports the same run with what only the details carry.
+// run_details reports the same run with what only the details carry (RunDetailsReport.h adds to these fields).
 template <>
 struct RecordDescription<ListRunsReport::Run> {
     using T = ListRunsReport::Run;

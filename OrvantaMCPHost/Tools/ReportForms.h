@@ -1,8 +1,8 @@
 #pragma once
 // The forms every report offers, each a visitor of the report's description:
 // its output schema, its text, its tool result, and the report
-// read back. A report's .cpp holds its description, then
-// ORVANTA_REPORT_FORMS(Report) defines the members its header declares.
+// read back. A report's header holds its description; its .cpp ends with
+// ORVANTA_REPORT_FORMS(Report), which defines the members the header declares.
 
 #include "OrvantaMCPHost/Tools/OutputSchema.h"
 #include "OrvantaMCPHost/Tools/ReportJSON.h"

@@ -73,9 +73,7 @@ Expected<void, std::string> ServiceListener::resume() {
         acceptor_.close(ignored);
         return unexpected("Cannot listen on " + path_.string() + ": " + error.message() + ".");
     }
-    device_ = made.st_dev;
-    inode_ = made.st_ino;
-    heldAtExit_ = FileHeldAtExit(path_, device_, inode_);
+    heldAtExit_ = FileHeldAtExit(path_, made.st_dev, made.st_ino);
     listening_ = true;
     auto self = shared_from_this();
     asio::co_spawn(acceptor_.get_executor(), [self]() { return self->acceptLoop(); }, asio::detached);
@@ -114,15 +112,7 @@ void ServiceListener::cancel() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     connectionHandler_ = nullptr;
-    removeSocketFileIfOurs();
-}
-
-void ServiceListener::removeSocketFileIfOurs() {
-    struct stat current {};
-    if (::lstat(path_.c_str(), &current) == 0 && current.st_dev == device_ && current.st_ino == inode_) {
-        ::unlink(path_.c_str());
-    }
-    heldAtExit_.release();
+    heldAtExit_.remove();  // only if it is still ours
 }
 
 }  // namespace orvanta::platform

@@ -13,8 +13,6 @@
 #include <asio/awaitable.hpp>
 #include <asio/local/stream_protocol.hpp>
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,15 +51,12 @@ public:
 private:
     ServiceListener(asio::any_io_executor executor, std::filesystem::path path);
     asio::awaitable<void> acceptLoop();
-    void removeSocketFileIfOurs();
 
     asio::local::stream_protocol::acceptor acceptor_;
     std::filesystem::path path_;
     ServiceConnectionHandler connectionHandler_;
     ServiceConnectionLimits limits_;
     bool listening_ = false;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
     FileHeldAtExit heldAtExit_;  // the socket file, removed even if the process ends abruptly
 };
 

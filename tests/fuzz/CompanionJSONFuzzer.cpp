@@ -15,7 +15,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,7 +46,7 @@ void decodeAs(std::string_view text) {
         require(!value.error().descriptionText().empty(), "a decoding failure has a description");
         return;
     }
-    if constexpr (!IsVector<T>::value && !std::is_same_v<T, MCPServerVersion>) {  // no description holds these
+    if constexpr (testing::hasDescriptionText<T>) {
         (void)companion::descriptionText(*value);
     }
     const auto wire = encodeMessage(*value);

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+
+#include "tests/support/TemporaryFolder.h"
 
 namespace orvanta::platform {
 namespace {
@@ -19,19 +18,15 @@ class ExitCleanupTest : public testing::Test {
 protected:
     void SetUp() override {
         testing::FLAGS_gtest_death_test_style = "fast";  // the child shares this folder
-        char pattern[] = "/tmp/exit-cleanup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     fs::path make(const char* name) const {
-        const fs::path path = folder_ / name;
+        const fs::path path = folder_.path() / name;
         std::ofstream(path) << name;
         return path;
     }
 
-    fs::path folder_;
+    testing_support::TemporaryFolder folder_{"exit-cleanup"};
 };
 
 // Each case ends a process by exit() while it holds files, as Qt's X11
@@ -87,6 +82,27 @@ TEST_F(ExitCleanupTest, AMovedHolderStillHoldsTheFile) {
         },
         testing::ExitedWithCode(2), "ending before");
     EXPECT_FALSE(fs::exists(file));
+}
+
+// The owner's own removal on the ordinary road: the file goes only while it
+// is still ours, and either way the exit handler no longer holds it.
+TEST_F(ExitCleanupTest, ARemovedFileGoesOnlyWhileItIsOursAndIsHeldNoLonger) {
+    const fs::path ours = make("socket");
+    const fs::path replaced = make("replaced");
+    EXPECT_EXIT(
+        {
+            static auto* const oursFile = new FileHeldAtExit(ours);
+            static auto* const replacedFile = new FileHeldAtExit(replaced);
+            const fs::path theirs = replaced.string() + ".new";
+            std::ofstream(theirs) << "someone else's";
+            fs::rename(theirs, replaced);
+            oursFile->remove();
+            replacedFile->remove();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^$");
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(replaced)) << "a file that is no longer ours stays";
 }
 
 }  // namespace

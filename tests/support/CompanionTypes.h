@@ -3,9 +3,11 @@
 // target's first byte names them (its seeds and the golden test rely on it).
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "OrvantaMCPService/JSON/CompanionJSON.h"
+#include "OrvantaMCPService/Records/RecordDescription.h"
 
 namespace orvanta::testing {
 
@@ -23,6 +25,10 @@ using CompanionTypes =
              ServiceBuildRunDetails::Commit, ServiceConnectionStatus, ServiceConnectionStatus::Credentials,
              ServiceConnectionStatus::Session, ServiceConnectionStatus::Verification, MCPServerVersion,
              std::vector<MCPServerVersion>>;
+
+// The installer manifest is read with the same coder; no description text holds it.
+template <class T>
+inline constexpr bool hasDescriptionText = !IsVector<T>::value && !std::is_same_v<T, MCPServerVersion>;
 
 // Calls visit.template operator()<T>() for the type at `index` (taken modulo the count).
 template <class Visit, class... T>

@@ -14,6 +14,7 @@
 
 #include "platform/mcp/Server.h"
 #include "platform/mcp/SessionTransport.h"
+#include "tests/support/MCPRequests.h"
 
 namespace orvanta::testing {
 
@@ -36,7 +37,7 @@ public:
             // One opened before the server starts leaves the server itself
             // uninitialised, as a client that skipped initialize finds it.
             if (!isInitialize(message)) {
-                (void)transport_->handleRequest(post(initializeRequest().dump()));
+                (void)transport_->handleRequest(post(initializeBody(0)));
             }
             if (!server_->start(*transport_)) {
                 co_return std::nullopt;
@@ -58,7 +59,7 @@ public:
             if (chunk == nullptr) {
                 co_return std::nullopt;
             }
-            if (auto data = dataOf(*chunk)) {
+            if (auto data = eventData(*chunk)) {
                 co_return nlohmann::json::parse(*data);
             }
         }
@@ -69,46 +70,14 @@ private:
         return message.is_object() && message.contains("id") && message.value("method", nlohmann::json()) == "initialize";
     }
 
-    static nlohmann::json initializeRequest() {
-        return {{"jsonrpc", "2.0"}, {"id", 0}, {"method", "initialize"}, {"params", {{"protocolVersion", "2025-06-18"}}}};
-    }
-
-    // The text after "data: " of an event, when it is not empty.
-    static std::optional<std::string> dataOf(const std::string& chunk) {
-        const std::string marker = "\ndata: ";
-        const auto start = chunk.find(marker);
-        if (start == std::string::npos) {
-            return std::nullopt;
-        }
-        const auto from = start + marker.size();
-        const auto end = chunk.find('\n', from);
-        auto data = chunk.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        if (data.empty()) {
-            return std::nullopt;
-        }
-        return data;
-    }
-
     [[nodiscard]] platform::mcp::TransportRequest post(std::string body) const {
-        platform::mcp::TransportRequest request;
-        request.method = "POST";
-        request.path = "/mcp";
-        request.headers = {{"Host", "127.0.0.1:" + std::to_string(port)},
-                           {"Accept", "application/json, text/event-stream"},
-                           {"Content-Type", "application/json"}};
-        if (const auto id = transport_->sessionID()) {
-            request.headers["MCP-Session-Id"] = *id;
-        }
-        request.body = std::move(body);
-        return request;
+        return testing::post(std::move(body), transport_->sessionID());
     }
-
-    static constexpr int port = 8723;  // only named in the Host header: nothing listens
 
     // Declared first: the transport outlives its server.
     std::unique_ptr<platform::mcp::SessionTransport> transport_ = platform::mcp::SessionTransport::make(
         [] { return std::string("5C3E0B6A-2F41-4D8E-9A7B-1C2D3E4F5A6B"); },
-        platform::mcp::ValidationPipeline::loopback(port), std::nullopt);
+        platform::mcp::ValidationPipeline::loopback(mcpTestPort), std::nullopt);
     std::unique_ptr<platform::mcp::Server> server_;
     bool started_ = false;
 };

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
+#include "tests/support/CompanionSeeds.h"
 #include "tests/support/CompanionTreeDecoder.h"
 #include "tests/support/CompanionTypes.h"
 
@@ -118,23 +115,14 @@ std::vector<std::string> variantsOf(const std::string& text) {
 // fuzz target's seeds and their variants: the same value, or the same
 // failure (kind, path and text).
 TEST(CompanionDecoder, AgreesWithTheTreeWalkOnVariantsOfRealMessages) {
-    std::vector<std::filesystem::path> seeds;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(ORVANTA_SOURCE_DIR) + "/tests/fuzz/corpus/CompanionJSON")) {
-        seeds.push_back(entry.path());
-    }
-    std::ranges::sort(seeds);
+    const auto seeds = testing::companionSeeds();
     ASSERT_FALSE(seeds.empty());
     std::size_t failures = 0;
     for (const auto& seed : seeds) {
-        SCOPED_TRACE(seed.filename().string());
-        std::ifstream file(seed, std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        const std::string input = bytes.str();
-        ASSERT_FALSE(input.empty());
+        SCOPED_TRACE(seed.name);
+        ASSERT_TRUE(seed.namesType());
         const auto check = [&]<class T>() {
-            for (const auto& text : variantsOf(input.substr(1))) {
+            for (const auto& text : variantsOf(seed.text())) {
                 const auto decoded = decodeMessage<T>(text);
                 const auto reference = testing::treeDecodeMessage<T>(text);
                 failures += decoded ? 0 : 1;
@@ -147,7 +135,7 @@ TEST(CompanionDecoder, AgreesWithTheTreeWalkOnVariantsOfRealMessages) {
                 }
             }
         };
-        testing::visitCompanionType(static_cast<unsigned char>(input[0]), check);
+        testing::visitCompanionType(seed.typeIndex(), check);
     }
     EXPECT_GT(failures, 0u);  // the variants do reach the failures
 }

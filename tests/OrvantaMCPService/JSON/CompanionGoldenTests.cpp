@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,8 @@
 
 #include "tests/OrvantaMCPService/CompanionTestSupport.h"
 #include "OrvantaMCPService/Records/DescriptionText.h"
+#include "tests/support/CompanionSeeds.h"
+#include "tests/support/CompanionTypes.h"
 #include "tests/support/GoldenFile.h"
 
 namespace orvanta {
@@ -27,7 +30,7 @@ using Ordered = nlohmann::ordered_json;
 
 // One line per outcome: what was read, then what it encodes to and how it
 // describes itself, or why it can't be read.
-template <class T, bool described = true>
+template <class T>
 std::string transcriptOf(std::string_view text) {
     std::string out = std::string("in:   ") + std::string(text) + "\n";
     const auto value = decodeMessage<T>(text);
@@ -36,7 +39,7 @@ std::string transcriptOf(std::string_view text) {
     }
     const auto wire = encodeMessage(*value);
     out += "wire: " + (wire ? *wire : "<unencodable: " + wire.error().descriptionText() + ">") + "\n";
-    if constexpr (described) {
+    if constexpr (testing::hasDescriptionText<T>) {
         out += "text: " + companion::descriptionText(*value) + "\n";
     }
     return out;
@@ -44,40 +47,50 @@ std::string transcriptOf(std::string_view text) {
 
 using Transcriber = std::function<std::string(std::string_view)>;
 
-// The 27 types in the order of the fuzz target, so its seeds' first byte names one.
+// The transcript's name of each of CompanionTypes, in its order.
+constexpr auto typeNames = std::to_array<std::string_view>({
+    "AppRequest",
+    "AppResponse",
+    "ServiceRequest",
+    "ServiceResponse",
+    "ServiceError",
+    "ServiceApp",
+    "ServiceAppFailure",
+    "ServiceWorkflow",
+    "ServiceWorkflow.Version",
+    "ServiceWorkflowFailure",
+    "ServiceWorkflowList",
+    "ServiceBuildRun",
+    "ServiceBuildRun.Status",
+    "ServiceBuildRun.StartReason",
+    "ServiceBuildRunDateRange",
+    "ServiceBuildRunList",
+    "ServiceBuildAction",
+    "ServiceBuildAction.ActionType",
+    "ServiceBuildAction.IssueCounts",
+    "ServiceBuildAction.Artifact",
+    "ServiceBuildAction.Artifact.FileType",
+    "ServiceBuildRunDetails",
+    "ServiceBuildRunDetails.Commit",
+    "ServiceConnectionStatus",
+    "ServiceConnectionStatus.Credentials",
+    "ServiceConnectionStatus.Session",
+    "ServiceConnectionStatus.Verification",
+    "MCPServerVersion",
+    "[MCPServerVersion]",
+});
+static_assert(typeNames.size() == testing::CompanionTypes::size);
+
+// Each type's name and transcriber, in the order of CompanionTypes.
 const std::vector<std::pair<std::string, Transcriber>>& types() {
-    static const std::vector<std::pair<std::string, Transcriber>> list = {
-        {"AppRequest", transcriptOf<AppRequest>},
-        {"AppResponse", transcriptOf<AppResponse>},
-        {"ServiceRequest", transcriptOf<ServiceRequest>},
-        {"ServiceResponse", transcriptOf<ServiceResponse>},
-        {"ServiceError", transcriptOf<ServiceError>},
-        {"ServiceApp", transcriptOf<ServiceApp>},
-        {"ServiceAppFailure", transcriptOf<ServiceAppFailure>},
-        {"ServiceWorkflow", transcriptOf<ServiceWorkflow>},
-        {"ServiceWorkflow.Version", transcriptOf<ServiceWorkflow::Version>},
-        {"ServiceWorkflowFailure", transcriptOf<ServiceWorkflowFailure>},
-        {"ServiceWorkflowList", transcriptOf<ServiceWorkflowList>},
-        {"ServiceBuildRun", transcriptOf<ServiceBuildRun>},
-        {"ServiceBuildRun.Status", transcriptOf<ServiceBuildRun::Status>},
-        {"ServiceBuildRun.StartReason", transcriptOf<ServiceBuildRun::StartReason>},
-        {"ServiceBuildRunDateRange", transcriptOf<ServiceBuildRunDateRange>},
-        {"ServiceBuildRunList", transcriptOf<ServiceBuildRunList>},
-        {"ServiceBuildAction", transcriptOf<ServiceBuildAction>},
-        {"ServiceBuildAction.ActionType", transcriptOf<ServiceBuildAction::ActionType>},
-        {"ServiceBuildAction.IssueCounts", transcriptOf<ServiceBuildAction::IssueCounts>},
-        {"ServiceBuildAction.Artifact", transcriptOf<ServiceBuildAction::Artifact>},
-        {"ServiceBuildAction.Artifact.FileType", transcriptOf<ServiceBuildAction::Artifact::FileType>},
-        {"ServiceBuildRunDetails", transcriptOf<ServiceBuildRunDetails>},
-        {"ServiceBuildRunDetails.Commit", transcriptOf<ServiceBuildRunDetails::Commit>},
-        {"ServiceConnectionStatus", transcriptOf<ServiceConnectionStatus>},
-        {"ServiceConnectionStatus.Credentials", transcriptOf<ServiceConnectionStatus::Credentials>},
-        {"ServiceConnectionStatus.Session", transcriptOf<ServiceConnectionStatus::Session>},
-        {"ServiceConnectionStatus.Verification", transcriptOf<ServiceConnectionStatus::Verification>},
-        // The installer manifest is read with the same coder; it is never described.
-        {"MCPServerVersion", transcriptOf<MCPServerVersion, false>},
-        {"[MCPServerVersion]", transcriptOf<std::vector<MCPServerVersion>, false>},
-    };
+    static const auto list = [] {
+        std::vector<std::pair<std::string, Transcriber>> named;
+        for (std::size_t index = 0; index < typeNames.size(); ++index) {
+            testing::visitCompanionType(
+                index, [&]<class T>() { named.emplace_back(std::string(typeNames[index]), transcriptOf<T>); });
+        }
+        return named;
+    }();
     return list;
 }
 
@@ -202,18 +215,10 @@ Inputs allInputs() {
             addRecords(inputs, rule["response"]);
         }
     }
-    // The fuzz seeds: a byte naming the type, then the text.
-    std::vector<std::filesystem::path> seeds;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(ORVANTA_SOURCE_DIR) + "/tests/fuzz/corpus/CompanionJSON")) {
-        seeds.push_back(entry.path());
-    }
-    std::ranges::sort(seeds);
-    for (const auto& seed : seeds) {
-        const std::string bytes = readFile(seed);
-        if (!bytes.empty()) {
-            const std::size_t type = static_cast<unsigned char>(bytes[0]) % 27;
-            inputs[types()[type].first].push_back(bytes.substr(1));
+    // The fuzz seeds, each under the type its first byte names.
+    for (const auto& seed : testing::companionSeeds()) {
+        if (seed.namesType()) {
+            inputs[std::string(typeNames[seed.typeIndex()])].push_back(seed.text());
         }
     }
     // Edge cases of the wire rules, and texts that name no case.

@@ -16,6 +16,7 @@
 #include "platform/EventLoop.h"
 #include "platform/mcp/TransportAnswer.h"
 #include "platform/mcp/TransportRequest.h"
+#include "tests/support/MCPRequests.h"
 
 namespace orvanta::platform::mcp::testing {
 
@@ -50,23 +51,11 @@ inline std::optional<std::string> headerOf(const TransportAnswer& answer, const 
     return it->second;
 }
 
-inline constexpr int testPort = 8723;
-inline const std::string acceptBoth = "application/json, text/event-stream";
-
-// A POST that passes every header check of a loopback pipeline on testPort.
-inline TransportRequest post(std::optional<std::string> body, std::optional<std::string> sessionID = std::nullopt) {
-    TransportRequest request;
-    request.method = "POST";
-    request.path = "/mcp";
-    request.headers = {{"Host", "127.0.0.1:" + std::to_string(testPort)},
-                       {"Accept", acceptBoth},
-                       {"Content-Type", "application/json"}};
-    if (sessionID) {
-        request.headers["MCP-Session-Id"] = *sessionID;
-    }
-    request.body = std::move(body);
-    return request;
-}
+using orvanta::testing::acceptBoth;
+using orvanta::testing::initializeBody;
+using orvanta::testing::post;
+using orvanta::testing::requestBody;
+inline constexpr int testPort = orvanta::testing::mcpTestPort;
 
 inline TransportRequest get(std::optional<std::string> sessionID) {
     TransportRequest request;
@@ -77,18 +66,6 @@ inline TransportRequest get(std::optional<std::string> sessionID) {
         request.headers["MCP-Session-Id"] = *sessionID;
     }
     return request;
-}
-
-inline std::string requestBody(const nlohmann::json& id, const std::string& method,
-                               nlohmann::json params = nlohmann::json::object()) {
-    return nlohmann::json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}.dump();
-}
-
-inline std::string initializeBody(const nlohmann::json& id, const std::string& version) {
-    return requestBody(id, "initialize",
-                       {{"protocolVersion", version},
-                        {"capabilities", nlohmann::json::object()},
-                        {"clientInfo", {{"name", "test-client"}, {"version", "1"}}}});
 }
 
 }  // namespace orvanta::platform::mcp::testing

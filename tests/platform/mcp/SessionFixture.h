@@ -56,10 +56,8 @@ protected:
         const auto prefix = "id: " + eventID + "\ndata: ";
         EXPECT_EQ(chunk.substr(0, prefix.size()), prefix) << chunk;
         EXPECT_EQ(chunk.substr(chunk.size() < 2 ? 0 : chunk.size() - 2), "\n\n");
-        if (chunk.size() < prefix.size() + 2) {
-            return nullptr;
-        }
-        return nlohmann::json::parse(chunk.substr(prefix.size(), chunk.size() - prefix.size() - 2), nullptr, false);
+        const auto data = orvanta::testing::eventData(chunk);
+        return data ? nlohmann::json::parse(*data, nullptr, false) : nullptr;
     }
 
     static std::string priming(const std::string& eventID) { return "id: " + eventID + "\ndata: \n\n"; }
