@@ -20,12 +20,6 @@ headless() {  # headless NAME ENV...: the application without a window system
   pids+=($!)
   last_pid=$!
 }
-quits_cleanly() {  # quits_cleanly PID WHAT
-  kill -TERM "$1"
-  local status=0
-  wait "$1" || status=$?
-  [ "$status" -eq 0 ] || fail "$2: ended with status $status"
-}
 
 port=$(free_port)
 headless free-port ORVANTA_MCP_PORT="$port"
@@ -34,7 +28,8 @@ wait_for "the endpoint" listens "$port"
 wait_for "the status in the log" grep -q "Listening on" "$work/free-port.log"
 [ "$(status_lines "$work/free-port.log")" = "info Listening on http://127.0.0.1:$port/mcp" ] ||
   fail "free port: the log says $(status_lines "$work/free-port.log")"
-quits_cleanly "$free_pid" "free port"
+kill -TERM "$free_pid"
+ends_with_status "$free_pid" "free port"
 echo "headless status: on a free port the log says where the endpoint listens"
 
 if ! listens 8723; then
@@ -50,5 +45,6 @@ wait_for "the failure in the log" grep -q " error " "$work/taken.log"
 [ "$(status_lines "$work/taken.log")" = "error Port 8723 is already in use by another process." ] ||
   fail "8723 taken: the log says $(status_lines "$work/taken.log")"
 grep -q "Starting" "$work/taken.log" && fail "8723 taken: the start was logged"
-quits_cleanly "$taken_pid" "8723 taken"
+kill -TERM "$taken_pid"
+ends_with_status "$taken_pid" "8723 taken"
 echo "headless status: with 8723 taken the log says why no endpoint listens"

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# notifier-item-under-xvfb.sh APP COMPANION WATCHER DATA: the tray item on a
-# desktop whose panel speaks the status-notifier protocol, on a private X
-# server and a private session bus, with the test's own watcher as the panel.
+# notifier-item-under-xvfb.sh APP GRAB COMPANION WATCHER DATA SCREENSHOTS: the
+# tray item on a desktop whose panel speaks the status-notifier protocol, on a
+# private X server and a private session bus, with the test's own watcher as
+# the panel.
 #   - With no watcher the item docks in the X11 tray host (trayer).
 #   - A watcher started 3 s after the application gets the item within 5 s,
 #     and the X11 icon goes; a watcher that restarts gets it again.
-#   - The item is a menu, shows our pictures under no icon name, and its
-#     menu lists the rows, follows the companion connecting, copies the URL
-#     and quits on the host's clicks.
+#   - With the status-notifier tray the only one, the log says within 5 s of
+#     the watcher's restart that the icon is shown again.
+#   - The item is a menu, shows our pictures under no icon name (the idle and
+#     the filled bolt alike), and its menu lists the rows, follows the
+#     companion connecting, copies the URL and quits on the host's clicks.
 #   - A left click (Activate) opens the application's own menu in an X11
-#     session, and nothing in a Wayland session.
+#     session (screenshot menu-activate.png), and nothing in a Wayland session.
 set -euo pipefail
-app=$1 companion=$2 watcher=$3 data=$4
+app=$1 grab=$2 companion=$3 watcher=$4 data=$5 shots=$6
+mkdir -p "$shots"
 test_name="notifier item test"
 source "$(dirname "$0")/script-support.sh"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
@@ -29,11 +33,13 @@ wait_for "the session bus" test -s "$work/bus"
 DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
 export DBUS_SESSION_BUS_ADDRESS
 trayer --edge top --align left --widthtype request --height 32 --SetDockType true --tint 0xF0F0F0 &
-pids+=($!)
+tray_pid=$!
+pids+=("$tray_pid")
 wait_for "the X11 tray host" xdotool search --class trayer
 windows() { xdotool search --onlyvisible --class OrvantaMCPServer 2>/dev/null | wc -l; }
 shown_on_x11() { [ "$(windows)" -ge 1 ]; }
 not_on_x11() { [ "$(windows)" -eq 0 ]; }
+stop_tray() { kill "$tray_pid"; wait "$tray_pid" 2>/dev/null || true; }
 
 # The panel: the watcher reads commands from a fifo and answers in its log.
 watcher_pid=
@@ -108,15 +114,19 @@ wait_for "the new icon signal" grep -qx "signal NewIcon" "$work/watcher.log"
 expect layout "${expected/Idle/Connected (1)}"
 connected=$(ask "get IconPixmap" "^IconPixmap=")
 [ "$connected" != "$idle" ] || fail "the pictures are the same with and without a companion"
-echo "notifier item test: the menu read Connected (1) after a signal, and the pictures changed"
+expect "get IconName" "IconName="
+echo "notifier item test: the menu read Connected (1) after a signal, and the pictures changed, still under no icon name"
 
 # --- The host's clicks. -----------------------------------------------------
 expect_said() { ask "$1" "^$2" >/dev/null; }
 expect_said "click Copy Endpoint URL" "clicked Copy Endpoint URL"
 wait_for "the URL on the clipboard" bash -c "[ \"\$(xclip -o -selection clipboard)\" = '$url' ]"
 echo "notifier item test: Copy Endpoint URL put $url on the clipboard"
+xdotool mousemove 200 200  # the menu opens at the pointer
 expect_said activate activated
 wait_for "the menu opened by Activate" shown_on_x11
+sleep 0.3
+"$grab" "$shots/menu-activate.png"
 xdotool key Escape
 wait_for "the menu closed by Escape" not_on_x11
 echo "notifier item test: Activate opens the application's menu in an X11 session"
@@ -134,6 +144,17 @@ items=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freed
 [ "$(grep -c "^item " "$work/watcher-again.log")" = 1 ] || fail "the restarted watcher got more than one item"
 echo "notifier item test: a restarted watcher got the item back, and only ours"
 
+# --- The watcher restarts with no X11 tray host: the log follows. ----------
+stop_tray
+trays_gone=$(grep -c "offers no tray" "$work/app.log" || true)
+stop_watcher
+wait_for "the log to say the tray went" bash -c "[ \$(grep -c 'offers no tray' '$work/app.log') -gt $trays_gone ]"
+start_watcher "$work/watcher-alone.log"
+within_5s "the log to end with the icon shown after the watcher restarted" \
+  bash -c "tail -1 '$work/app.log' | grep -q '\] The tray icon is shown\.\$'"
+wait_for "the item registered with the watcher" grep -q "^item " "$work/watcher-alone.log"
+echo "notifier item test: with no other tray the log says the icon is shown again when the watcher restarts"
+
 expect_said "click Quit OrvantaMCPServer" "clicked Quit OrvantaMCPServer"
 ends_with_status "$app_pid" "Quit from the host's menu"
 listens "$port" && fail "the endpoint still listens after quit"
@@ -144,7 +165,7 @@ WAYLAND_DISPLAY=wayland-orvanta-none QT_QPA_PLATFORM=xcb ORVANTA_MCP_PORT=$(free
   >"$work/wayland-session.log" 2>&1 &
 wayland_app=$!
 pids+=("$wayland_app")
-wait_for "the item of the Wayland session" bash -c "[ \"\$(grep -c '^item ' '$work/watcher-again.log')\" -ge 2 ]"
+wait_for "the item of the Wayland session" bash -c "[ \"\$(grep -c '^item ' '$watcher_log')\" -ge 2 ]"
 expect_said activate activated
 sleep 1
 not_on_x11 || fail "Activate opened a window in a Wayland session"

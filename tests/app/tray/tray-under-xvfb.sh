@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION WATCHER DATA SCREENSHOTS:
+# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION DATA SCREENSHOTS:
 # the tray application as a desktop user meets it, on a private X server.
 #   - The tray host starts 3 s after the application, and is later restarted
 #     with other panel colours: each time the icon appears within 5 s.
@@ -15,19 +15,16 @@
 #     takes the quit road.
 #   - A left click opens the menu at the icon, a second one closes it, a
 #     double click leaves one open; Escape closes it; the right click too.
-#   - On a private session bus with a status-notifier watcher, the icon
-#     registers there, and again within 5 s when the watcher restarts; the
-#     item names no theme icon, its picture follows the state, and Activate
-#     opens the menu.
 #   - The X server going away takes the socket file and the lock with it.
 set -euo pipefail
-app=$1 grab=$2 measure=$3 companion=$4 watcher=$5 data=$6 shots=$7
+app=$1 grab=$2 measure=$3 companion=$4 data=$5 shots=$6
 mkdir -p "$shots"
 test_name="tray test"
 source "$(dirname "$0")/script-support.sh"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
-# No session bus until the status-notifier part: a bus that is merely unset
-# makes libdbus fork dbus-launch, which can hang in a sanitized build.
+# No session bus (the status-notifier tray has a test of its own): a bus that
+# is merely unset makes libdbus fork dbus-launch, which can hang in a
+# sanitized build.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 # The session folder as a login manager makes it, under a root of our own.
 export ORVANTA_USER_RUNTIME_ROOT="$work/run-user"
@@ -250,59 +247,6 @@ listens "$moved" && fail "the endpoint still listens after quit"
 stop_companion
 [ "${#icon_failures[@]}" -eq 0 ] || fail "${icon_failures[*]}"
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
-
-# --- A desktop whose tray is a D-Bus status-notifier host. -----------------
-stop_tray
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
-pids+=($!)
-wait_for "the session bus" test -s "$work/bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-start_watcher() {  # start_watcher LOG
-  "$watcher" >"$1" 2>&1 &
-  watcher_pid=$!
-  pids+=("$watcher_pid")
-  wait_for "the notifier watcher" grep -qx watching "$1"
-}
-start_watcher "$work/watcher.log"
-ORVANTA_MCP_PORT=$(free_port) "$app" >"$work/notifier-app.log" 2>&1 &
-notifier_app=$!
-pids+=("$notifier_app")
-wait_for "the icon registered with the watcher" grep -q "^item " "$work/watcher.log"
-kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true
-sleep 1
-start_watcher "$work/watcher-again.log"
-within_5s "the icon registered with the restarted watcher" grep -q "^item " "$work/watcher-again.log"
-
-# --- The status-notifier item as a host sees it. --------------------------
-within_5s "the log to end with the icon shown after the watcher restarted" \
-  bash -c "tail -1 '$work/notifier-app.log' | grep -q '\] The tray icon is shown\.\$'"
-item=$(grep "^item " "$work/watcher-again.log" | tail -1 | cut -d' ' -f2)
-item_call() {  # item_call METHOD ARGS...: a call on the item, as a host makes it
-  dbus-send --session --print-reply --dest="$item" /StatusNotifierItem "$@"
-}
-item_property() { item_call org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem "string:$1"; }
-[ "$(item_property IconName | tail -1 | tr -s ' ')" = ' variant string ""' ] ||
-  fail "the item names a theme icon: $(item_property IconName | tail -1)"
-idle_pixmap=$(item_property IconPixmap | sha256sum)
-start_companion env
-within_5s "the item's picture to change when the companion connects" \
-  bash -c "[ \"\$(dbus-send --session --print-reply --dest='$item' /StatusNotifierItem \
-    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem string:IconPixmap | sha256sum)\" != '$idle_pixmap' ]"
-[ "$(item_property IconName | tail -1 | tr -s ' ')" = ' variant string ""' ] || fail "the filled bolt names a theme icon"
-stop_companion
-notifier_menu_open() { [ "$(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l)" -ge 1 ]; }
-xdotool mousemove 200 200
-item_call org.kde.StatusNotifierItem.Activate int32:200 int32:200 >/dev/null
-wait_for "the menu on Activate" notifier_menu_open
-sleep 0.3
-"$grab" "$shots/menu-activate.png"
-xdotool key Escape
-wait_for "Escape to close the menu opened by Activate" bash -c "! xdotool search --onlyvisible --class OrvantaMCPServer"
-echo "tray test: the notifier item names no theme icon, its picture follows the state, Activate opens the menu"
-
-kill -TERM "$notifier_app"
-ends_with_status "$notifier_app" "SIGTERM with a notifier tray"
-echo "tray test: the icon registers with a D-Bus notifier watcher, and again when it restarts"
 
 # --- The X server goes away under the running application. ---------------
 # This server resets as X servers do: the application is its first and only
