@@ -133,8 +133,10 @@ void FileHeldAtExit::remove() {
     HeldFiles& held = heldFiles();
     const std::lock_guard lock(held.mutex);
     const auto file = held.files.find(std::exchange(token_, -1));
-    removeIfStillMade(file->second);
-    held.files.erase(file);
+    if (file != held.files.end()) {  // gone when the exit handler has already run
+        removeIfStillMade(file->second);
+        held.files.erase(file);
+    }
 }
 
 void explainExitWith(std::string subsystem, std::string category, std::function<std::string()> why) {
