@@ -23,15 +23,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 before_cleanup() { exec 5>&- 6>&- 2>/dev/null || true; }
 
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>/dev/null &
-pids+=($!)
-wait_for "the session bus" test -s "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_x_server desktop 640x400x24
+export DISPLAY=$x_display
+start_session_bus
 trayer --edge top --align left --widthtype request --height 32 --SetDockType true --tint 0xF0F0F0 &
 tray_pid=$!
 pids+=("$tray_pid")
@@ -39,7 +33,7 @@ wait_for "the X11 tray host" xdotool search --class trayer
 windows() { xdotool search --onlyvisible --class OrvantaMCPServer 2>/dev/null | wc -l; }
 shown_on_x11() { [ "$(windows)" -ge 1 ]; }
 not_on_x11() { [ "$(windows)" -eq 0 ]; }
-stop_tray() { kill "$tray_pid"; wait "$tray_pid" 2>/dev/null || true; }
+stop_tray() { stop "$tray_pid" "the X11 tray host"; }
 
 # The panel: the watcher reads commands from a fifo and answers in its log.
 watcher_pid=
@@ -53,7 +47,7 @@ start_watcher() {  # start_watcher LOG
   exec 5>"$work/watcher.in"
   wait_for "the watcher" grep -qx watching "$watcher_log"
 }
-stop_watcher() { exec 5>&-; kill "$watcher_pid"; wait "$watcher_pid" 2>/dev/null || true; }
+stop_watcher() { exec 5>&-; stop "$watcher_pid" "the watcher"; }
 ask() {  # ask COMMAND PATTERN: sends the command; the answer matching PATTERN is printed
   local before
   before=$(wc -l <"$watcher_log")

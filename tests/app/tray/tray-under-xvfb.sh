@@ -33,14 +33,9 @@ mkdir -p "$session" && chmod 700 "$session"
 export XDG_RUNTIME_DIR="$session"
 
 # --- Unusable window systems, side by side: each serves headless. ---------
-# A desktop's X server always has clients; this one goes without any between
-# the parts below, and an X server resets then (unless told not to) and turns
-# away whoever connects meanwhile.
-Xvfb -displayfd 3 -screen 0 640x400x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-display=":$(cat "$work/display")"
-nobody=":$(( $(cat "$work/display") + 37 ))"  # no server there
+start_x_server desktop 640x400x24
+display=$x_display
+nobody=:4711  # no server there: each takes the lowest free number
 headless_cases=(
   "display-at-nothing|DISPLAY=$nobody"
   "missing-wayland-socket|WAYLAND_DISPLAY=wayland-orvanta-none"
@@ -106,7 +101,7 @@ start_tray() {  # start_tray TINT: a tray host whose panel has that colour; the 
   within_5s "the tray icon on the panel $1" xdotool search --onlyvisible --class OrvantaMCPServer
   echo "tray test: icon on the tray host with panel $1"
 }
-stop_tray() { kill "$tray_pid"; wait "$tray_pid" 2>/dev/null || true; }
+stop_tray() { stop "$tray_pid" "the tray host"; }
 icon_window() { xdotool search --onlyvisible --class OrvantaMCPServer | head -1; }
 settle() { sleep 1; }  # the icon redrawn before a screenshot
 
@@ -125,7 +120,7 @@ start_companion() {  # start_companion ENV...: a companion that takes commands o
   exec 4>"$work/companion.in"
   wait_for "the companion to register" grep -qx registered "$work/companion.log"
 }
-stop_companion() { exec 4>&-; kill "$companion_pid"; wait "$companion_pid" 2>/dev/null || true; }
+stop_companion() { exec 4>&-; stop "$companion_pid" "the companion"; }
 
 icon_geometry=
 shoot_panel() {  # shoot_panel NAME COMPANION-ENV...: both bolts on this panel; the companion stays
@@ -249,16 +244,14 @@ stop_companion
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
 
 # --- The X server goes away under the running application. ---------------
-# This server resets as X servers do: the application is its first and only
-# client, as on a bare X server.
-Xvfb -displayfd 3 -screen 0 320x200x24 -nolisten tcp 3>"$work/doomed-display" 2>/dev/null &
-doomed_x=$!
-pids+=("$doomed_x")
-wait_for "the second X server" test -s "$work/doomed-display"
+# This server resets as a bare X server does: the application is its first
+# and only client.
+start_x_server doomed 320x200x24 -reset
+doomed_x=$x_server_pid
 doomed_runtime="$work/runtime-doomed"
 mkdir -m 700 "$doomed_runtime"
 doomed_port=$(free_port)
-env DISPLAY=":$(cat "$work/doomed-display")" XDG_RUNTIME_DIR="$doomed_runtime" \
+env DISPLAY="$x_display" XDG_RUNTIME_DIR="$doomed_runtime" \
   ORVANTA_MCP_PORT="$doomed_port" "$app" >"$work/doomed.log" 2>&1 &
 doomed_app=$!
 pids+=("$doomed_app")
