@@ -2,8 +2,9 @@
 // The tray as the application meets it: follows the tray hosts the desktop
 // offers, chooses the road the tray item takes, shows the item there and
 // says whether a person sees it. The road is the status-notifier item while
-// a status-notifier tray is on the session bus, else XEmbed once Qt has
-// settled on it (see xembedTrayAvailable), else none. Main thread.
+// a status-notifier tray is on the session bus and has not refused it, else
+// XEmbed once Qt has settled on it (see xembedTrayAvailable), else none.
+// Main thread.
 
 #include <QObject>
 #include <QTimer>
@@ -38,13 +39,17 @@ public:
     void watch(std::chrono::milliseconds interval = std::chrono::seconds(1));
 
 signals:
-    // Whether a tray shows the item: at once, then at each change.
+    // Whether a tray shows the item: once known, then at each change. A
+    // status-notifier tray that has not yet answered the item's
+    // registration leaves it unknown, so nothing is said before its answer.
     void shownChanged(bool shown);
 
 private:
     void update();
     void applyRoad(TrayRoad road, bool hostThere);
-    void settle(bool shown);
+    void settle(std::optional<bool> shown, bool refused);
+    void notifierAnswered(bool taken);
+    void watcherReplaced();
     [[nodiscard]] bool xembedTrayAvailable();
 
     MCPServerStatusModel& model_;
@@ -55,6 +60,10 @@ private:
     // Whether Qt's QSystemTrayIcon docks by XEmbed; unknown until Qt has
     // looked (see xembedTrayAvailable).
     std::optional<bool> qtTrayOnXEmbed_;
+    // The status-notifier watcher's answer to the item now offered: none
+    // while it is awaited. A refusal holds until the watcher goes or passes
+    // its name on.
+    std::optional<bool> notifierTook_;
     // Made when a tray first shows the item, then kept: Qt itself puts a
     // shown icon back into an X11 tray host that is restarted.
     std::unique_ptr<StatusTray> item_;

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QMetaObject>
 
 #include "app/Qt/Tray/TrayIcon.h"
 #include "platform/BuildInfo.h"
@@ -43,8 +44,10 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
     if (!exported || !bus_.registerService(serviceName_)) {
         logger().error("Could not offer the tray item on the session bus: %{public}s",
                        bus_.lastError().message().toStdString());
+        QMetaObject::invokeMethod(this, [this] { answer(false); }, Qt::QueuedConnection);
         return;
     }
+    offered_ = true;
     registerWithWatcher();
 }
 
@@ -56,18 +59,32 @@ StatusNotifierItem::~StatusNotifierItem() {
 }
 
 void StatusNotifierItem::registerWithWatcher() {
+    if (!offered_) {
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(notifier::watcherService), QString::fromLatin1(notifier::watcherPath),
         QString::fromLatin1(notifier::watcherInterface), QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
+    const unsigned registration = ++registration_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, registration](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (registration != registration_) {
+            return;
+        }
         const QDBusPendingReply<> reply = *finished;
         if (reply.isError()) {
             logger().error("The tray did not take the tray item: %{public}s", reply.error().message().toStdString());
         }
-        finished->deleteLater();
+        answer(!reply.isError());
     });
+}
+
+void StatusNotifierItem::answer(bool taken) {
+    if (commands_.answered) {
+        commands_.answered(taken);
+    }
 }
 
 void StatusNotifierItem::setMenu(const StatusMenu& menu) {

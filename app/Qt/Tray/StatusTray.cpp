@@ -64,10 +64,12 @@ QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
     return palette;
 }
 
-StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
+StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
+                       std::function<void(bool taken)> notifierAnswered)
     : model_(model),
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
+      notifierAnswered_(std::move(notifierAnswered)),
       menu_(std::make_unique<QMenu>()),
       toggle_(*menu_) {
     followApplicationPalette();
@@ -122,8 +124,15 @@ void StatusTray::setRoad(TrayRoad road) {
         notifierItem_ = std::make_unique<StatusNotifierItem>(
             QDBusConnection::sessionBus(),
             StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
-                                         .openOwnMenu = std::move(openOwnMenu)});
+                                         .openOwnMenu = std::move(openOwnMenu),
+                                         .answered = notifierAnswered_});
         notifierItem_->setMenu(layout_);
+    }
+}
+
+void StatusTray::offerAgain() {
+    if (notifierItem_) {
+        notifierItem_->registerWithWatcher();
     }
 }
 

@@ -27,8 +27,11 @@ namespace orvanta {
 
 class StatusTray {
 public:
-    // `quit` runs the application's quit road.
-    StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit);
+    // `quit` runs the application's quit road; `notifierAnswered` hears the
+    // status-notifier watcher's answer to each registration of the item
+    // (see StatusNotifierItem::Commands).
+    StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
+               std::function<void(bool taken)> notifierAnswered = {});
     ~StatusTray();
     StatusTray(const StatusTray&) = delete;
     StatusTray& operator=(const StatusTray&) = delete;
@@ -37,6 +40,9 @@ public:
     // status-notifier item is offered on the session bus, where DesktopTray
     // looks for the status-notifier tray.
     void setRoad(TrayRoad road);
+    // Registers the status-notifier item with the watcher again, if the item
+    // is on that road.
+    void offerAgain();
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
     // What opens and closes the menu on a primary click: QSystemTrayIcon's
@@ -75,6 +81,7 @@ private:
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
+    std::function<void(bool taken)> notifierAnswered_;
     std::unique_ptr<QMenu> menu_;
     // Made only for the XEmbed road: making one lets Qt choose its road.
     std::unique_ptr<QSystemTrayIcon> icon_;
