@@ -20,7 +20,7 @@
 #include "app/Qt/TerminationSignals.h"
 #include "app/Qt/WindowSystem.h"
 #include "app/ServiceHostLink.h"
-#include "app/ShellLog.h"
+#include "app/StatusMenu.h"
 #include "platform/EventLoop.h"
 #include "platform/OpenFileLimit.h"
 
@@ -46,13 +46,12 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     platform::raiseOpenFileLimit();  // one descriptor per MCP connection
 
+    // Said once the launch goes on: a copy that ends because another runs
+    // says only that.
     const auto windowSystemProblem = orvanta::windowSystemProblem();
-    if (windowSystemProblem) {
-        shellLog().info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
-    }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
     releaseWindowSystemProbe();
-    QCoreApplication::setApplicationName(QStringLiteral("OrvantaMCPServer"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(applicationName.data(), applicationName.size()));
     if (!windowSystemProblem) {
         explainExitByWindowSystem();
     }
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
                                  .mainThread = mainThread,
                                  .link = link,
                                  .events = events,
-                                 .windowSystem = !windowSystemProblem});
+                                 .windowSystemProblem = windowSystemProblem});
         return app.run();
     }();
     // The endpoint has stopped. Once the loop has stopped no other thread

@@ -52,8 +52,17 @@ ApplicationEvents::ApplicationEvents()
     connect(&trayPoll_, &QTimer::timeout, this, &ApplicationEvents::checkTray);
 }
 
-std::vector<pid_t> ApplicationEvents::otherCopies() const {
-    return runningCopies_ ? runningCopies_->others() : std::vector<pid_t>{};
+std::vector<platform::RunningCopy> ApplicationEvents::otherCopies() const {
+    return runningCopies_ ? runningCopies_->others() : std::vector<platform::RunningCopy>{};
+}
+
+void ApplicationEvents::recordEndpoint(const std::optional<std::string>& url) {
+    if (!runningCopies_) {
+        return;
+    }
+    if (const auto recorded = runningCopies_->recordEndpoint(url); !recorded) {
+        logger().error("Could not tell other copies where the endpoint listens: %{public}s", recorded.error());
+    }
 }
 
 void ApplicationEvents::watchTray(std::chrono::milliseconds interval) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/Qt/StatusNotifierHostWatch.h"
@@ -31,9 +32,12 @@ public:
     // on, alone as far as it knows.
     ApplicationEvents();
 
-    // The other running copies of the server application by pid, those of
-    // an earlier version that kept its locks elsewhere included.
-    [[nodiscard]] std::vector<pid_t> otherCopies() const;
+    // The other running copies of the server application, those of an
+    // earlier version that kept its locks elsewhere included.
+    [[nodiscard]] std::vector<platform::RunningCopy> otherCopies() const;
+    // Tells the other copies where this copy's endpoint listens, or that it
+    // does not; a failure is logged.
+    void recordEndpoint(const std::optional<std::string>& url);
 
     // From now on, follows whether the desktop offers a tray: reports it
     // at once and at every change. A status-notifier tray on the session
