@@ -12,9 +12,11 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 #include "app/Qt/ApplicationEvents.h"
+#include "app/Qt/CommandLine.h"
 #include "app/Qt/OrvantaMCPServerApp.h"
 #include "app/Qt/QtMainThread.h"
 #include "app/Qt/TerminationSignals.h"
@@ -44,6 +46,13 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool w
 int main(int argc, char** argv) {
     TerminationSignals::block();  // before any thread starts, so every thread inherits it
     std::signal(SIGPIPE, SIG_IGN);
+    // --help, --version and mistakes are answered before anything is probed,
+    // opened or written.
+    const auto commandLine = parseCommandLine(argumentList(argc, argv));
+    if (const auto status = answerCommandLine(commandLine, std::cout, std::cerr)) {
+        return *status;
+    }
+    exportWindowSystemEnvironment(commandLine);
     platform::raiseOpenFileLimit();  // one descriptor per MCP connection
 
     // Said once the launch goes on: a copy that ends because another runs
