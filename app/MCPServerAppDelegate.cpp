@@ -18,9 +18,11 @@ namespace {
 std::string describe(const std::vector<platform::RunningCopy>& copies) {
     std::string text;
     for (const auto& copy : copies) {
-        text += (text.empty() ? "pid " : "; pid ") + std::to_string(copy.pid);
+        text += text.empty() ? "pid " : "; pid ";
+        text += std::to_string(copy.pid);
         if (copy.endpoint) {
-            text += ", endpoint " + *copy.endpoint;
+            text += ", endpoint ";
+            text += *copy.endpoint;
         }
     }
     return text;
@@ -29,7 +31,8 @@ std::string describe(const std::vector<platform::RunningCopy>& copies) {
 std::string pids(const std::vector<platform::RunningCopy>& copies) {
     std::string text;
     for (const auto& copy : copies) {
-        text += (text.empty() ? "" : " ") + std::to_string(copy.pid);
+        text += text.empty() ? "" : " ";
+        text += std::to_string(copy.pid);
     }
     return text;
 }
@@ -37,8 +40,10 @@ std::string pids(const std::vector<platform::RunningCopy>& copies) {
 // "Another copy of OrvantaMCPServer is running (pid 4242, endpoint …)"
 std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
     const bool one = others.size() == 1;
-    return (one ? "Another copy of " : "Other copies of ") + std::string(applicationName) +
-           (one ? " is running (" : " are running (") + describe(others) + ")";
+    std::string text = one ? "Another copy of " : "Other copies of ";
+    text += applicationName;
+    text += one ? " is running (" : " are running (";
+    return text + describe(others) + ")";
 }
 
 // Why a copy started by hand ends, and how to end the one that runs instead.

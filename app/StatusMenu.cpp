@@ -36,7 +36,8 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
                                              *model.endpoint()));
     }
     rows.push_back(StatusMenuRow::separator());
-    rows.push_back(StatusMenuRow::button(std::string(quitTitle), StatusMenuRow::Action::quit, std::string(quitShortcut)));
+    rows.push_back(
+        StatusMenuRow::button(std::string(quitTitle), StatusMenuRow::Action::quit, std::string(quitShortcut)));
     return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
 }
 

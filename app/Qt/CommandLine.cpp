@@ -114,7 +114,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return commandLine(CommandLine::Action::showVersion);
     }
     if (const auto positional = parser.positionalArguments(); !positional.isEmpty()) {
-        return commandLine(CommandLine::Action::refuse, "Unexpected argument '" + positional.first().toStdString() + "'.");
+        return commandLine(CommandLine::Action::refuse,
+                           std::string("Unexpected argument '") + positional.first().toStdString() + "'.");
     }
     auto run = commandLine(CommandLine::Action::run);
     for (const auto& [option, variable] : windowSystemVariables) {
@@ -132,7 +133,8 @@ std::optional<int> answerCommandLine(const CommandLine& commandLine, std::ostrea
     case CommandLine::Action::showHelp: out << helpText(program, optionsSection()) << std::flush; return 0;
     case CommandLine::Action::showVersion: out << menuTitle(versionText()) << std::endl; return 0;
     case CommandLine::Action::refuse:
-        errors << program << ": " << commandLine.mistake << "\n" << usageLine(program) << optionsSection() << std::flush;
+        errors << program << ": " << commandLine.mistake << "\n"
+               << usageLine(program) << optionsSection() << std::flush;
         return commandLineMistakeStatus;
     }
     return std::nullopt;

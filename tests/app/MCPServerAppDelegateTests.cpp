@@ -129,8 +129,9 @@ TEST_F(AppDelegateTest, ASecondCopyStartedByHandSaysWhyAndQuitsBeforeAnythingEls
          "info Another copy of OrvantaMCPServer is running (pid 4242), so this one ends. To stop it, choose Quit "
          "OrvantaMCPServer in its menu or run: kill 4242"},
         {{{4242, std::nullopt}, {4343, "http://127.0.0.1:9000/mcp"}},
-         "info Other copies of OrvantaMCPServer are running (pid 4242; pid 4343, endpoint http://127.0.0.1:9000/mcp), "
-         "so this one ends. To stop them, choose Quit OrvantaMCPServer in their menus or run: kill 4242 4343"},
+         "info Other copies of OrvantaMCPServer are running (pid 4242; pid 4343, endpoint "
+         "http://127.0.0.1:9000/mcp), so this one ends. To stop them, choose Quit OrvantaMCPServer in their menus "
+         "or run: kill 4242 4343"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);

@@ -125,7 +125,8 @@ TEST(CommandLine, HelpNamesTheURLTheEnvironmentTheFilesAndTheExitStatuses) {
 
 TEST(CommandLine, AMistakeIsOneLineAndTheUsageOnStandardErrorWithStatusTwo) {
     const auto help = answer({"--help"}).out;
-    const std::string options = help.substr(help.find("Options:\n"), help.find("\n\nEnvironment:") - help.find("Options:\n") + 1);
+    const auto start = help.find("Options:\n");
+    const auto options = help.substr(start, help.find("\n\nEnvironment:") + 1 - start);
     const struct {
         std::vector<const char*> arguments;
         std::string line;
