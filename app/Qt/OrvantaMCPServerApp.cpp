@@ -72,14 +72,12 @@ int OrvantaMCPServerApp::run() {
     // No scene for a copy that is quitting already (another one runs, and it
     // said so: nothing else is logged), nor without a window system.
     if (!quitRequested_ && !dependencies_.windowSystemProblem) {
-        QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
-                         [this](bool available) { trayAvailabilityChanged(available); });
-        QObject::connect(&dependencies_.events, &ApplicationEvents::trayRoadChanged, [this](TrayRoad road) {
-            if (scene_) {
-                scene_->setRoad(road);
-            }
+        scene_ = std::make_unique<DesktopTray>(model_, versionText(), [this] { termination_.terminate(); });
+        // While no tray shows the menu, the log says what its status row would.
+        QObject::connect(scene_.get(), &DesktopTray::shownChanged, [this](bool shown) {
+            statusLog_ = shown ? nullptr : std::make_unique<StatusLog>(model_);
         });
-        dependencies_.events.watchTray();
+        scene_->watch();
     } else if (!quitRequested_) {
         shellLog().info("No usable window system (%{public}s): serving without a tray icon.",
                         *dependencies_.windowSystemProblem);
@@ -100,23 +98,6 @@ void OrvantaMCPServerApp::recordEndpoints() {
             dependencies_.events.recordEndpoint(model_.endpoint());
         }
     });
-}
-
-void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
-    if (!available) {
-        shellLog().info("The desktop offers no tray: serving without a menu until one appears.");
-        statusLog_ = std::make_unique<StatusLog>(model_);
-        return;
-    }
-    statusLog_.reset();
-    // Qt itself puts a shown icon back into an X11 tray host that is
-    // restarted, and the road follows a status-notifier tray that comes and
-    // goes: the scene is made once.
-    if (!scene_) {
-        scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
-        scene_->setRoad(dependencies_.events.trayRoad());
-    }
-    shellLog().info("The tray icon is shown.");
 }
 
 }  // namespace orvanta

@@ -1,8 +1,9 @@
 #pragma once
 // The application's entry type: the delegate that owns the running system,
-// the status model that the scene reads, and the scene, the tray item, shown
-// whenever the desktop offers a tray. Process events come from
-// ApplicationEvents; the quit road is ApplicationTermination's. Main thread.
+// the status model that the scene reads, and the scene, the tray item, which
+// DesktopTray shows whenever the desktop offers a tray. Process events come
+// from ApplicationEvents; the quit road is ApplicationTermination's. Main
+// thread.
 
 #include <asio/any_io_executor.hpp>
 
@@ -14,7 +15,7 @@
 #include "app/MCPServerAppDelegate.h"
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/ApplicationEvents.h"
-#include "app/Qt/StatusTray.h"
+#include "app/Qt/Tray/DesktopTray.h"
 #include "app/StatusLog.h"
 #include "platform/ApplicationTermination.h"
 #include "platform/MainThreadExecutor.h"
@@ -43,7 +44,6 @@ public:
     static void carryOverEarlierSettings();
 
 private:
-    void trayAvailabilityChanged(bool available);
     // Keeps this copy's running-copy record on the endpoint the model shows.
     void recordEndpoints();
 
@@ -54,7 +54,7 @@ private:
     MCPServerStatusModel& model_;
     Dependencies dependencies_;
     platform::ApplicationTermination termination_;
-    std::unique_ptr<StatusTray> scene_;
+    std::unique_ptr<DesktopTray> scene_;
     std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
     int endpointObserver_ = -1;

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
-#include "app/Qt/StatusNotifierItem.h"
-#include "app/Qt/TrayMenuToggle.h"
-#include "app/Qt/TrayRoad.h"
-#include "app/Qt/WaylandClipboard.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
+#include "app/Qt/Tray/TrayMenuToggle.h"
+#include "app/Qt/Tray/TrayRoad.h"
+#include "app/Qt/Tray/WaylandClipboard.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -34,8 +34,8 @@ public:
     StatusTray& operator=(const StatusTray&) = delete;
 
     // Shows the item on `road` from now on, and on no other. The
-    // status-notifier item is offered on the session bus, where
-    // ApplicationEvents looks for the status-notifier tray.
+    // status-notifier item is offered on the session bus, where DesktopTray
+    // looks for the status-notifier tray.
     void setRoad(TrayRoad road);
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
@@ -65,6 +65,7 @@ private:
     };
 
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
+    void addQuitKey(QAction& item);
     void update();
     void copyShownEndpoint();
     void act(StatusMenuRow::Action action);

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Qt/StatusNotifierMenu.h"
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierMenu.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {

@@ -1,13 +1,11 @@
-#include "app/Qt/StatusNotifierItem.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QImage>
-#include <QtEndian>
 
-#include "app/Qt/TrayIcon.h"
+#include "app/Qt/Tray/TrayIcon.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 
@@ -25,19 +23,6 @@ const platform::Logger& logger() {
 QString nextServiceName() {
     static int made = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
-}
-
-notifier::IconPixmap networkOrderPixmap(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    notifier::IconPixmap pixmap{argb.width(), argb.height(), QByteArray(argb.width() * argb.height() * 4, '\0')};
-    auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x, out += 4) {
-            qToBigEndian(line[x], out);
-        }
-    }
-    return pixmap;
 }
 
 }  // namespace
@@ -106,7 +91,7 @@ notifier::IconPixmaps StatusNotifierItem::pixmapsOf(const std::string& iconName)
     const QIcon icon = trayIcon(iconName);
     notifier::IconPixmaps pixmaps;
     for (const QSize& size : icon.availableSizes()) {
-        pixmaps.push_back(networkOrderPixmap(icon.pixmap(size, 1.0).toImage()));
+        pixmaps.push_back(notifier::iconPixmapOf(icon.pixmap(size, 1.0).toImage()));
     }
     return pixmaps;
 }

@@ -1,4 +1,4 @@
-#include "app/Qt/StatusTray.h"
+#include "app/Qt/Tray/StatusTray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,8 +10,8 @@
 #include <QShortcut>
 
 #include "OrvantaDesign/ColorContrast.h"
-#include "app/Qt/TrayIcon.h"
-#include "app/Qt/WindowSystem.h"
+#include "app/DesktopSession.h"
+#include "app/Qt/Tray/TrayIcon.h"
 
 namespace orvanta {
 
@@ -71,14 +71,6 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
       menu_(std::make_unique<QMenu>()),
       toggle_(*menu_) {
     followApplicationPalette();
-    // Qt matches an action's shortcut only where the menu is attached (a
-    // menu bar, a parent menu); a tray menu has no such place, so the quit
-    // key is a shortcut of the open menu window itself.
-    auto* quitKey = new QShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())), menu_.get());
-    QObject::connect(quitKey, &QShortcut::activated, [this] {
-        menu_->close();
-        quit_();
-    });
     using Kind = StatusMenuRow::Kind;
     using Action = StatusMenuRow::Action;
     for (const Kind kind : {Kind::text, Kind::separator, Kind::text, Kind::separator, Kind::text}) {
@@ -159,13 +151,27 @@ void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action)
     QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
     item->setEnabled(kind == StatusMenuRow::Kind::button);
     if (action == StatusMenuRow::Action::quit) {
-        item->setShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())));
-        item->setShortcutVisibleInContextMenu(true);
+        addQuitKey(*item);
     }
     if (action != StatusMenuRow::Action::none) {
         QObject::connect(item, &QAction::triggered, [this, action] { act(action); });
     }
     slots_.push_back(Slot{kind, action, item});
+}
+
+// The key is shown beside the command, but Qt matches an action's shortcut
+// only where the menu is attached (a menu bar, a parent menu); a tray menu
+// has no such place, so the key is also a shortcut of the open menu window
+// itself.
+void StatusTray::addQuitKey(QAction& item) {
+    const QKeySequence key(QString::fromUtf8(quitShortcut.data(), static_cast<qsizetype>(quitShortcut.size())));
+    item.setShortcut(key);
+    item.setShortcutVisibleInContextMenu(true);
+    auto* menuKey = new QShortcut(key, menu_.get());
+    QObject::connect(menuKey, &QShortcut::activated, [this] {
+        menu_->close();
+        quit_();
+    });
 }
 
 // The rows of the layout fill the slots in order; a slot that no row takes
@@ -208,13 +214,9 @@ void StatusTray::copyShownEndpoint() {
         }
         // In a Wayland session only a panel's menu can ask for the copy, and
         // that click gives us no input serial for Qt's clipboard.
-        // (Qt's own platforms without a window system keep Qt's clipboard.)
         if (!waylandClipboardLooked_) {
             waylandClipboardLooked_ = true;
-            const QString platform = QGuiApplication::platformName();
-            if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("xcb")) {
-                waylandClipboard_ = WaylandClipboard::connect();
-            }
+            waylandClipboard_ = WaylandClipboard::connect();
         }
         if (waylandClipboard_) {
             waylandClipboard_->setText(QByteArray::fromStdString(row.payload));

@@ -1,11 +1,11 @@
-#include "app/Qt/StatusNotifierHostWatch.h"
+#include "app/Qt/Tray/StatusNotifierHostWatch.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 
 namespace orvanta {
 
