@@ -48,8 +48,17 @@ ApplicationEvents::ApplicationEvents()
     : terminationSignals_([this](int signal) { emit terminationRequested(signal); }),
       runningCopies_(announceRunningCopy()) {}
 
-std::vector<pid_t> ApplicationEvents::otherCopies() const {
-    return runningCopies_ ? runningCopies_->others() : std::vector<pid_t>{};
+std::vector<platform::RunningCopy> ApplicationEvents::otherCopies() const {
+    return runningCopies_ ? runningCopies_->others() : std::vector<platform::RunningCopy>{};
+}
+
+void ApplicationEvents::recordEndpoint(const std::optional<std::string>& url) {
+    if (!runningCopies_) {
+        return;
+    }
+    if (const auto recorded = runningCopies_->recordEndpoint(url); !recorded) {
+        logger().error("Could not tell other copies where the endpoint listens: %{public}s", recorded.error());
+    }
 }
 
 }  // namespace orvanta

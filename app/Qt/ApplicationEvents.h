@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/Qt/TerminationSignals.h"
@@ -25,9 +26,12 @@ public:
     // on, alone as far as it knows.
     ApplicationEvents();
 
-    // The other running copies of the server application by pid, those of
-    // an earlier version that kept its locks elsewhere included.
-    [[nodiscard]] std::vector<pid_t> otherCopies() const;
+    // The other running copies of the server application, those of an
+    // earlier version that kept its locks elsewhere included.
+    [[nodiscard]] std::vector<platform::RunningCopy> otherCopies() const;
+    // Tells the other copies where this copy's endpoint listens, or that it
+    // does not; a failure is logged.
+    void recordEndpoint(const std::optional<std::string>& url);
 
 signals:
     void terminationRequested(int signal);

@@ -32,7 +32,12 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
                   quitRequested_ = true;
                   dependencies_.mainThread.post([this] { termination_.terminate(); });
               },
-          .replyToApplicationShouldTerminate = [this](bool reply) { termination_.replyToApplicationShouldTerminate(reply); },
+          // The endpoint has stopped by then.
+          .replyToApplicationShouldTerminate =
+              [this](bool reply) {
+                  dependencies_.events.recordEndpoint(std::nullopt);
+                  termination_.replyToApplicationShouldTerminate(reply);
+              },
           .writeError = [](const std::string& text) { std::cerr << text << std::endl; },
       }),
       model_(MCPServerStatusModel::shared()),
@@ -61,9 +66,12 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
 int OrvantaMCPServerApp::run() {
     carryOverEarlierSettings();
     appDelegate_.applicationDidFinishLaunching();
-    // No scene for a copy that is quitting already (another one runs), nor
-    // without a window system (main() said why).
-    if (!quitRequested_ && dependencies_.windowSystem) {
+    if (!quitRequested_) {
+        recordEndpoints();
+    }
+    // No scene for a copy that is quitting already (another one runs, and it
+    // said so: nothing else is logged), nor without a window system.
+    if (!quitRequested_ && !dependencies_.windowSystemProblem) {
         scene_ = std::make_unique<DesktopTray>(model_, versionText(), [this] { termination_.terminate(); });
         // While no tray shows the menu, the log says what its status row would.
         QObject::connect(scene_.get(), &DesktopTray::shownChanged, [this](bool shown) {
@@ -71,12 +79,25 @@ int OrvantaMCPServerApp::run() {
         });
         scene_->watch();
     } else if (!quitRequested_) {
+        shellLog().info("No usable window system (%{public}s): serving without a tray icon.",
+                        *dependencies_.windowSystemProblem);
         statusLog_ = std::make_unique<StatusLog>(model_);
     }
     const int status = QCoreApplication::exec();
     statusLog_.reset();
     scene_.reset();
+    model_.removeObserver(endpointObserver_);
     return status;
+}
+
+// Observes before the status log does, so a "Listening on" line in the log
+// means the record says so too.
+void OrvantaMCPServerApp::recordEndpoints() {
+    endpointObserver_ = model_.addObserver([this](MCPServerStatusModel::Property property) {
+        if (property == MCPServerStatusModel::Property::endpoint) {
+            dependencies_.events.recordEndpoint(model_.endpoint());
+        }
+    });
 }
 
 }  // namespace orvanta

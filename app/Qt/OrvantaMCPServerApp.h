@@ -8,6 +8,8 @@
 #include <asio/any_io_executor.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/CompanionLink.h"
 #include "app/MCPServerAppDelegate.h"
@@ -27,8 +29,8 @@ public:
         platform::MainThreadExecutor& mainThread;
         CompanionLink& link;
         ApplicationEvents& events;
-        // False without a usable window system: no tray is ever looked for.
-        bool windowSystem = true;
+        // Why no window system can be used; then no tray is ever looked for.
+        std::optional<std::string> windowSystemProblem;
     };
 
     explicit OrvantaMCPServerApp(Dependencies dependencies);
@@ -42,6 +44,9 @@ public:
     static void carryOverEarlierSettings();
 
 private:
+    // Keeps this copy's running-copy record on the endpoint the model shows.
+    void recordEndpoints();
+
     // Every lambda below that reaches another member is called only after
     // the constructor has finished, so the order of these members decides
     // only the order of their release.
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<DesktopTray> scene_;
     std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
+    int endpointObserver_ = -1;
 };
 
 }  // namespace orvanta
