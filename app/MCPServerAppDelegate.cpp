@@ -7,8 +7,58 @@
 #include <string_view>
 
 #include "app/MCPServerRequestHandler.h"
+#include "app/ShellLog.h"
+#include "app/StatusMenu.h"
 
 namespace orvanta {
+
+namespace {
+
+// "pid 4242, endpoint http://127.0.0.1:8723/mcp; pid 4343"
+std::string describe(const std::vector<platform::RunningCopy>& copies) {
+    std::string text;
+    for (const auto& copy : copies) {
+        text += text.empty() ? "pid " : "; pid ";
+        text += std::to_string(copy.pid);
+        if (copy.endpoint) {
+            text += ", endpoint ";
+            text += *copy.endpoint;
+        }
+    }
+    return text;
+}
+
+std::string pids(const std::vector<platform::RunningCopy>& copies) {
+    std::string text;
+    for (const auto& copy : copies) {
+        text += text.empty() ? "" : " ";
+        text += std::to_string(copy.pid);
+    }
+    return text;
+}
+
+// "Another copy of OrvantaMCPServer is running (pid 4242, endpoint …)"
+std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
+    const bool one = others.size() == 1;
+    std::string text = one ? "Another copy of " : "Other copies of ";
+    text += applicationName;
+    text += one ? " is running (" : " are running (";
+    return text + describe(others) + ")";
+}
+
+// Why a copy started by hand ends, and how to end the one that runs instead.
+std::string endingMessage(const std::vector<platform::RunningCopy>& others) {
+    const bool one = others.size() == 1;
+    return othersRunning(others) + ", so this one ends. To stop " + (one ? "it" : "them") + ", choose " +
+           std::string(quitTitle) + " in " + (one ? "its menu" : "their menus") + " or run: kill " + pids(others);
+}
+
+std::string takeOverMessage(const std::vector<platform::RunningCopy>& others) {
+    return othersRunning(others) + " and this copy was started at login (XPC_SERVICE_NAME is set): asking " +
+           (others.size() == 1 ? "it" : "them") + " to quit; this copy takes over.";
+}
+
+}  // namespace
 
 MCPServerAppDelegate::MCPServerAppDelegate(Dependencies dependencies)
     : dependencies_(std::move(dependencies)),
@@ -36,10 +86,12 @@ bool MCPServerAppDelegate::ensureSingleInstance() {
         return true;
     }
     if (!isRunningAsLaunchAgent()) {
+        shellLog().info("%{public}s", endingMessage(others));
         return false;
     }
-    for (const pid_t other : others) {
-        dependencies_.askToQuit(other);  // not waited for
+    shellLog().info("%{public}s", takeOverMessage(others));
+    for (const auto& other : others) {
+        dependencies_.askToQuit(other.pid);  // not waited for
     }
     return true;
 }

@@ -25,6 +25,7 @@
 #include "app/MCPServerStatusModel.h"
 #include "platform/ApplicationTermination.h"
 #include "platform/MainThreadExecutor.h"
+#include "platform/RunningCopies.h"
 
 namespace orvanta {
 
@@ -38,8 +39,8 @@ public:
         MCPServerStatusModel& model;
         CompanionLink& link;
         MCPEndpointController::ServerFactory serverFactory;
-        // The other running copies of this application, by pid.
-        std::function<std::vector<pid_t>()> otherCopies;
+        // The other running copies of this application.
+        std::function<std::vector<platform::RunningCopy>()> otherCopies;
         // A normal quit request to another copy (SIGTERM).
         std::function<void(pid_t)> askToQuit;
         std::function<void()> registerLaunchAgent;
@@ -58,7 +59,8 @@ public:
     void applicationDidFinishLaunching();
     [[nodiscard]] platform::TerminateReply applicationShouldTerminate();
 
-    // True when launching may go on.
+    // True when launching may go on. Logs why this copy ends, or that it
+    // asks the others to quit.
     bool ensureSingleInstance();
     // XPC_SERVICE_NAME is set, not empty and not "0"; read each time.
     [[nodiscard]] static bool isRunningAsLaunchAgent();

@@ -17,10 +17,14 @@ StatusMenuRow StatusMenuRow::button(std::string title, Action action, std::strin
     return {Kind::button, std::move(title), action, std::move(shortcut), std::move(payload)};
 }
 
+std::string menuTitle(std::string_view versionText) {
+    return std::string(applicationName) + " " + std::string(versionText);
+}
+
 StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versionText) {
     const bool connected = model.activeConnections() >= 1;
     std::vector<StatusMenuRow> rows = {
-        StatusMenuRow::text("OrvantaMCPServer " + std::string(versionText)),
+        StatusMenuRow::text(menuTitle(versionText)),
         StatusMenuRow::separator(),
         StatusMenuRow::text(connected ? "Connected (" + std::to_string(model.activeConnections()) + ")" : "Idle"),
         StatusMenuRow::separator(),
@@ -32,7 +36,8 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
                                              *model.endpoint()));
     }
     rows.push_back(StatusMenuRow::separator());
-    rows.push_back(StatusMenuRow::button("Quit OrvantaMCPServer", StatusMenuRow::Action::quit, std::string(quitShortcut)));
+    rows.push_back(
+        StatusMenuRow::button(std::string(quitTitle), StatusMenuRow::Action::quit, std::string(quitShortcut)));
     return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
 }
 

@@ -19,4 +19,34 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "hicolor-icon-theme")
 
+# Every install carries the copyright file: the code compiled into the program
+# comes under licences that ask for their notices to go with every copy.
+set(package_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${package_doc_dir}")
+
+# The Debian changelog speaks of the package's own revisions, and lintian's
+# overrides of the package's checks, so only the package carries them: their
+# component is left out of a plain install, and the package is made of all
+# components in one.
+set(changelog "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz")
+file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/packaging")
+execute_process(COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/changelog.Debian"
+  OUTPUT_FILE "${changelog}" COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog.Debian")
+install(FILES "${changelog}" DESTINATION "${package_doc_dir}" COMPONENT DebianPackage EXCLUDE_FROM_ALL)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME "${CPACK_PACKAGE_NAME}"
+  COMPONENT DebianPackage EXCLUDE_FROM_ALL)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+# The design library is the program's alone, in a folder the dynamic linker
+# never searches, so no ldconfig call is wanted. CPackDeb writes a postinst and
+# a postrm calling ldconfig whenever a shared object lies up to one folder below
+# /usr/lib, and leaves each out only when CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+# brings the package's own: ours, which have nothing to do.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  "${PROJECT_SOURCE_DIR}/packaging/postinst;${PROJECT_SOURCE_DIR}/packaging/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 include(CPack)

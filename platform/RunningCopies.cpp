@@ -37,9 +37,24 @@ std::optional<pid_t> pidNamed(const std::string& name) {
     return pid;
 }
 
-// Adds the pids of the copies that hold their lock in `folder`, never this
-// process's, and clears away the files of copies that are gone.
-void collectLockHolders(const fs::path& folder, std::vector<pid_t>& pids) {
+// The endpoint a copy's file records: its one line, when whole and not empty.
+std::optional<std::string> readRecord(int fd) {
+    std::string text(512, '\0');
+    const ssize_t read = ::pread(fd, text.data(), text.size(), 0);
+    if (read <= 0) {
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(read));
+    if (text.size() < 2 || text.find('\n') != text.size() - 1) {
+        return std::nullopt;
+    }
+    text.pop_back();
+    return text;
+}
+
+// Adds the copies that hold their lock in `folder`, never this process, and
+// clears away the files of copies that are gone.
+void collectLockHolders(const fs::path& folder, std::vector<RunningCopy>& copies) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const auto named = pidNamed(entry.path().filename().string());
@@ -57,7 +72,7 @@ void collectLockHolders(const fs::path& folder, std::vector<pid_t>& pids) {
             if (probe.l_type == F_UNLCK) {
                 ::unlink(entry.path().c_str());  // its copy is gone
             } else {
-                pids.push_back(probe.l_pid);
+                copies.push_back({probe.l_pid, readRecord(fd)});
             }
         }
         ::close(fd);
@@ -119,17 +134,37 @@ RunningCopies::~RunningCopies() {
     }
 }
 
-std::vector<pid_t> RunningCopies::others() const {
-    std::vector<pid_t> pids;
-    collectLockHolders(folder_, pids);
+std::vector<RunningCopy> RunningCopies::others() const {
+    std::vector<RunningCopy> copies;
+    collectLockHolders(folder_, copies);
     for (const auto& earlier : earlierFolders_) {
         if (earlier != folder_) {
-            collectLockHolders(earlier, pids);
+            collectLockHolders(earlier, copies);
         }
     }
-    std::sort(pids.begin(), pids.end());
-    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
-    return pids;
+    const auto byPid = [](const RunningCopy& copy) { return copy.pid; };
+    std::ranges::sort(copies, {}, byPid);
+    const auto repeated = std::ranges::unique(copies, {}, byPid);
+    copies.erase(repeated.begin(), repeated.end());
+    return copies;
+}
+
+Expected<void, std::string> RunningCopies::recordEndpoint(const std::optional<std::string>& url) {
+    if (url && url->find('\n') != std::string::npos) {
+        return unexpected(std::string("An endpoint URL with a line feed cannot be recorded."));
+    }
+    if (::ftruncate(fd_, 0) != 0) {
+        return unexpected(fileFailure("Could not clear the running-copy record", file_, errno));
+    }
+    if (!url) {
+        return {};
+    }
+    const std::string line = *url + '\n';
+    const ssize_t written = ::pwrite(fd_, line.data(), line.size(), 0);
+    if (written != static_cast<ssize_t>(line.size())) {
+        return unexpected(fileFailure("Could not write the running-copy record", file_, written < 0 ? errno : EIO));
+    }
+    return {};
 }
 
 }  // namespace orvanta::platform

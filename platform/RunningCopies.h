@@ -5,6 +5,11 @@
 // the holder's pid. A copy that dies loses its lock with it, so a crashed
 // copy is never counted, and its file is cleared away by the next look; a
 // copy that ends by exit() removes its file on the way (ExitCleanup.h).
+//
+// A copy's file holds its record: the URL of its endpoint followed by a line
+// feed while the endpoint listens, nothing otherwise. The file is emptied and
+// the line written whole from its start, so a reader sees a whole line, no
+// line, or the start of one without its line feed, which it does not take.
 
 #include "platform/ExitCleanup.h"
 #include "platform/Expected.h"
@@ -12,11 +17,22 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvanta::platform {
+
+// Another running copy as its file tells of it.
+struct RunningCopy {
+    pid_t pid = 0;
+    // Its endpoint's URL; absent while it records none (its endpoint does not
+    // listen, or it is a version that recorded nothing).
+    std::optional<std::string> endpoint;
+
+    friend bool operator==(const RunningCopy&, const RunningCopy&) = default;
+};
 
 class RunningCopies {
 public:
@@ -37,9 +53,12 @@ public:
     RunningCopies(const RunningCopies&) = delete;
     ~RunningCopies();
 
-    // The pids of the other copies that hold their lock now, in ascending
-    // order. Never this process.
-    [[nodiscard]] std::vector<pid_t> others() const;
+    // The other copies that hold their lock now, in ascending order of pid.
+    // Never this process.
+    [[nodiscard]] std::vector<RunningCopy> others() const;
+
+    // Replaces this copy's record: the endpoint's URL, or none.
+    [[nodiscard]] Expected<void, std::string> recordEndpoint(const std::optional<std::string>& url);
 
 private:
     RunningCopies(std::filesystem::path folder, std::vector<std::filesystem::path> earlierFolders,

@@ -82,6 +82,8 @@ asio::awaitable<Expected<MCPHTTPStartOutcome, MCPHTTPServerError>> MCPHTTPServer
     if (inUse == nullptr || inUse->port == configuration_.fallbackPort) {
         co_return unexpected(std::move(first).error());
     }
+    // Only the last failure is passed on; the log tells of the first.
+    serverLog().info("Port %ld is already in use: trying port %ld instead.", inUse->port, configuration_.fallbackPort);
     configuration_.port = configuration_.fallbackPort;
     auto second = bindChannel();
     if (!second) {

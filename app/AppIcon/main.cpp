@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Qt/TrayIcon.h"
+#include "app/Qt/Tray/TrayIcon.h"
 #include "app/StatusIcons.h"
 
 namespace {

@@ -12,15 +12,17 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 
 #include "app/Qt/ApplicationEvents.h"
+#include "app/Qt/CommandLine.h"
 #include "app/Qt/OrvantaMCPServerApp.h"
 #include "app/Qt/QtMainThread.h"
 #include "app/Qt/TerminationSignals.h"
 #include "app/Qt/WindowSystem.h"
 #include "app/ServiceHostLink.h"
-#include "app/ShellLog.h"
+#include "app/StatusMenu.h"
 #include "platform/EventLoop.h"
 #include "platform/OpenFileLimit.h"
 
@@ -44,15 +46,21 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool w
 int main(int argc, char** argv) {
     TerminationSignals::block();  // before any thread starts, so every thread inherits it
     std::signal(SIGPIPE, SIG_IGN);
+    // --help, --version and mistakes are answered before anything is probed,
+    // opened or written.
+    const auto commandLine = parseCommandLine(argumentList(argc, argv));
+    if (const auto status = answerCommandLine(commandLine, std::cout, std::cerr)) {
+        return *status;
+    }
+    exportWindowSystemEnvironment(commandLine);
     platform::raiseOpenFileLimit();  // one descriptor per MCP connection
 
+    // Said once the launch goes on: a copy that ends because another runs
+    // says only that.
     const auto windowSystemProblem = orvanta::windowSystemProblem();
-    if (windowSystemProblem) {
-        shellLog().info("No usable window system (%{public}s): serving without a tray icon.", *windowSystemProblem);
-    }
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
     releaseWindowSystemProbe();
-    QCoreApplication::setApplicationName(QStringLiteral("OrvantaMCPServer"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(applicationName.data(), applicationName.size()));
     if (!windowSystemProblem) {
         explainExitByWindowSystem();
     }
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
                                  .mainThread = mainThread,
                                  .link = link,
                                  .events = events,
-                                 .windowSystem = !windowSystemProblem});
+                                 .windowSystemProblem = windowSystemProblem});
         return app.run();
     }();
     // The endpoint has stopped. Once the loop has stopped no other thread

@@ -1,7 +1,5 @@
 #include "app/Qt/ApplicationEvents.h"
 
-#include <QSystemTrayIcon>
-
 #include "OrvantaMCPService/Records/ServiceConstants.h"
 #include "platform/BuildInfo.h"
 #include "platform/InfoDictionary.h"
@@ -48,60 +46,19 @@ std::optional<platform::RunningCopies> announceRunningCopy() {
 
 ApplicationEvents::ApplicationEvents()
     : terminationSignals_([this](int signal) { emit terminationRequested(signal); }),
-      runningCopies_(announceRunningCopy()) {
-    connect(&trayPoll_, &QTimer::timeout, this, &ApplicationEvents::checkTray);
+      runningCopies_(announceRunningCopy()) {}
+
+std::vector<platform::RunningCopy> ApplicationEvents::otherCopies() const {
+    return runningCopies_ ? runningCopies_->others() : std::vector<platform::RunningCopy>{};
 }
 
-std::vector<pid_t> ApplicationEvents::otherCopies() const {
-    return runningCopies_ ? runningCopies_->others() : std::vector<pid_t>{};
-}
-
-void ApplicationEvents::watchTray(std::chrono::milliseconds interval) {
-    notifierHosts_ = std::make_unique<StatusNotifierHostWatch>(QDBusConnection::sessionBus());
-    connect(notifierHosts_.get(), &StatusNotifierHostWatch::presenceChanged, this, &ApplicationEvents::checkTray);
-    trayPoll_.start(interval);
-    checkTray();
-}
-
-TrayRoad ApplicationEvents::trayRoad() const {
-    return road_;
-}
-
-void ApplicationEvents::checkTray() {
-    const bool notifierTray = notifierHosts_->present();
-    const bool available = notifierTray || xembedTrayAvailable();
-    const TrayRoad road = notifierTray                   ? TrayRoad::statusNotifier
-                          : qtTrayOnXEmbed_.value_or(false) ? TrayRoad::xembed
-                                                          : TrayRoad::none;
-    if (road != road_) {
-        road_ = road;
-        emit trayRoadChanged(road);
+void ApplicationEvents::recordEndpoint(const std::optional<std::string>& url) {
+    if (!runningCopies_) {
+        return;
     }
-    if (available != trayAvailable_) {
-        trayAvailable_ = available;
-        emit trayAvailabilityChanged(available);
+    if (const auto recorded = runningCopies_->recordEndpoint(url); !recorded) {
+        logger().error("Could not tell other copies where the endpoint listens: %{public}s", recorded.error());
     }
-}
-
-// Qt 6.4 decides once, at its first look, whether QSystemTrayIcon docks by
-// XEmbed or becomes a status-notifier item of Qt's own: the item if a
-// status-notifier tray is on the bus at that moment. Qt's item would stand
-// beside ours, so Qt is let look only while no such tray is there, and the
-// answer is checked once more after Qt has looked: a tray that came just
-// then leaves Qt's choice unknown, and QSystemTrayIcon is never used.
-bool ApplicationEvents::xembedTrayAvailable() {
-    if (qtTrayOnXEmbed_) {
-        return *qtTrayOnXEmbed_ && QSystemTrayIcon::isSystemTrayAvailable();
-    }
-    if (notifierHosts_->askNow()) {
-        return false;
-    }
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    qtTrayOnXEmbed_ = !notifierHosts_->askNow();
-    if (!*qtTrayOnXEmbed_) {
-        logger().info("A status-notifier tray appeared as Qt looked for a tray: only the status-notifier item is used.");
-    }
-    return *qtTrayOnXEmbed_ && available;
 }
 
 }  // namespace orvanta

@@ -32,7 +32,12 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
                   quitRequested_ = true;
                   dependencies_.mainThread.post([this] { termination_.terminate(); });
               },
-          .replyToApplicationShouldTerminate = [this](bool reply) { termination_.replyToApplicationShouldTerminate(reply); },
+          // The endpoint has stopped by then.
+          .replyToApplicationShouldTerminate =
+              [this](bool reply) {
+                  dependencies_.events.recordEndpoint(std::nullopt);
+                  termination_.replyToApplicationShouldTerminate(reply);
+              },
           .writeError = [](const std::string& text) { std::cerr << text << std::endl; },
       }),
       model_(MCPServerStatusModel::shared()),
@@ -61,41 +66,38 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
 int OrvantaMCPServerApp::run() {
     carryOverEarlierSettings();
     appDelegate_.applicationDidFinishLaunching();
-    // No scene for a copy that is quitting already (another one runs), nor
-    // without a window system (main() said why).
-    if (!quitRequested_ && dependencies_.windowSystem) {
-        QObject::connect(&dependencies_.events, &ApplicationEvents::trayAvailabilityChanged,
-                         [this](bool available) { trayAvailabilityChanged(available); });
-        QObject::connect(&dependencies_.events, &ApplicationEvents::trayRoadChanged, [this](TrayRoad road) {
-            if (scene_) {
-                scene_->setRoad(road);
-            }
+    if (!quitRequested_) {
+        recordEndpoints();
+    }
+    // No scene for a copy that is quitting already (another one runs, and it
+    // said so: nothing else is logged), nor without a window system.
+    if (!quitRequested_ && !dependencies_.windowSystemProblem) {
+        scene_ = std::make_unique<DesktopTray>(model_, versionText(), [this] { termination_.terminate(); });
+        // While no tray shows the menu, the log says what its status row would.
+        QObject::connect(scene_.get(), &DesktopTray::shownChanged, [this](bool shown) {
+            statusLog_ = shown ? nullptr : std::make_unique<StatusLog>(model_);
         });
-        dependencies_.events.watchTray();
+        scene_->watch();
     } else if (!quitRequested_) {
+        shellLog().info("No usable window system (%{public}s): serving without a tray icon.",
+                        *dependencies_.windowSystemProblem);
         statusLog_ = std::make_unique<StatusLog>(model_);
     }
     const int status = QCoreApplication::exec();
     statusLog_.reset();
     scene_.reset();
+    model_.removeObserver(endpointObserver_);
     return status;
 }
 
-void OrvantaMCPServerApp::trayAvailabilityChanged(bool available) {
-    if (!available) {
-        shellLog().info("The desktop offers no tray: serving without a menu until one appears.");
-        statusLog_ = std::make_unique<StatusLog>(model_);
-        return;
-    }
-    statusLog_.reset();
-    // Qt itself puts a shown icon back into an X11 tray host that is
-    // restarted, and the road follows a status-notifier tray that comes and
-    // goes: the scene is made once.
-    if (!scene_) {
-        scene_ = std::make_unique<StatusTray>(model_, versionText(), [this] { termination_.terminate(); });
-        scene_->setRoad(dependencies_.events.trayRoad());
-    }
-    shellLog().info("The tray icon is shown.");
+// Observes before the status log does, so a "Listening on" line in the log
+// means the record says so too.
+void OrvantaMCPServerApp::recordEndpoints() {
+    endpointObserver_ = model_.addObserver([this](MCPServerStatusModel::Property property) {
+        if (property == MCPServerStatusModel::Property::endpoint) {
+            dependencies_.events.recordEndpoint(model_.endpoint());
+        }
+    });
 }
 
 }  // namespace orvanta

@@ -1,18 +1,21 @@
 #pragma once
 // The application's entry type: the delegate that owns the running system,
-// the status model that the scene reads, and the scene, the tray item, shown
-// whenever the desktop offers a tray. Process events come from
-// ApplicationEvents; the quit road is ApplicationTermination's. Main thread.
+// the status model that the scene reads, and the scene, the tray item, which
+// DesktopTray shows whenever the desktop offers a tray. Process events come
+// from ApplicationEvents; the quit road is ApplicationTermination's. Main
+// thread.
 
 #include <asio/any_io_executor.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/CompanionLink.h"
 #include "app/MCPServerAppDelegate.h"
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/ApplicationEvents.h"
-#include "app/Qt/StatusTray.h"
+#include "app/Qt/Tray/DesktopTray.h"
 #include "app/StatusLog.h"
 #include "platform/ApplicationTermination.h"
 #include "platform/MainThreadExecutor.h"
@@ -26,8 +29,8 @@ public:
         platform::MainThreadExecutor& mainThread;
         CompanionLink& link;
         ApplicationEvents& events;
-        // False without a usable window system: no tray is ever looked for.
-        bool windowSystem = true;
+        // Why no window system can be used; then no tray is ever looked for.
+        std::optional<std::string> windowSystemProblem;
     };
 
     explicit OrvantaMCPServerApp(Dependencies dependencies);
@@ -41,7 +44,8 @@ public:
     static void carryOverEarlierSettings();
 
 private:
-    void trayAvailabilityChanged(bool available);
+    // Keeps this copy's running-copy record on the endpoint the model shows.
+    void recordEndpoints();
 
     // Every lambda below that reaches another member is called only after
     // the constructor has finished, so the order of these members decides
@@ -50,9 +54,10 @@ private:
     MCPServerStatusModel& model_;
     Dependencies dependencies_;
     platform::ApplicationTermination termination_;
-    std::unique_ptr<StatusTray> scene_;
+    std::unique_ptr<DesktopTray> scene_;
     std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
+    int endpointObserver_ = -1;
 };
 
 }  // namespace orvanta

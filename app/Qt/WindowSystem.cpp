@@ -1,5 +1,6 @@
 #include "app/Qt/WindowSystem.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DesktopSession.h"
 #include "app/ShellLog.h"
 #include "platform/BuildInfo.h"
 #include "platform/ExitCleanup.h"
@@ -153,21 +155,19 @@ std::optional<std::string> windowSystemProblem() {
     return std::nullopt;
 }
 
-bool waylandSession() {
-    return variable("WAYLAND_DISPLAY").has_value();
-}
-
 void releaseWindowSystemProbe() {
     heldX11Probe().reset();
 }
 
 void explainExitByWindowSystem() {
     // Taken now: at exit only the connection's own error flag is read, no Qt
-    // object is asked.
+    // object is asked. The connection is Qt's and goes with the application
+    // object, so it is read only while that object still exists.
     const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     platform::explainExitWith(platform::build::serverBundleIdentifier, shellLogCategory, [connection] {
-        if (connection != nullptr && xcb_connection_has_error(connection) != 0) {
+        const bool qtConnected = connection != nullptr && QCoreApplication::instance() != nullptr;
+        if (qtConnected && xcb_connection_has_error(connection) != 0) {
             return std::string("The X server went away (the X11 connection broke): ending now, "
                                "without the quit road.");
         }

@@ -20,10 +20,6 @@ namespace orvanta {
 // connects meanwhile; Qt among them, which then aborts the process.
 [[nodiscard]] std::optional<std::string> windowSystemProblem();
 
-// Whether the desktop session is a Wayland one (WAYLAND_DISPLAY names a
-// display), whichever platform Qt itself runs on there.
-[[nodiscard]] bool waylandSession();
-
 // Lets go of the X display windowSystemProblem() found answering. Call once
 // the Qt GUI application exists: it holds a connection of its own.
 void releaseWindowSystemProbe();

@@ -1,6 +1,8 @@
 #include "app/MCPServerAppDelegate.h"
 #include "app/MCPServerRequestHandler.h"
 #include "app/ServiceHostLink.h"
+#include "app/ShellLog.h"
+#include "platform/Log.h"
 
 #include "tests/app/EndpointTestSupport.h"
 
@@ -71,8 +73,19 @@ protected:
 
     std::vector<std::string> events_;
     RecordingLink link_{events_};
-    std::vector<pid_t> others_;
+    std::vector<platform::RunningCopy> others_;
 };
+
+// What the shell logged: "<level> <message>", its other records left out.
+std::vector<std::string> shellLines(const platform::LogCapture& capture) {
+    std::vector<std::string> lines;
+    for (const auto& record : capture.records()) {
+        if (record.category == shellLogCategory) {
+            lines.push_back((record.level == platform::LogLevel::info ? "info " : "other ") + record.message);
+        }
+    }
+    return lines;
+}
 
 TEST(AppDelegate, OnlyANamedServiceCountsAsALaunchAgentStart) {
     const struct {
@@ -103,23 +116,49 @@ TEST_F(AppDelegateTest, LaunchesInOrderAndQuitsOnlyAfterTheEndpointStopped) {
     EXPECT_TRUE(isFree(configuredPort_)) << "the endpoint stopped before the reply";
 }
 
-TEST_F(AppDelegateTest, ASecondCopyStartedByHandQuitsBeforeAnythingElse) {
+TEST_F(AppDelegateTest, ASecondCopyStartedByHandSaysWhyAndQuitsBeforeAnythingElse) {
     ScopedEnvironment variable("XPC_SERVICE_NAME", std::nullopt);
-    others_ = {4242};
-    auto delegate = makeDelegate();
-    delegate->applicationDidFinishLaunching();
-    mainThread_.runPending();
-    EXPECT_EQ(events_, (std::vector<std::string>{"terminate"}));
+    const struct {
+        std::vector<platform::RunningCopy> others;
+        std::string line;
+    } cases[] = {
+        {{{4242, "http://127.0.0.1:8723/mcp"}},
+         "info Another copy of OrvantaMCPServer is running (pid 4242, endpoint http://127.0.0.1:8723/mcp), so this "
+         "one ends. To stop it, choose Quit OrvantaMCPServer in its menu or run: kill 4242"},
+        {{{4242, std::nullopt}},
+         "info Another copy of OrvantaMCPServer is running (pid 4242), so this one ends. To stop it, choose Quit "
+         "OrvantaMCPServer in its menu or run: kill 4242"},
+        {{{4242, std::nullopt}, {4343, "http://127.0.0.1:9000/mcp"}},
+         "info Other copies of OrvantaMCPServer are running (pid 4242; pid 4343, endpoint "
+         "http://127.0.0.1:9000/mcp), so this one ends. To stop them, choose Quit OrvantaMCPServer in their menus "
+         "or run: kill 4242 4343"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.line);
+        events_.clear();
+        others_ = testCase.others;
+        platform::LogCapture log;
+        auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        mainThread_.runPending();
+        EXPECT_EQ(events_, (std::vector<std::string>{"terminate"}));
+        EXPECT_EQ(shellLines(log), std::vector<std::string>{testCase.line});
+    }
 }
 
-TEST_F(AppDelegateTest, ALaunchAgentCopyAsksTheOthersToQuitAndGoesOn) {
+TEST_F(AppDelegateTest, ALaunchAgentCopyAsksTheOthersToQuitSaysSoAndGoesOn) {
     ScopedEnvironment variable("XPC_SERVICE_NAME", "app.orvanta.Orvanta.MCPService");
-    others_ = {4242, 4343};
+    others_ = {{4242, "http://127.0.0.1:8723/mcp"}, {4343, std::nullopt}};
+    platform::LogCapture log;
     auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     EXPECT_TRUE(mainThread_.runUntil([&] { return model_.endpoint().has_value(); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"ask 4242 to quit", "ask 4343 to quit", "register launch agent",
                                                  "listen", "watch counts", "bind"}));
+    EXPECT_EQ(shellLines(log), std::vector<std::string>{
+                                   "info Other copies of OrvantaMCPServer are running (pid 4242, endpoint "
+                                   "http://127.0.0.1:8723/mcp; pid 4343) and this copy was started at login "
+                                   "(XPC_SERVICE_NAME is set): asking them to quit; this copy takes over."});
     (void)delegate->applicationShouldTerminate();
     EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
 }

@@ -2,12 +2,13 @@
 // companion fixture on the sample data and the official MCP client. Each
 // test gets private runtime and configuration folders and free ports.
 
+import { once } from 'node:events';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, rm } from 'node:fs/promises';
 import path from 'node:path';
 
-import { canConnect, connect, environment, freePort, launch, privateFolders, sockets, waitUntil } from './e2e-support.mjs';
+import { canConnect, connect, environment, freePort, launch, privateFolders, sleep, sockets, waitUntil } from './e2e-support.mjs';
 
 const appPath = process.env.ORVANTA_MCP_SERVER;
 const companionPath = process.env.ORVANTA_COMPANION_FIXTURE;
@@ -132,16 +133,28 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
   let agent;
   try {
     await waitUntil(() => canConnect(port), 'the first copy');
+    // Logged as the first copy records where it listens, never before.
+    await first.waitForLine(/Listening on http:\/\/127\.0\.0\.1:\d+\/mcp/);
 
     const byHand = launch(appPath, [], environment(folders, await freePort()));
-    const [code, signal] = await byHand.exit;
+    // Closed: ended, and every line of its output read.
+    const [code, signal] = await Promise.race([once(byHand.child, 'close'), sleep(5_000).then(() => {
+      throw new Error(`the copy started by hand did not end within 5 s:\n${byHand.lines.join('\n')}`);
+    })]);
     assert.deepEqual([code, signal], [0, null], byHand.lines.join('\n'));
+    const pid = first.child.pid;
+    // Its one log line says why, names the first copy and how to stop it.
+    const why = new RegExp(`^\\S+ info \\S+ \\[OrvantaMCPServerApp\\] Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\), so this one ends\\. To stop it, choose Quit OrvantaMCPServer in its menu or run: kill ${pid}$`);
+    const logLines = byHand.lines.filter((line) => /^\S+ (debug|info|error) /.test(line));
+    assert.equal(logLines.length, 1, byHand.lines.join('\n'));
+    assert.match(logLines[0], why);
     assert.equal(await canConnect(port), true, 'the first copy is untouched');
 
     // Its own port: the takeover does not wait for the first copy, whose
     // port may still be bound for a moment.
     const agentPort = await freePort();
     agent = launch(appPath, [], environment(folders, agentPort, { XPC_SERVICE_NAME: serviceName }));
+    await agent.waitForLine(new RegExp(`Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\) and this copy was started at login \\(XPC_SERVICE_NAME is set\\): asking it to quit; this copy takes over\\.$`));
     const [firstCode, firstSignal] = await first.exit;
     assert.deepEqual([firstCode, firstSignal], [0, null], first.lines.join('\n'));
     await waitUntil(() => canConnect(agentPort), 'the launch-agent copy');

@@ -26,27 +26,25 @@ using testing_support::ScopedEnvironment;
 using testing_support::TemporaryFolder;
 
 // Another copy: a child process that announces itself, says so on a pipe,
-// and lives until it is killed.
+// then records what it is told (record()) until it is killed.
 class OtherCopy {
 public:
     explicit OtherCopy(const fs::path& folder) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
+        int commands[2];
+        int answers[2];
+        EXPECT_EQ(::pipe(commands), 0);
+        EXPECT_EQ(::pipe(answers), 0);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(ready[0]);
-            auto copy = RunningCopies::announce(folder);
-            const char state = copy ? '1' : '0';
-            (void)!::write(ready[1], &state, 1);
-            for (;;) {
-                ::pause();
-            }
+            ::close(commands[1]);
+            ::close(answers[0]);
+            serve(folder, commands[0], answers[1]);
         }
-        ::close(ready[1]);
-        char state = 0;
-        EXPECT_EQ(::read(ready[0], &state, 1), 1);
-        EXPECT_EQ(state, '1');
-        ::close(ready[0]);
+        ::close(commands[0]);
+        ::close(answers[1]);
+        commands_ = commands[1];
+        answers_ = answers[0];
+        EXPECT_EQ(answer(), '1');
     }
     ~OtherCopy() { end(); }
 
@@ -55,13 +53,56 @@ public:
             ::kill(pid_, SIGKILL);  // no clean-up: the lock must vanish by itself
             ::waitpid(pid_, nullptr, 0);
             pid_ = -1;
+            ::close(commands_);
+            ::close(answers_);
         }
     }
     [[nodiscard]] pid_t pid() const { return pid_; }
+    // Has the copy record `endpoint` (an empty text: none); true when it could.
+    bool record(const std::string& endpoint) {
+        const std::string line = endpoint + '\n';
+        EXPECT_EQ(::write(commands_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        return answer() == '1';
+    }
 
 private:
+    [[noreturn]] static void serve(const fs::path& folder, int commands, int answers) {
+        auto copy = RunningCopies::announce(folder);
+        char state = copy ? '1' : '0';
+        (void)!::write(answers, &state, 1);
+        std::string line;
+        char c = 0;
+        while (::read(commands, &c, 1) == 1) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            state = copy && copy->recordEndpoint(line.empty() ? std::nullopt : std::optional(line)) ? '1' : '0';
+            (void)!::write(answers, &state, 1);
+            line.clear();
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    [[nodiscard]] char answer() const {
+        char state = 0;
+        EXPECT_EQ(::read(answers_, &state, 1), 1);
+        return state;
+    }
+
     pid_t pid_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
 };
+
+std::vector<pid_t> pids(const std::vector<RunningCopy>& copies) {
+    std::vector<pid_t> result;
+    for (const auto& copy : copies) {
+        result.push_back(copy.pid);
+    }
+    return result;
+}
 
 TEST(RunningCopies, OtherCopiesAreFoundByTheirLocksAndVanishWithThem) {
     TemporaryFolder root("running");
@@ -74,11 +115,11 @@ TEST(RunningCopies, OtherCopiesAreFoundByTheirLocksAndVanishWithThem) {
     OtherCopy second(folder);
     std::vector<pid_t> both = {first.pid(), second.pid()};
     std::sort(both.begin(), both.end());
-    EXPECT_EQ(self->others(), both);
-    EXPECT_EQ(self->others(), both) << "looking twice keeps our own lock";
+    EXPECT_EQ(pids(self->others()), both);
+    EXPECT_EQ(pids(self->others()), both) << "looking twice keeps our own lock";
 
     first.end();
-    EXPECT_EQ(self->others(), std::vector<pid_t>{second.pid()});
+    EXPECT_EQ(pids(self->others()), std::vector<pid_t>{second.pid()});
     EXPECT_FALSE(fs::exists(folder / std::to_string(both[0] == second.pid() ? both[1] : both[0])))
         << "a dead copy's file is cleared away";
 }
@@ -90,7 +131,7 @@ TEST(RunningCopies, ACopyOfAnEarlierVersionIsFoundInItsOwnFolder) {
     OtherCopy old(earlier);
     auto self = RunningCopies::announce(folder, {earlier, root.path() / "never-made.running"});
     ASSERT_TRUE(self) << self.error();
-    EXPECT_EQ(self->others(), std::vector<pid_t>{old.pid()});
+    EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{old.pid(), std::nullopt}}));
     EXPECT_FALSE(fs::exists(earlier / std::to_string(::getpid()))) << "announced only in its own folder";
     old.end();
     EXPECT_TRUE(self->others().empty());
@@ -106,6 +147,37 @@ TEST(RunningCopies, AFileWithoutALockIsNoCopy) {
     { std::ofstream(folder / "not-a-pid") << ""; }
     EXPECT_TRUE(self->others().empty());
     EXPECT_FALSE(fs::exists(stale));
+}
+
+TEST(RunningCopies, ACopyRecordsItsEndpointForTheOthers) {
+    TemporaryFolder root("running");
+    const fs::path folder = root.path() / "app.running";
+    auto self = RunningCopies::announce(folder);
+    ASSERT_TRUE(self) << self.error();
+    OtherCopy other(folder);
+    EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{other.pid(), std::nullopt}})) << "nothing recorded yet";
+    // Bound, moved, gone.
+    for (const std::string endpoint : {"http://127.0.0.1:8723/mcp", "http://127.0.0.1:9000/mcp", ""}) {
+        ASSERT_TRUE(other.record(endpoint)) << endpoint;
+        const auto expected = endpoint.empty() ? std::nullopt : std::optional(endpoint);
+        EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{other.pid(), expected}})) << endpoint;
+    }
+    EXPECT_FALSE(self->recordEndpoint("http://127.0.0.1:9000/mcp\nhttp://127.0.0.1:9001/mcp"))
+        << "a URL that would pose as two lines";
+}
+
+TEST(RunningCopies, ARecordThatIsNotOneWholeLineIsNotTaken) {
+    TemporaryFolder root("running");
+    const fs::path folder = root.path() / "app.running";
+    auto self = RunningCopies::announce(folder);
+    ASSERT_TRUE(self) << self.error();
+    OtherCopy other(folder);
+    for (const std::string text : {"http://127.0.0.1:87", "http://127.0.0.1:8723/mcp\nhttp://127.0.0.1:9", "\n"}) {
+        // Written over the other copy's record as a write under way would
+        // leave it (this process holds no lock of that file to lose).
+        std::ofstream(folder / std::to_string(other.pid()), std::ios::trunc) << text;
+        EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{other.pid(), std::nullopt}})) << text;
+    }
 }
 
 TEST(RunningCopies, TheLockEndsWithTheObject) {

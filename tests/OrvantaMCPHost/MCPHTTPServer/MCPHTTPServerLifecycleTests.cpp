@@ -65,6 +65,22 @@ private:
     int port_ = 0;
 };
 
+// The endpoint's info lines, in order.
+std::vector<std::string> serverInfoLines(const platform::LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& record : log.records()) {
+        if (record.category == "MCPHTTPServer" && record.level == platform::LogLevel::info) {
+            lines.push_back(record.message);
+        }
+    }
+    return lines;
+}
+
+std::string fallbackLine(int port, int fallbackPort) {
+    return "Port " + std::to_string(port) + " is already in use: trying port " + std::to_string(fallbackPort) +
+           " instead.";
+}
+
 MCPHTTPServerConfiguration configuration(int port, int fallbackPort) {
     auto result = MCPHTTPServerConfiguration::forPort(port);
     result.fallbackPort = fallbackPort;
@@ -153,10 +169,12 @@ TEST(EndpointStart, BindsTheConfiguredPortWhenItIsFree) {
     HeldPort free;
     free.release();
     Endpoint endpoint({}, configuration(free.port(), free.port()));
+    platform::LogCapture log;
 
     const auto outcome = endpoint.start();
 
     ASSERT_TRUE(outcome) << outcome.error().errorDescription();
+    EXPECT_EQ(serverInfoLines(log), std::vector<std::string>{}) << "no fallback to tell of";
     EXPECT_EQ(*outcome, (MCPHTTPStartOutcome{MCPHTTPEndpoint{"127.0.0.1", free.port(), "/mcp"}, false}));
     EXPECT_TRUE(RawHTTPClient::canConnect(free.port()));
 }
@@ -166,11 +184,13 @@ TEST(EndpointStart, FallsBackOnceWhenTheConfiguredPortIsInUse) {
     HeldPort fallback;
     fallback.release();
     Endpoint endpoint({}, configuration(taken.port(), fallback.port()));
+    platform::LogCapture log;
 
     const auto outcome = endpoint.start();
 
     ASSERT_TRUE(outcome) << outcome.error().errorDescription();
     EXPECT_EQ(*outcome, (MCPHTTPStartOutcome{MCPHTTPEndpoint{"127.0.0.1", fallback.port(), "/mcp"}, true}));
+    EXPECT_EQ(serverInfoLines(log), std::vector<std::string>{fallbackLine(taken.port(), fallback.port())});
     EXPECT_EQ(endpoint.run(endpoint.server().configuration()).port, fallback.port());
     // The endpoint answers on the fallback port, with the Host checks of that port.
     RawHTTPClient client(fallback.port());
@@ -189,11 +209,16 @@ TEST(EndpointStart, ReportsThePortThatWasInUseLast) {
         HeldPort otherTaken;
         const int fallback = c.fallbackIsConfiguredPort ? taken.port() : otherTaken.port();
         Endpoint endpoint({}, configuration(taken.port(), fallback));
+        platform::LogCapture log;
 
         const auto outcome = endpoint.start();
 
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.error(), MCPHTTPServerError::portUnavailable(fallback));
+        // The first failure is told of only when a second attempt follows.
+        EXPECT_EQ(serverInfoLines(log), c.fallbackIsConfiguredPort
+                                            ? std::vector<std::string>{}
+                                            : std::vector<std::string>{fallbackLine(taken.port(), fallback)});
         EXPECT_EQ(endpoint.run(endpoint.server().configuration()).port, fallback);
     }
 }

@@ -1,5 +1,7 @@
 #include "app/Qt/WindowSystem.h"
 
+#include <QGuiApplication>
+
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,11 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/ExitCleanup.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -200,24 +204,61 @@ TEST(WindowSystem, QtIsLeftOnlyThePlatformsThatAnswer) {
     }
 }
 
+// Qt pointed at an X server of the test's own, and at nothing else.
+class WindowSystemOnXvfb : public testing::Test {
+protected:
+    void SetUp() override {
+        if (server_.display().empty()) {
+            GTEST_SKIP() << "Xvfb could not be started";
+        }
+        display_.emplace("DISPLAY", server_.display());
+    }
+
+    const PrivateXServer server_;
+    std::optional<ScopedEnvironment> display_;
+    const ScopedEnvironment wayland_{"WAYLAND_DISPLAY", std::nullopt};
+    const ScopedEnvironment platform_{"QT_QPA_PLATFORM", "xcb"};
+};
+
 // Qt connects right after the check: had the check's own connection been the
 // server's last client, the server would be resetting then and could turn Qt
 // away, which aborts the process.
-TEST(WindowSystem, TheDisplayThatAnsweredStaysConnectedUntilReleased) {
-    const PrivateXServer server;
-    if (server.display().empty()) {
-        GTEST_SKIP() << "Xvfb could not be started";
-    }
-    const ScopedEnvironment display("DISPLAY", server.display());
-    const ScopedEnvironment wayland("WAYLAND_DISPLAY", std::nullopt);
-    const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+TEST_F(WindowSystemOnXvfb, TheDisplayThatAnsweredStaysConnectedUntilReleased) {
     ASSERT_EQ(windowSystemProblem(), std::nullopt);
-    EXPECT_FALSE(serverResetsAsItsClientsLeave(server.display(), "ORVANTA_WHILE_HELD"))
+    EXPECT_FALSE(serverResetsAsItsClientsLeave(server_.display(), "ORVANTA_WHILE_HELD"))
         << "the check let go of its connection";
 
     releaseWindowSystemProbe();
-    EXPECT_TRUE(serverResetsAsItsClientsLeave(server.display(), "ORVANTA_AFTER_RELEASE"))
+    EXPECT_TRUE(serverResetsAsItsClientsLeave(server_.display(), "ORVANTA_AFTER_RELEASE"))
         << "the check still holds a connection";
+}
+
+// A Qt GUI application on the X display, made, told to explain an exit and
+// let go again.
+void explainExitOfAnApplicationThatWent() {
+    int argc = 1;
+    char name[] = "app_qt_tests";
+    char* argv[] = {name, nullptr};
+    const QGuiApplication application(argc, argv);
+    explainExitByWindowSystem();
+}
+
+// The exit handler may run after main has let the Qt application go, and
+// Qt's X connection with it: the line then says why without reading it.
+TEST_F(WindowSystemOnXvfb, AnExitAfterTheApplicationWentIsExplainedWithoutItsConnection) {
+    testing::FLAGS_gtest_death_test_style = "fast";  // the child shares the X server and the folder
+    const TemporaryFolder folder("exit-explained");
+    const auto socket = folder.path() / "socket";
+    std::ofstream(socket) << "held";
+    EXPECT_EXIT(
+        {
+            explainExitOfAnApplicationThatWent();
+            // On the heap, as the owners of such files keep them.
+            [[maybe_unused]] static auto* const held = new platform::FileHeldAtExit(socket);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "The process is ending before its quit road ran\\.\n$");
+    EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 }  // namespace

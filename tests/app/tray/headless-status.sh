@@ -2,6 +2,10 @@
 # headless-status.sh APP: with no menu to show it, the log carries the
 # menu's status row: where the endpoint listens, or why it does not.
 #   - On a free port: "Listening on http://127.0.0.1:<port>/mcp", info level.
+#   - With the configured port taken and 8723 free: first the endpoint's
+#     info line that 8723 is tried instead, then "Listening on
+#     http://127.0.0.1:8723/mcp". 8723 must be free then: the test waits
+#     for that.
 #   - With 8723 taken and no other port configured: the failure, error level.
 #     The test takes 8723 itself when it is free (ctest gives it the port
 #     alone); when someone else holds it already, theirs serves as well.
@@ -13,6 +17,16 @@ source "$(dirname "$0")/script-support.sh"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_MCP_PORT
 status_lines() {  # status_lines LOG: the shell's lines, "<level> <message>"
   sed -n 's/^[^ ]* \([a-z]*\) [^ ]* \[OrvantaMCPServerApp\] /\1 /p' "$1" | grep -v "No usable window system"
+}
+log_lines() {  # log_lines LOG: every record, "<level> [<category>] <message>"
+  sed -n 's/^[^ ]* \([a-z]*\) [^ ]* \(\[[A-Za-z]*\]\) /\1 \2 /p' "$1" | grep -v "No usable window system"
+}
+hold() {  # hold NAME PORT: a listener of the test's own on PORT (0: a free one); its port in $work/NAME.port
+  python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(); print(s.getsockname()[1], flush=True)
+time.sleep(300)' "$2" >"$work/$1.port" 2>&1 &
+  pids+=($!)
+  wait_for "port $2 to be held" grep -qx '[0-9][0-9]*' "$work/$1.port"
 }
 headless() {  # headless NAME ENV...: the application without a window system
   mkdir -m 700 "$work/runtime-$1"
@@ -32,12 +46,23 @@ kill -TERM "$free_pid"
 ends_with_status "$free_pid" "free port"
 echo "headless status: on a free port the log says where the endpoint listens"
 
+eight_seven_two_three_free() { ! listens 8723; }
+wait_for "port 8723 to be free (another process listens there)" eight_seven_two_three_free
+hold configured 0
+configured=$(cat "$work/configured.port")
+headless fallback ORVANTA_MCP_PORT="$configured"
+fallback_pid=$last_pid
+wait_for "the status in the log" grep -q "Listening on" "$work/fallback.log"
+expected="info [MCPHTTPServer] Port $configured is already in use: trying port 8723 instead.
+info [OrvantaMCPServerApp] Listening on http://127.0.0.1:8723/mcp"
+[ "$(log_lines "$work/fallback.log")" = "$expected" ] ||
+  fail "configured port taken: the log says $(log_lines "$work/fallback.log")"
+kill -TERM "$fallback_pid"
+ends_with_status "$fallback_pid" "configured port taken"
+echo "headless status: with the configured port taken the log says 8723 is tried instead"
+
 if ! listens 8723; then
-  python3 -c 'import socket, time
-s = socket.socket(); s.bind(("127.0.0.1", 8723)); s.listen(); print("holding", flush=True); time.sleep(300)' \
-    >"$work/holder.out" 2>&1 &
-  pids+=($!)
-  wait_for "8723 to be held" grep -qx holding "$work/holder.out"
+  hold eight-seven-two-three 8723
 fi
 headless taken
 taken_pid=$last_pid

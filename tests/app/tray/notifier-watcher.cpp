@@ -1,20 +1,27 @@
-// orvanta-notifier-watcher: a desktop's status-notifier watcher and host on
-// the session bus, as far as a tray icon needs one. It says a host is there,
-// takes the registrations of status-notifier items and prints "item SERVICE"
-// for each ("watching" once it owns its name). Like a panel, it reads the
-// newest item and its menu, and takes commands on standard input, one a
-// line, answering on standard output:
+// orvanta-notifier-watcher [--refuse] [--queue]: a desktop's status-notifier
+// watcher and host on the session bus, as far as a tray icon needs one. It
+// says a host is there, takes the registrations of status-notifier items and
+// prints "item SERVICE" for each ("watching" once it owns its name). With
+// --refuse it answers every registration with an error instead and prints
+// "refused SERVICE". With --queue it waits in the bus's queue for a name that
+// another watcher owns ("queued"), and takes it when that one releases it. Like
+// a panel, it reads the newest item and its menu, and takes commands on
+// standard input, one a line, answering on standard output:
 //   get PROPERTY   "PROPERTY=VALUE" (pictures as SIZE/DIGEST, one per size)
 //   layout         "layout ROW | ROW | ...", a separator as "---", a row the
 //                  user cannot choose marked " (disabled)"
 //   click LABEL    sends the menu's Event "clicked" to that row: "clicked LABEL"
 //   activate       calls Activate(0, 0) as a left click does: "activated"
+//   release        lets go of the watcher's name, which passes straight to a
+//                  watcher queued for it: "released"
 // The item's menu signals print "signal NAME" as they come.
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -111,7 +118,9 @@ QString rowText(const Row& row) {
 
 }  // namespace
 
-class NotifierWatcher final : public QObject {
+constexpr auto watcherName = "org.kde.StatusNotifierWatcher";
+
+class NotifierWatcher final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
@@ -119,7 +128,7 @@ class NotifierWatcher final : public QObject {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
 
 public:
-    explicit NotifierWatcher(QDBusConnection bus) : bus_(std::move(bus)) {}
+    NotifierWatcher(QDBusConnection bus, bool refuse) : bus_(std::move(bus)), refuse_(refuse) {}
 
     [[nodiscard]] bool isStatusNotifierHostRegistered() const { return true; }
     [[nodiscard]] int protocolVersion() const { return 0; }
@@ -128,7 +137,10 @@ public:
     void command(const QString& line) {
         const QString verb = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
-        if (items_.isEmpty()) {
+        if (verb == QLatin1String("release")) {
+            say(bus_.unregisterService(QString::fromLatin1(watcherName)) ? QStringLiteral("released")
+                                                                         : QStringLiteral("release failed"));
+        } else if (items_.isEmpty()) {
             say(QStringLiteral("no item"));
         } else if (verb == QLatin1String("get")) {
             get(rest);
@@ -147,6 +159,12 @@ public:
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
+        if (refuse_) {
+            say(QStringLiteral("refused ") + service);
+            sendErrorReply(QStringLiteral("org.kde.StatusNotifierWatcher.Refused"),
+                           QStringLiteral("This watcher takes no items."));
+            return;
+        }
         items_.append(service);
         say(QStringLiteral("item ") + service);
         emit StatusNotifierItemRegistered(service);
@@ -226,17 +244,40 @@ private:
     }
 
     QDBusConnection bus_;
+    bool refuse_;
     QStringList items_;
 };
 
+// Takes the watcher's name at once, or, queued, once its owner lets it go.
+bool takeName(QDBusConnection& bus, bool queue) {
+    if (!queue) {
+        return bus.registerService(QString::fromLatin1(watcherName));
+    }
+    QDBusConnectionInterface* busInterface = bus.interface();
+    QObject::connect(busInterface, &QDBusConnectionInterface::serviceRegistered, [](const QString& name) {
+        if (name == QLatin1String(watcherName)) {
+            say(QStringLiteral("watching"));
+        }
+    });
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = busInterface->registerService(
+        QString::fromLatin1(watcherName), QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceQueued) {
+        return false;
+    }
+    say(QStringLiteral("queued"));
+    return true;
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    const QStringList options = application.arguments().mid(1);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    NotifierWatcher watcher(bus);
+    NotifierWatcher watcher(bus, options.contains(QStringLiteral("--refuse")));
+    const bool queue = options.contains(QStringLiteral("--queue"));
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                                 QDBusConnection::ExportAllSignals) ||
-        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        !takeName(bus, queue)) {
         std::fprintf(stderr, "orvanta-notifier-watcher: could not take the watcher's name\n");
         return 1;
     }
@@ -255,7 +296,9 @@ int main(int argc, char** argv) {
             pending.erase(0, end + 1);
         }
     });
-    say(QStringLiteral("watching"));
+    if (!queue) {
+        say(QStringLiteral("watching"));
+    }
     return application.exec();
 }
 

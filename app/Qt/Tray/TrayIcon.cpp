@@ -1,4 +1,4 @@
-#include "app/Qt/TrayIcon.h"
+#include "app/Qt/Tray/TrayIcon.h"
 
 #include "OrvantaDesign/DesignSymbol.h"
 #include "OrvantaDesign/SymbolPaths.h"

@@ -1,14 +1,15 @@
-#include "app/Qt/StatusNotifierMenu.h"
+#include "app/Qt/Tray/StatusNotifierMenu.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <string>
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
-#include "app/Qt/StatusNotifierItem.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
 
-#include "tests/app/Qt/OffscreenApplication.h"
+#include "tests/app/Qt/Tray/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -162,8 +163,8 @@ TEST_F(StatusNotifierMenuTest, AskedPropertiesOnly) {
     EXPECT_EQ(errors, QList<int>{999});
 }
 
-// Every size a panel asks for, and hosts read ARGB in network byte order.
-TEST_F(StatusNotifierMenuTest, TheItemsPicturesComeInEverySizeInNetworkOrderAndTheTwoStatesDiffer) {
+// Every size a panel asks for.
+TEST_F(StatusNotifierMenuTest, TheItemsPicturesComeInEverySizeAndTheTwoStatesDiffer) {
     const auto idle = StatusNotifierItem::pixmapsOf("bolt");
     const auto connected = StatusNotifierItem::pixmapsOf("bolt.fill");
     ASSERT_EQ(idle.size(), 6);
@@ -174,8 +175,18 @@ TEST_F(StatusNotifierMenuTest, TheItemsPicturesComeInEverySizeInNetworkOrderAndT
         EXPECT_EQ(idle[i].argb.size(), side * side * 4);
         EXPECT_NE(idle[i].argb, connected[i].argb);
     }
-    // The corner is transparent: alpha comes first.
-    EXPECT_EQ(static_cast<unsigned char>(idle[0].argb[0]), 0);
+}
+
+// Hosts read alpha, red, green and blue, one byte each in that order: a pixel
+// whose four channels differ shows any other order.
+TEST_F(StatusNotifierMenuTest, PicturesGoOutAsARGBInNetworkOrder) {
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0x11, 0x22, 0x33, 0x44));
+    picture.setPixel(1, 0, qRgba(0xAA, 0xBB, 0xCC, 0xDD));
+    const notifier::IconPixmap pixmap = notifier::iconPixmapOf(picture);
+    EXPECT_EQ(pixmap.width, 2);
+    EXPECT_EQ(pixmap.height, 1);
+    EXPECT_EQ(pixmap.argb, QByteArray::fromHex("44112233DDAABBCC"));
 }
 
 }  // namespace

@@ -17,26 +17,32 @@
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
-#include "app/Qt/StatusNotifierItem.h"
-#include "app/Qt/TrayMenuToggle.h"
-#include "app/Qt/TrayRoad.h"
-#include "app/Qt/WaylandClipboard.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
+#include "app/Qt/Tray/TrayMenuToggle.h"
+#include "app/Qt/Tray/TrayRoad.h"
+#include "app/Qt/Tray/WaylandClipboard.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
 
 class StatusTray {
 public:
-    // `quit` runs the application's quit road.
-    StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit);
+    // `quit` runs the application's quit road; `notifierAnswered` hears the
+    // status-notifier watcher's answer to each registration of the item
+    // (see StatusNotifierItem::Commands).
+    StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
+               std::function<void(bool taken)> notifierAnswered = {});
     ~StatusTray();
     StatusTray(const StatusTray&) = delete;
     StatusTray& operator=(const StatusTray&) = delete;
 
     // Shows the item on `road` from now on, and on no other. The
-    // status-notifier item is offered on the session bus, where
-    // ApplicationEvents looks for the status-notifier tray.
+    // status-notifier item is offered on the session bus, where DesktopTray
+    // looks for the status-notifier tray.
     void setRoad(TrayRoad road);
+    // Registers the status-notifier item with the watcher again, if the item
+    // is on that road.
+    void offerAgain();
     [[nodiscard]] QMenu& menu() { return *menu_; }
     [[nodiscard]] const StatusMenu& layout() const { return layout_; }
     // What opens and closes the menu on a primary click: QSystemTrayIcon's
@@ -65,6 +71,7 @@ private:
     };
 
     void addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action = StatusMenuRow::Action::none);
+    void addQuitKey(QAction& item);
     void update();
     void copyShownEndpoint();
     void act(StatusMenuRow::Action action);
@@ -74,6 +81,7 @@ private:
     MCPServerStatusModel& model_;
     std::string versionText_;
     std::function<void()> quit_;
+    std::function<void(bool taken)> notifierAnswered_;
     std::unique_ptr<QMenu> menu_;
     // Made only for the XEmbed road: making one lets Qt choose its road.
     std::unique_ptr<QSystemTrayIcon> icon_;

@@ -1,4 +1,4 @@
-#include "app/Qt/WaylandClipboard.h"
+#include "app/Qt/Tray/WaylandClipboard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,7 +20,7 @@
 
 #include "wlr-data-control-unstable-v1-server-protocol.h"
 
-#include "tests/app/Qt/OffscreenApplication.h"
+#include "tests/app/Qt/Tray/OffscreenApplication.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 

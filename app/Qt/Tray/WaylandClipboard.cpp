@@ -1,4 +1,4 @@
-#include "app/Qt/WaylandClipboard.h"
+#include "app/Qt/Tray/WaylandClipboard.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/Qt/WindowSystem.h"
-#include "app/Qt/wlr-data-control-unstable-v1-client-protocol.h"
+#include "app/DesktopSession.h"
+#include "app/Qt/Tray/wlr-data-control-unstable-v1-client-protocol.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 

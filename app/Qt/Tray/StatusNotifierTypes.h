@@ -6,6 +6,7 @@
 
 #include <QDBusArgument>
 #include <QDBusVariant>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -29,6 +30,9 @@ struct IconPixmap {
     QByteArray argb;
 };
 using IconPixmaps = QList<IconPixmap>;
+
+// `picture` as a host reads it.
+[[nodiscard]] IconPixmap iconPixmapOf(const QImage& picture);
 
 // (sa(iiay)ss): icon name, pictures, title, text.
 struct ToolTip {

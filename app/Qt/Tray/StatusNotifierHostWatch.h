@@ -26,6 +26,9 @@ public:
 
 signals:
     void presenceChanged(bool present);
+    // The watcher's name passed from one owner straight to another: the new
+    // watcher knows nothing of the items registered with the one before.
+    void ownerReplaced();
 
 private slots:
     void ask();

@@ -1,13 +1,12 @@
-#include "app/Qt/StatusNotifierItem.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QImage>
-#include <QtEndian>
+#include <QMetaObject>
 
-#include "app/Qt/TrayIcon.h"
+#include "app/Qt/Tray/TrayIcon.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 
@@ -25,19 +24,6 @@ const platform::Logger& logger() {
 QString nextServiceName() {
     static int made = 0;
     return QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
-}
-
-notifier::IconPixmap networkOrderPixmap(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    notifier::IconPixmap pixmap{argb.width(), argb.height(), QByteArray(argb.width() * argb.height() * 4, '\0')};
-    auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x, out += 4) {
-            qToBigEndian(line[x], out);
-        }
-    }
-    return pixmap;
 }
 
 }  // namespace
@@ -58,8 +44,10 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
     if (!exported || !bus_.registerService(serviceName_)) {
         logger().error("Could not offer the tray item on the session bus: %{public}s",
                        bus_.lastError().message().toStdString());
+        QMetaObject::invokeMethod(this, [this] { answer(false); }, Qt::QueuedConnection);
         return;
     }
+    offered_ = true;
     registerWithWatcher();
 }
 
@@ -71,18 +59,32 @@ StatusNotifierItem::~StatusNotifierItem() {
 }
 
 void StatusNotifierItem::registerWithWatcher() {
+    if (!offered_) {
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QString::fromLatin1(notifier::watcherService), QString::fromLatin1(notifier::watcherPath),
         QString::fromLatin1(notifier::watcherInterface), QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
+    const unsigned registration = ++registration_;
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, registration](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (registration != registration_) {
+            return;
+        }
         const QDBusPendingReply<> reply = *finished;
         if (reply.isError()) {
             logger().error("The tray did not take the tray item: %{public}s", reply.error().message().toStdString());
         }
-        finished->deleteLater();
+        answer(!reply.isError());
     });
+}
+
+void StatusNotifierItem::answer(bool taken) {
+    if (commands_.answered) {
+        commands_.answered(taken);
+    }
 }
 
 void StatusNotifierItem::setMenu(const StatusMenu& menu) {
@@ -106,7 +108,7 @@ notifier::IconPixmaps StatusNotifierItem::pixmapsOf(const std::string& iconName)
     const QIcon icon = trayIcon(iconName);
     notifier::IconPixmaps pixmaps;
     for (const QSize& size : icon.availableSizes()) {
-        pixmaps.push_back(networkOrderPixmap(icon.pixmap(size, 1.0).toImage()));
+        pixmaps.push_back(notifier::iconPixmapOf(icon.pixmap(size, 1.0).toImage()));
     }
     return pixmaps;
 }

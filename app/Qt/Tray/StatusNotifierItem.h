@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Qt/StatusNotifierMenu.h"
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierMenu.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -51,6 +51,10 @@ public:
         // ContextMenu: the application's own menu, at the pointer. Empty
         // where the application has no menu of its own to open there.
         std::function<void()> openOwnMenu;
+        // The watcher's answer to the latest registration: taken or
+        // refused. An item that could not be offered at all counts as
+        // refused; that answer comes once the constructor has returned.
+        std::function<void(bool taken)> answered;
     };
 
     // Takes a bus name of its own on `bus` and registers with the watcher.
@@ -61,6 +65,10 @@ public:
 
     // The rows and the icon from now on; the hosts are told what changed.
     void setMenu(const StatusMenu& menu);
+
+    // Registers with the watcher (again: a watcher that took the name over
+    // from another knows nothing of the item).
+    void registerWithWatcher();
 
     // The bus name the item is found at ("org.kde.StatusNotifierItem-PID-N").
     [[nodiscard]] const QString& serviceName() const { return serviceName_; }
@@ -98,7 +106,7 @@ signals:
     void NewStatus(const QString& status);
 
 private:
-    void registerWithWatcher();
+    void answer(bool taken);
     void openOwnMenu() const;
 
     QDBusConnection bus_;
@@ -107,6 +115,10 @@ private:
     std::unique_ptr<StatusNotifierMenu> menu_;
     std::string iconName_;
     notifier::IconPixmaps pixmaps_;
+    bool offered_ = false;
+    // An answer to an older registration is dropped: the watcher has
+    // been asked again since.
+    unsigned registration_ = 0;
 };
 
 }  // namespace orvanta

@@ -1,4 +1,4 @@
-#include "app/Qt/TrayMenuToggle.h"
+#include "app/Qt/Tray/TrayMenuToggle.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "app/Qt/StatusTray.h"
+#include "app/Qt/Tray/StatusTray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,8 +10,8 @@
 #include <QShortcut>
 
 #include "OrvantaDesign/ColorContrast.h"
-#include "app/Qt/TrayIcon.h"
-#include "app/Qt/WindowSystem.h"
+#include "app/DesktopSession.h"
+#include "app/Qt/Tray/TrayIcon.h"
 
 namespace orvanta {
 
@@ -64,21 +64,15 @@ QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
     return palette;
 }
 
-StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
+StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
+                       std::function<void(bool taken)> notifierAnswered)
     : model_(model),
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
+      notifierAnswered_(std::move(notifierAnswered)),
       menu_(std::make_unique<QMenu>()),
       toggle_(*menu_) {
     followApplicationPalette();
-    // Qt matches an action's shortcut only where the menu is attached (a
-    // menu bar, a parent menu); a tray menu has no such place, so the quit
-    // key is a shortcut of the open menu window itself.
-    auto* quitKey = new QShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())), menu_.get());
-    QObject::connect(quitKey, &QShortcut::activated, [this] {
-        menu_->close();
-        quit_();
-    });
     using Kind = StatusMenuRow::Kind;
     using Action = StatusMenuRow::Action;
     for (const Kind kind : {Kind::text, Kind::separator, Kind::text, Kind::separator, Kind::text}) {
@@ -130,8 +124,15 @@ void StatusTray::setRoad(TrayRoad road) {
         notifierItem_ = std::make_unique<StatusNotifierItem>(
             QDBusConnection::sessionBus(),
             StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
-                                         .openOwnMenu = std::move(openOwnMenu)});
+                                         .openOwnMenu = std::move(openOwnMenu),
+                                         .answered = notifierAnswered_});
         notifierItem_->setMenu(layout_);
+    }
+}
+
+void StatusTray::offerAgain() {
+    if (notifierItem_) {
+        notifierItem_->registerWithWatcher();
     }
 }
 
@@ -159,13 +160,27 @@ void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action)
     QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
     item->setEnabled(kind == StatusMenuRow::Kind::button);
     if (action == StatusMenuRow::Action::quit) {
-        item->setShortcut(QKeySequence(QString::fromUtf8(quitShortcut.data(), quitShortcut.size())));
-        item->setShortcutVisibleInContextMenu(true);
+        addQuitKey(*item);
     }
     if (action != StatusMenuRow::Action::none) {
         QObject::connect(item, &QAction::triggered, [this, action] { act(action); });
     }
     slots_.push_back(Slot{kind, action, item});
+}
+
+// The key is shown beside the command, but Qt matches an action's shortcut
+// only where the menu is attached (a menu bar, a parent menu); a tray menu
+// has no such place, so the key is also a shortcut of the open menu window
+// itself.
+void StatusTray::addQuitKey(QAction& item) {
+    const QKeySequence key(QString::fromUtf8(quitShortcut.data(), static_cast<qsizetype>(quitShortcut.size())));
+    item.setShortcut(key);
+    item.setShortcutVisibleInContextMenu(true);
+    auto* menuKey = new QShortcut(key, menu_.get());
+    QObject::connect(menuKey, &QShortcut::activated, [this] {
+        menu_->close();
+        quit_();
+    });
 }
 
 // The rows of the layout fill the slots in order; a slot that no row takes
@@ -208,13 +223,9 @@ void StatusTray::copyShownEndpoint() {
         }
         // In a Wayland session only a panel's menu can ask for the copy, and
         // that click gives us no input serial for Qt's clipboard.
-        // (Qt's own platforms without a window system keep Qt's clipboard.)
         if (!waylandClipboardLooked_) {
             waylandClipboardLooked_ = true;
-            const QString platform = QGuiApplication::platformName();
-            if (platform.startsWith(QLatin1String("wayland")) || platform == QLatin1String("xcb")) {
-                waylandClipboard_ = WaylandClipboard::connect();
-            }
+            waylandClipboard_ = WaylandClipboard::connect();
         }
         if (waylandClipboard_) {
             waylandClipboard_->setText(QByteArray::fromStdString(row.payload));

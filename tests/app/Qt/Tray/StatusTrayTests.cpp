@@ -1,4 +1,4 @@
-#include "app/Qt/StatusTray.h"
+#include "app/Qt/Tray/StatusTray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,9 +15,10 @@
 #include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
 #include "OrvantaDesign/DesignColor.h"
-#include "app/Qt/TrayMenuToggle.h"
+#include "app/Qt/Tray/TrayMenuToggle.h"
 
-#include "tests/app/Qt/OffscreenApplication.h"
+#include "tests/app/Qt/Tray/OffscreenApplication.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,9 @@ protected:
         return lines;
     }
 
+    // Outside a Wayland session the copy command puts the URL on Qt's
+    // clipboard, which the tests read back.
+    const testing_support::ScopedEnvironment noWaylandSession_{"WAYLAND_DISPLAY", std::nullopt};
     MCPServerStatusModel model_;
     QStyle* fusion_ = nullptr;
 };

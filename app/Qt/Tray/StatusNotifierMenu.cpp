@@ -1,4 +1,4 @@
-#include "app/Qt/StatusNotifierMenu.h"
+#include "app/Qt/Tray/StatusNotifierMenu.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

@@ -1,11 +1,11 @@
-#include "app/Qt/StatusNotifierHostWatch.h"
+#include "app/Qt/Tray/StatusNotifierHostWatch.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 
 namespace orvanta {
 
@@ -32,12 +32,15 @@ StatusNotifierHostWatch::StatusNotifierHostWatch(QDBusConnection bus)
     : bus_(std::move(bus)),
       watcherName_(QString::fromLatin1(notifier::watcherService), bus_, QDBusServiceWatcher::WatchForOwnerChange) {
     connect(&watcherName_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString&, const QString&, const QString& newOwner) {
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
                 if (newOwner.isEmpty()) {
                     ++question_;
                     settle(false);
-                } else {
-                    ask();
+                    return;
+                }
+                ask();
+                if (!oldOwner.isEmpty()) {
+                    emit ownerReplaced();
                 }
             });
     // A watcher may take its name before its host registers, or outlive it.

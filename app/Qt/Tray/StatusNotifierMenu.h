@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {

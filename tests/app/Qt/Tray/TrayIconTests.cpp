@@ -1,4 +1,4 @@
-#include "app/Qt/TrayIcon.h"
+#include "app/Qt/Tray/TrayIcon.h"
 
 #include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
@@ -12,7 +12,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
-#include "tests/app/Qt/OffscreenApplication.h"
+#include "tests/app/Qt/Tray/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 

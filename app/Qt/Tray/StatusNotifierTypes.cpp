@@ -1,8 +1,22 @@
-#include "app/Qt/StatusNotifierTypes.h"
+#include "app/Qt/Tray/StatusNotifierTypes.h"
 
 #include <QDBusMetaType>
+#include <QtEndian>
 
 namespace orvanta::notifier {
+
+IconPixmap iconPixmapOf(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    IconPixmap pixmap{argb.width(), argb.height(), QByteArray(argb.width() * argb.height() * 4, '\0')};
+    auto* out = reinterpret_cast<uchar*>(pixmap.argb.data());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x, out += 4) {
+            qToBigEndian(line[x], out);
+        }
+    }
+    return pixmap;
+}
 
 void registerTypes() {
     qDBusRegisterMetaType<IconPixmap>();
