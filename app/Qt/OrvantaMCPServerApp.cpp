@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
@@ -38,7 +39,14 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
                   dependencies_.events.recordEndpoint(std::nullopt);
                   termination_.replyToApplicationShouldTerminate(reply);
               },
-          .writeError = [](const std::string& text) { std::cerr << text << std::endl; },
+          // A launch that could not open the local service ends with a
+          // failure status once the quit road has run: whoever started this
+          // copy must not read it as a clean quit.
+          .writeError =
+              [this](const std::string& text) {
+                  std::cerr << text << std::endl;
+                  launchFailed_ = true;
+              },
       }),
       model_(MCPServerStatusModel::shared()),
       dependencies_(std::move(dependencies)),
@@ -87,7 +95,7 @@ int OrvantaMCPServerApp::run() {
     statusLog_.reset();
     scene_.reset();
     model_.removeObserver(endpointObserver_);
-    return status;
+    return launchFailed_ ? EXIT_FAILURE : status;
 }
 
 // Observes before the status log does, so a "Listening on" line in the log
