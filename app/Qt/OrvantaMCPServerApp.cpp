@@ -25,7 +25,13 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
           .serverFactory = defaultServerFactory(dependencies.loop),
           .otherCopies = [&events = dependencies.events] { return events.otherCopies(); },
           .askToQuit = [](pid_t pid) { ::kill(pid, SIGTERM); },
-          .registerLaunchAgent = [] { LaunchAgentRegistration::registerIfNeeded(); },
+          // The earlier settings hold the identity the registration compares
+          // with; a copy that ends because another runs carries nothing over.
+          .registerLaunchAgent =
+              [] {
+                  carryOverEarlierSettings();
+                  LaunchAgentRegistration::registerIfNeeded();
+              },
           // Through the main loop: a request made while launching arrives
           // once the loop runs.
           .terminate =
@@ -72,7 +78,6 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
 }
 
 int OrvantaMCPServerApp::run() {
-    carryOverEarlierSettings();
     appDelegate_.applicationDidFinishLaunching();
     if (!quitRequested_) {
         recordEndpoints();
