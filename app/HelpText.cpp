@@ -78,10 +78,9 @@ std::string files() {
 std::string exitStatuses() {
     return "Exit status:\n"
            "  0  Quit from the menu (" + std::string(quitTitle) + ") or by SIGTERM, SIGINT or\n"
-           "     SIGHUP; also when another copy runs, when the local socket cannot be\n"
-           "     opened (the reason goes to standard error), and after --help or\n"
-           "     --version.\n"
-           "  1  The X server went away while the program ran.\n"
+           "     SIGHUP; also when another copy runs, and after --help or --version.\n"
+           "  1  The local socket could not be opened (the reason goes to standard\n"
+           "     error), or the X server went away while the program ran.\n"
            "  2  The command line holds an unknown option or an argument.\n";
 }
 

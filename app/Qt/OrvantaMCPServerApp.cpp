@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
@@ -24,7 +25,13 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
           .serverFactory = defaultServerFactory(dependencies.loop),
           .otherCopies = [&events = dependencies.events] { return events.otherCopies(); },
           .askToQuit = [](pid_t pid) { ::kill(pid, SIGTERM); },
-          .registerLaunchAgent = [] { LaunchAgentRegistration::registerIfNeeded(); },
+          // The earlier settings hold the identity the registration compares
+          // with; a copy that ends because another runs carries nothing over.
+          .registerLaunchAgent =
+              [] {
+                  carryOverEarlierSettings();
+                  LaunchAgentRegistration::registerIfNeeded();
+              },
           // Through the main loop: a request made while launching arrives
           // once the loop runs.
           .terminate =
@@ -38,7 +45,14 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
                   dependencies_.events.recordEndpoint(std::nullopt);
                   termination_.replyToApplicationShouldTerminate(reply);
               },
-          .writeError = [](const std::string& text) { std::cerr << text << std::endl; },
+          // A launch that could not open the local service ends with a
+          // failure status once the quit road has run: whoever started this
+          // copy must not read it as a clean quit.
+          .writeError =
+              [this](const std::string& text) {
+                  std::cerr << text << std::endl;
+                  launchFailed_ = true;
+              },
       }),
       model_(MCPServerStatusModel::shared()),
       dependencies_(std::move(dependencies)),
@@ -64,7 +78,6 @@ void OrvantaMCPServerApp::carryOverEarlierSettings() {
 }
 
 int OrvantaMCPServerApp::run() {
-    carryOverEarlierSettings();
     appDelegate_.applicationDidFinishLaunching();
     if (!quitRequested_) {
         recordEndpoints();
@@ -87,7 +100,7 @@ int OrvantaMCPServerApp::run() {
     statusLog_.reset();
     scene_.reset();
     model_.removeObserver(endpointObserver_);
-    return status;
+    return launchFailed_ ? EXIT_FAILURE : status;
 }
 
 // Observes before the status log does, so a "Listening on" line in the log

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<DesktopTray> scene_;
     std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
+    bool launchFailed_ = false;
     int endpointObserver_ = -1;
 };
 

@@ -5,7 +5,7 @@
 import { once } from 'node:events';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, rm } from 'node:fs/promises';
+import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
 import { canConnect, connect, environment, freePort, launch, privateFolders, sleep, sockets, waitUntil } from './e2e-support.mjs';
@@ -136,7 +136,12 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
     // Logged as the first copy records where it listens, never before.
     await first.waitForLine(/Listening on http:\/\/127\.0\.0\.1:\d+\/mcp/);
 
-    const byHand = launch(appPath, [], environment(folders, await freePort()));
+    // A settings folder of its own, holding an earlier version's settings:
+    // a copy that ends because another runs carries nothing over.
+    const byHandConfig = path.join(folders.root, 'by-hand-config');
+    await mkdir(path.join(byHandConfig, 'app.orvanta.Orvanta'), { recursive: true });
+    await writeFile(path.join(byHandConfig, 'app.orvanta.Orvanta', 'defaults.json'), '{"MCPHTTPServerPort": 9000}');
+    const byHand = launch(appPath, [], environment(folders, await freePort(), { XDG_CONFIG_HOME: byHandConfig }));
     // Closed: ended, and every line of its output read.
     const [code, signal] = await Promise.race([once(byHand.child, 'close'), sleep(5_000).then(() => {
       throw new Error(`the copy started by hand did not end within 5 s:\n${byHand.lines.join('\n')}`);
@@ -148,6 +153,7 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
     const logLines = byHand.lines.filter((line) => /^\S+ (debug|info|error) /.test(line));
     assert.equal(logLines.length, 1, byHand.lines.join('\n'));
     assert.match(logLines[0], why);
+    assert.deepEqual(await readdir(byHandConfig), ['app.orvanta.Orvanta'], 'the copy started by hand wrote settings');
     assert.equal(await canConnect(port), true, 'the first copy is untouched');
 
     // Its own port: the takeover does not wait for the first copy, whose

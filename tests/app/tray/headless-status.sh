@@ -10,6 +10,8 @@
 #     The test takes 8723 itself when it is free (ctest gives it the port
 #     alone); when someone else holds it already, theirs serves as well.
 #   - "Starting…" and the connection count are never written.
+#   - When the local socket cannot be opened, the reason goes to standard
+#     error, no endpoint is started, and the process ends with status 1.
 set -euo pipefail
 app=$1
 test_name="headless status"
@@ -73,3 +75,14 @@ grep -q "Starting" "$work/taken.log" && fail "8723 taken: the start was logged"
 kill -TERM "$taken_pid"
 ends_with_status "$taken_pid" "8723 taken"
 echo "headless status: with 8723 taken the log says why no endpoint listens"
+
+# A runtime folder so deep that the socket's path does not fit a socket
+# address: the local service cannot start.
+deep=unopenable-$(printf 'd%.0s' {1..110})
+port=$(free_port)
+headless "$deep" ORVANTA_MCP_PORT="$port"
+ends_with_status "$last_pid" "socket cannot be opened" 1
+grep -qx "The socket path .* is longer than the 107 bytes a socket address holds." "$work/$deep.log" ||
+  fail "socket cannot be opened: no reason on standard error"
+listens "$port" && fail "socket cannot be opened: an endpoint listens on $port"
+echo "headless status: a local socket that cannot be opened ends the process with status 1 and says why"

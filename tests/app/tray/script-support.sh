@@ -32,11 +32,11 @@ within_5s() {  # within_5s WHAT COMMAND...
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 listens() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
-ends_with_status() {  # ends_with_status PID WHAT: the process ends by itself, with status 0
-  local pid=$1 what=$2 status=0
+ends_with_status() {  # ends_with_status PID WHAT [STATUS]: the process ends by itself, with STATUS (0)
+  local pid=$1 what=$2 expected=${3:-0} status=0
   wait_for "$what: the application to end" gone "$pid"
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$what: the application ended with status $status"
+  [ "$status" -eq "$expected" ] || fail "$what: the application ended with status $status, not $expected"
 }
 stop() {  # stop PID WHAT: SIGTERM, then the process gone
   kill "$1" 2>/dev/null || true
