@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -50,7 +51,9 @@ private:
 };
 
 // An Xvfb of the test's own, with nobody connected yet. It resets as any X
-// server does when its last client leaves.
+// server does when its last client leaves. It ends with the test process
+// however that ends: a server left behind would keep the test's output open,
+// and ctest would wait for it until the timeout.
 class PrivateXServer {
 public:
     PrivateXServer() {
@@ -58,10 +61,15 @@ public:
         if (::pipe(announced) != 0) {
             return;
         }
+        const std::string fd = std::to_string(announced[1]);
+        const pid_t test = ::getpid();
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(announced[0]);
-            const std::string fd = std::to_string(announced[1]);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != test) {
+                ::_exit(127);
+            }
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x64x24", "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
