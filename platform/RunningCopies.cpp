@@ -142,10 +142,15 @@ std::vector<RunningCopy> RunningCopies::others() const {
             collectLockHolders(earlier, copies);
         }
     }
-    const auto byPid = [](const RunningCopy& copy) { return copy.pid; };
-    std::ranges::sort(copies, {}, byPid);
-    const auto repeated = std::ranges::unique(copies, {}, byPid);
-    copies.erase(repeated.begin(), repeated.end());
+    // Stable, so that a copy seen in both folders keeps its record from
+    // this version's folder, which is read first. Iterators, not ranges: the
+    // subrange of std::ranges::unique does not compile with the fuzz build's
+    // clang 14 over libstdc++ 12.
+    std::stable_sort(copies.begin(), copies.end(),
+                     [](const RunningCopy& a, const RunningCopy& b) { return a.pid < b.pid; });
+    const auto repeated = std::unique(copies.begin(), copies.end(),
+                                      [](const RunningCopy& a, const RunningCopy& b) { return a.pid == b.pid; });
+    copies.erase(repeated, copies.end());
     return copies;
 }
 
