@@ -205,10 +205,12 @@ TEST(JSONReader, PlainNumbersReadAsTheirLiterals) {
         integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));  // no leading zero
         std::string literal = (random() % 4 == 0 ? "-" : "") + integer;
         if (random() % 2 == 0) {
-            literal += "." + digits(20);
+            literal += '.';
+            literal += digits(20);
         }
         if (random() % 8 == 0) {
-            literal += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+            literal += 'e';
+            literal += std::to_string(static_cast<int>(random() % 40) - 20);
         }
         literals.push_back(literal);
     }
