@@ -9,6 +9,7 @@
 #include "platform/AutostartAgentService.h"
 #include "platform/BuildInfo.h"
 #include "platform/Folders.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 namespace orvanta {
@@ -50,12 +51,12 @@ std::string environment() {
            "  XDG_RUNTIME_DIR    The runtime folder, when it is a private folder of the\n"
            "                     user's; else /run/user/UID when that is one, else\n"
            "                     /tmp/" + ServiceConstants::machServiceName + "-UID/.\n"
-           "  XPC_SERVICE_NAME   Set by the login entry: a copy started with it (not empty,\n"
+           "  " + std::string(platform::launchAgentVariable) + "   Set by the login entry: a copy started with it (not empty,\n"
            "                     not \"0\") asks a running copy to quit and takes over.\n"
            "  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM\n"
            "                     The window system. Without a usable one the program\n"
            "                     serves without a tray icon.\n"
-           "  ORVANTA_LOG_DEBUG  1 adds debug records to the log.\n";
+           "  " + std::string(platform::debugLogVariable) + "  1 adds debug records to the log.\n";
 }
 
 std::string files() {
@@ -77,7 +78,7 @@ std::string files() {
 
 std::string exitStatuses() {
     return "Exit status:\n"
-           "  0  Quit from the menu (" + std::string(quitTitle) + ") or by SIGTERM, SIGINT or\n"
+           "  0  Quit from the menu (" + quitTitle() + ") or by SIGTERM, SIGINT or\n"
            "     SIGHUP; also when another copy runs, and after --help or --version.\n"
            "  1  The local socket could not be opened (the reason goes to standard\n"
            "     error), or the X server went away while the program ran.\n"

@@ -3,12 +3,13 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 
-#include <cstdlib>
-#include <string_view>
 
 #include "app/MCPServerRequestHandler.h"
 #include "app/ShellLog.h"
 #include "app/StatusMenu.h"
+#include "platform/AutostartAgentService.h"
+#include "platform/BuildInfo.h"
+#include "platform/Environment.h"
 
 namespace orvanta {
 
@@ -41,7 +42,7 @@ std::string pids(const std::vector<platform::RunningCopy>& copies) {
 std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
     const bool one = others.size() == 1;
     std::string text = one ? "Another copy of " : "Other copies of ";
-    text += applicationName;
+    text += platform::build::applicationName;
     text += one ? " is running (" : " are running (";
     return text + describe(others) + ")";
 }
@@ -50,11 +51,11 @@ std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
 std::string endingMessage(const std::vector<platform::RunningCopy>& others) {
     const bool one = others.size() == 1;
     return othersRunning(others) + ", so this one ends. To stop " + (one ? "it" : "them") + ", choose " +
-           std::string(quitTitle) + " in " + (one ? "its menu" : "their menus") + " or run: kill " + pids(others);
+           quitTitle() + " in " + (one ? "its menu" : "their menus") + " or run: kill " + pids(others);
 }
 
 std::string takeOverMessage(const std::vector<platform::RunningCopy>& others) {
-    return othersRunning(others) + " and this copy was started at login (XPC_SERVICE_NAME is set): asking " +
+    return othersRunning(others) + " and this copy was started at login (" + std::string(platform::launchAgentVariable) + " is set): asking " +
            (others.size() == 1 ? "it" : "them") + " to quit; this copy takes over.";
 }
 
@@ -97,8 +98,8 @@ bool MCPServerAppDelegate::ensureSingleInstance() {
 }
 
 bool MCPServerAppDelegate::isRunningAsLaunchAgent() {
-    const char* name = std::getenv("XPC_SERVICE_NAME");
-    return name != nullptr && *name != '\0' && std::string_view(name) != "0";
+    const auto name = platform::nonEmptyVariable(platform::launchAgentVariable);
+    return name && *name != "0";
 }
 
 // What the launch coroutine needs, taken from the delegate when it starts.

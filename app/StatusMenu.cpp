@@ -2,6 +2,7 @@
 
 #include "app/MCPServerStatusModel.h"
 #include "app/StatusIcons.h"
+#include "platform/BuildInfo.h"
 
 namespace orvanta {
 
@@ -18,7 +19,11 @@ StatusMenuRow StatusMenuRow::button(std::string title, Action action, std::strin
 }
 
 std::string menuTitle(std::string_view versionText) {
-    return std::string(applicationName) + " " + std::string(versionText);
+    return std::string(platform::build::applicationName) + " " + std::string(versionText);
+}
+
+std::string quitTitle() {
+    return std::string("Quit ") + platform::build::applicationName;
 }
 
 StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versionText) {
@@ -37,7 +42,7 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
     }
     rows.push_back(StatusMenuRow::separator());
     rows.push_back(
-        StatusMenuRow::button(std::string(quitTitle), StatusMenuRow::Action::quit, std::string(quitShortcut)));
+        StatusMenuRow::button(quitTitle(), StatusMenuRow::Action::quit, std::string(quitShortcut)));
     return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
 }
 

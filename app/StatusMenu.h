@@ -29,14 +29,11 @@ struct StatusMenuRow {
     friend bool operator==(const StatusMenuRow&, const StatusMenuRow&) = default;
 };
 
-// The application's name as the menu, the log and --help give it.
-inline constexpr std::string_view applicationName = "OrvantaMCPServer";
-
 // The menu's first row: the application's name and `versionText`.
 [[nodiscard]] std::string menuTitle(std::string_view versionText);
 
 // The quit command's title.
-inline constexpr std::string_view quitTitle = "Quit OrvantaMCPServer";
+[[nodiscard]] std::string quitTitle();
 
 // The key of the quit command, in Qt's portable key-sequence text.
 inline constexpr std::string_view quitShortcut = "Ctrl+Q";

@@ -1,7 +1,7 @@
 # The Debian package (cpack -G DEB): the installed layout under /usr, with its
 # dependencies read from the shared libraries the program links.
 set(CPACK_PACKAGE_NAME "orvanta-mcp-server")
-set(CPACK_PACKAGE_CONTACT "OrvantaMCPServer maintainers <maintainers@orvanta.invalid>")
+set(CPACK_PACKAGE_CONTACT "${PROJECT_NAME} maintainers <maintainers@orvanta.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MCP endpoint for Orvanta's build runs")
 set(CPACK_PACKAGE_DESCRIPTION
   "A tray application that lets AI assistants ask about a user's build runs\n"

@@ -141,7 +141,7 @@ LaunchAgentStatus AutostartAgentService::status() const {
 
 std::string AutostartAgentService::entryText() const {
     const std::string program = executable_ ? executable_->string() : std::string();
-    const std::vector<std::string> command = {"env", "XPC_SERVICE_NAME=" + serviceName_, program};
+    const std::vector<std::string> command = {"env", std::string(launchAgentVariable) + "=" + serviceName_, program};
     return std::string(desktopEntryGroup) +
            "\n"
            "Type=Application\n"

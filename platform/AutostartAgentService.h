@@ -18,6 +18,9 @@
 
 namespace orvanta::platform {
 
+// The variable the login entry sets, to the local service's name.
+inline constexpr const char* launchAgentVariable = "XPC_SERVICE_NAME";
+
 class AutostartAgentService final : public LaunchAgentService {
 public:
     // The entry for a plist name ("<service>.plist" names

@@ -112,7 +112,7 @@ std::atomic<int> liveCaptures{0};
 
 bool debugRecordsWanted() {
     static const bool wanted = [] {
-        const char* value = std::getenv("ORVANTA_LOG_DEBUG");
+        const char* value = std::getenv(debugLogVariable);
         return value != nullptr && std::string_view(value) == "1";
     }();
     return wanted;

@@ -18,6 +18,9 @@ namespace orvanta::platform {
 
 enum class LogLevel { debug, info, error };
 
+// Set to "1", it keeps debug records, which are dropped otherwise.
+inline constexpr const char* debugLogVariable = "ORVANTA_LOG_DEBUG";
+
 struct LogRecord {
     LogLevel level;
     std::string subsystem;
@@ -56,7 +59,7 @@ public:
     void error(std::string_view format, Args&&... args) const { log(LogLevel::error, format, {argument(std::forward<Args>(args))...}); }
 
     void log(LogLevel level, std::string_view format, const std::vector<LogArgument>& arguments) const;
-    // ORVANTA_LOG_DEBUG=1, or a LogCapture is live.
+    // debugLogVariable=1, or a LogCapture is live.
     [[nodiscard]] static bool debugRecordsKept();
 
 private:

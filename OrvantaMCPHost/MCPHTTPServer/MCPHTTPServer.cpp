@@ -141,6 +141,8 @@ Expected<MCPHTTPEndpoint, MCPHTTPServerError> MCPHTTPServer::bindChannel() {
         return unexpected(MCPHTTPServerError::alreadyRunning());
     }
     const int port = configuration_.port;
+    // Wider than ServiceConstants::isValidPort by one: port 0 asks the system
+    // for a free port, which the tests and the endpoint fixture bind.
     if (port < 0 || port > 65535) {
         const auto outOfRange = std::make_error_code(std::errc::invalid_argument);
         return unexpected(MCPHTTPServerError::bindFailed(outOfRange.message()));

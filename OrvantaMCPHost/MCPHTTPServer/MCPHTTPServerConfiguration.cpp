@@ -12,8 +12,6 @@ namespace {
 
 constexpr double defaultSessionTimeout = 3600.0;
 
-bool isUsablePort(std::int64_t port) { return port >= 1 && port <= 65535; }
-
 }  // namespace
 
 std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
@@ -52,11 +50,11 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
 std::optional<int> MCPHTTPServerConfiguration::resolvedPort(
     const std::map<std::string, std::string>& environment, const platform::UserDefaults& defaults) {
     if (auto found = environment.find(std::string(portEnvironmentVariable)); found != environment.end()) {
-        if (auto value = parseDecimalInteger(found->second); value && isUsablePort(*value)) {
+        if (auto value = parseDecimalInteger(found->second); value && ServiceConstants::isValidPort(*value)) {
             return static_cast<int>(*value);
         }
     }
-    if (const std::int64_t stored = defaults.integer(portDefaultsKey); isUsablePort(stored)) {
+    if (const std::int64_t stored = defaults.integer(portDefaultsKey); ServiceConstants::isValidPort(stored)) {
         return static_cast<int>(stored);
     }
     return std::nullopt;
@@ -80,7 +78,7 @@ MCPHTTPServerConfiguration MCPHTTPServerConfiguration::forPort(int port) {
 }
 
 void MCPHTTPServerConfiguration::storePort(std::optional<int> port, platform::UserDefaults& defaults) {
-    const bool keep = port && *port != defaultPort && isUsablePort(*port);
+    const bool keep = port && *port != defaultPort && ServiceConstants::isValidPort(*port);
     const auto written = keep ? defaults.set(portDefaultsKey, *port) : defaults.remove(portDefaultsKey);
     if (!written) {
         // Not fatal for the endpoint, but the user would lose the moved port.

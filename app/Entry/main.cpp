@@ -22,7 +22,7 @@
 #include "app/Qt/TerminationSignals.h"
 #include "app/Qt/WindowSystem.h"
 #include "app/ServiceHostLink.h"
-#include "app/StatusMenu.h"
+#include "platform/BuildInfo.h"
 #include "platform/EventLoop.h"
 #include "platform/OpenFileLimit.h"
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const auto windowSystemProblem = orvanta::windowSystemProblem();
     const auto application = makeApplication(argc, argv, !windowSystemProblem);
     releaseWindowSystemProbe();
-    QCoreApplication::setApplicationName(QString::fromUtf8(applicationName.data(), applicationName.size()));
+    QCoreApplication::setApplicationName(QString::fromUtf8(platform::build::applicationName));
     if (!windowSystemProblem) {
         explainExitByWindowSystem();
     }

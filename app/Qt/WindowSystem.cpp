@@ -20,19 +20,12 @@
 #include "app/DesktopSession.h"
 #include "app/ShellLog.h"
 #include "platform/BuildInfo.h"
+#include "platform/Environment.h"
 #include "platform/ExitCleanup.h"
 
 namespace orvanta {
 
 namespace {
-
-std::optional<std::string> variable(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::string(value);
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -60,7 +53,7 @@ X11Connection& heldX11Probe() {
 }
 
 std::optional<std::string> x11Problem() {
-    const auto display = variable("DISPLAY");
+    const auto display = platform::nonEmptyVariable("DISPLAY");
     if (!display) {
         return "DISPLAY is not set";
     }
@@ -73,13 +66,13 @@ std::optional<std::string> x11Problem() {
 }
 
 std::optional<std::string> waylandProblem() {
-    const auto display = variable("WAYLAND_DISPLAY");
+    const auto display = platform::nonEmptyVariable("WAYLAND_DISPLAY");
     if (!display) {
         return "WAYLAND_DISPLAY is not set";
     }
     std::filesystem::path socketPath = *display;
     if (!socketPath.is_absolute()) {
-        const auto runtime = variable("XDG_RUNTIME_DIR");
+        const auto runtime = platform::nonEmptyVariable("XDG_RUNTIME_DIR");
         if (!runtime) {
             return "WAYLAND_DISPLAY names " + *display + " but XDG_RUNTIME_DIR is not set";
         }
@@ -127,12 +120,12 @@ std::optional<std::string> platformProblem(const std::string& platform) {
 }  // namespace
 
 std::optional<std::string> windowSystemProblem() {
-    std::vector<std::string> candidates = split(variable("QT_QPA_PLATFORM").value_or(""), ';');
+    std::vector<std::string> candidates = split(platform::nonEmptyVariable("QT_QPA_PLATFORM").value_or(""), ';');
     if (candidates.empty()) {
         if (waylandSession()) {
             candidates.emplace_back("wayland");
         }
-        if (variable("DISPLAY")) {
+        if (platform::nonEmptyVariable("DISPLAY")) {
             candidates.emplace_back("xcb");
         }
         if (candidates.empty()) {

@@ -96,6 +96,10 @@ void StatusNotifierItem::setMenu(const StatusMenu& menu) {
     }
 }
 
+QString StatusNotifierItem::title() const {
+    return QString::fromUtf8(platform::build::applicationName);
+}
+
 QDBusObjectPath StatusNotifierItem::menuPath() const {
     return QDBusObjectPath(QString::fromLatin1(notifier::menuPath));
 }

@@ -74,7 +74,7 @@ public:
     [[nodiscard]] const QString& serviceName() const { return serviceName_; }
 
     [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
-    [[nodiscard]] QString title() const { return QStringLiteral("OrvantaMCPServer"); }
+    [[nodiscard]] QString title() const;
     [[nodiscard]] QString status() const { return QStringLiteral("Active"); }
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QDBusObjectPath menuPath() const;

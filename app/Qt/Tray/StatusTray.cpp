@@ -12,6 +12,7 @@
 #include "OrvantaDesign/ColorContrast.h"
 #include "app/DesktopSession.h"
 #include "app/Qt/Tray/TrayIcon.h"
+#include "platform/BuildInfo.h"
 
 namespace orvanta {
 
@@ -104,7 +105,7 @@ void StatusTray::setRoad(TrayRoad road) {
     }
     if (road == TrayRoad::xembed) {
         icon_ = std::make_unique<QSystemTrayIcon>();
-        icon_->setToolTip(QStringLiteral("OrvantaMCPServer"));
+        icon_->setToolTip(QString::fromUtf8(platform::build::applicationName));
         icon_->setContextMenu(menu_.get());
         icon_->setIcon(icon(layout_.iconName));
         QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {

@@ -13,7 +13,7 @@
 set -euo pipefail
 app=$1 watcher=$2
 test_name="notifier watcher changes test"
-source "$(dirname "$0")/script-support.sh"
+source "$(dirname "$0")/../../../../support/script-support.sh"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -17,7 +17,7 @@ set -euo pipefail
 app=$1 grab=$2 companion=$3 watcher=$4 data=$5 shots=$6
 mkdir -p "$shots"
 test_name="notifier item test"
-source "$(dirname "$0")/script-support.sh"
+source "$(dirname "$0")/../../../../support/script-support.sh"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
