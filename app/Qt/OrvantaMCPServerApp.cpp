@@ -82,15 +82,15 @@ int OrvantaMCPServerApp::run() {
     if (!quitRequested_) {
         recordEndpoints();
     }
-    // No scene for a copy that is quitting already (another one runs, and it
+    // No tray for a copy that is quitting already (another one runs, and it
     // said so: nothing else is logged), nor without a window system.
     if (!quitRequested_ && !dependencies_.windowSystemProblem) {
-        scene_ = std::make_unique<DesktopTray>(model_, versionText(), [this] { termination_.terminate(); });
+        desktopTray_ = std::make_unique<DesktopTray>(model_, versionText(), [this] { termination_.terminate(); });
         // While no tray shows the menu, the log says what its status row would.
-        QObject::connect(scene_.get(), &DesktopTray::shownChanged, [this](bool shown) {
+        QObject::connect(desktopTray_.get(), &DesktopTray::shownChanged, [this](bool shown) {
             statusLog_ = shown ? nullptr : std::make_unique<StatusLog>(model_);
         });
-        scene_->watch();
+        desktopTray_->watch();
     } else if (!quitRequested_) {
         shellLog().info("No usable window system (%{public}s): serving without a tray icon.",
                         *dependencies_.windowSystemProblem);
@@ -98,7 +98,7 @@ int OrvantaMCPServerApp::run() {
     }
     const int status = QCoreApplication::exec();
     statusLog_.reset();
-    scene_.reset();
+    desktopTray_.reset();
     model_.removeObserver(endpointObserver_);
     return launchFailed_ ? EXIT_FAILURE : status;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application's entry type: the delegate that owns the running system,
-// the status model that the scene reads, and the scene, the tray item, which
-// DesktopTray shows whenever the desktop offers a tray. Process events come
+// the status model that the tray reads, and the desktop tray, which shows
+// the tray item whenever the desktop offers a tray. Process events come
 // from ApplicationEvents; the quit road is ApplicationTermination's. Main
 // thread.
 
@@ -54,7 +54,7 @@ private:
     MCPServerStatusModel& model_;
     Dependencies dependencies_;
     platform::ApplicationTermination termination_;
-    std::unique_ptr<DesktopTray> scene_;
+    std::unique_ptr<DesktopTray> desktopTray_;
     std::unique_ptr<StatusLog> statusLog_;
     bool quitRequested_ = false;
     bool launchFailed_ = false;

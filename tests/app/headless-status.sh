@@ -16,7 +16,7 @@ set -euo pipefail
 app=$1
 test_name="headless status"
 source "$(dirname "$0")/../support/script-support.sh"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_MCP_PORT
+unset DISPLAY ORVANTA_MCP_PORT
 status_lines() {  # status_lines LOG: the shell's lines, "<level> <message>"
   sed -n 's/^[^ ]* \([a-z]*\) [^ ]* \[OrvantaMCPServerApp\] /\1 /p' "$1" | grep -v "No usable window system"
 }

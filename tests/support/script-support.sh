@@ -4,6 +4,9 @@
 # bus the scripts share. A script that must do more at exit defines
 # `before_cleanup`.
 work=$(mktemp -d)
+# The program starts here as a person starts it by hand, on no window system
+# the test has not chosen.
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
 export LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_CONFIG_HOME="$work/config"
 pids=()
@@ -69,4 +72,12 @@ start_session_bus() {  # start_session_bus: a private session bus, exported in D
   wait_for "the session bus" has_line "$work/bus"
   DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
   export DBUS_SESSION_BUS_ADDRESS
+}
+start_desktop() {  # start_desktop: a runtime folder, an X server (DISPLAY) and a session bus of the test's own
+  unset ORVANTA_USER_RUNTIME_ROOT
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  start_x_server desktop 640x400x24
+  export DISPLAY=$x_display
+  start_session_bus
 }

@@ -1,126 +1,146 @@
 #include "app/Qt/Tray/DesktopTray.h"
 
 #include <QDBusConnection>
-#include <QSystemTrayIcon>
+#include <QMetaObject>
 
+#include "app/DesktopSession.h"
+#include "app/Qt/Tray/TrayIcon.h"
 #include "app/ShellLog.h"
+#include "platform/BuildInfo.h"
 
 namespace orvanta {
 
 DesktopTray::DesktopTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
-    : model_(model), versionText_(std::move(versionText)), quit_(std::move(quit)) {
-    connect(&poll_, &QTimer::timeout, this, &DesktopTray::update);
+    : menu_(model, std::move(versionText), std::move(quit), [this] { showLayout(); }) {
+    connect(&poll_, &QTimer::timeout, this, &DesktopTray::chooseRoad);
 }
 
-DesktopTray::~DesktopTray() = default;
+DesktopTray::~DesktopTray() {
+    leaveRoad();
+}
 
-void DesktopTray::watch(std::chrono::milliseconds interval) {
+void DesktopTray::watch() {
     notifierHosts_ = std::make_unique<StatusNotifierHostWatch>(QDBusConnection::sessionBus());
-    connect(notifierHosts_.get(), &StatusNotifierHostWatch::presenceChanged, this, &DesktopTray::update);
+    connect(notifierHosts_.get(), &StatusNotifierHostWatch::presenceChanged, this, &DesktopTray::chooseRoad);
     connect(notifierHosts_.get(), &StatusNotifierHostWatch::ownerReplaced, this, &DesktopTray::watcherReplaced);
-    poll_.start(interval);
-    update();
+    poll_.start(std::chrono::seconds(1));
+    chooseRoad();
 }
 
-void DesktopTray::update() {
-    const bool notifierTray = notifierHosts_->present();
-    if (!notifierTray) {
-        notifierTook_.reset();
+void DesktopTray::chooseRoad() {
+    facts_.notifier = notifierHosts_->present() ? NotifierTray::present : NotifierTray::absent;
+    if (facts_.notifier == NotifierTray::absent) {
+        facts_.answer = WatcherAnswer::awaited;  // a refusal holds only while its watcher is there
     }
-    const bool notifierRoad = notifierTray && notifierTook_ != false;
-    const bool xembedTray = !notifierRoad && xembedTrayAvailable();
-    const TrayRoad road = notifierRoad                      ? TrayRoad::statusNotifier
-                          : qtTrayOnXEmbed_.value_or(false) ? TrayRoad::xembed
-                                                            : TrayRoad::none;
-    const bool refused = road_ == TrayRoad::statusNotifier && !notifierRoad && notifierTook_ == false;
-    applyRoad(road, notifierRoad || xembedTray);
-    if (notifierRoad) {
-        settle(notifierTook_, false);
+    if (qtMayLookForATray(facts_)) {
+        lookForATray();
+    }
+    const bool x11Tray = facts_.qtLook == QtTrayLook::xembed && QSystemTrayIcon::isSystemTrayAvailable();
+    facts_.x11 = x11Tray ? X11Tray::present : X11Tray::absent;
+    carryOut(chooseTrayRoad(facts_, choice_));
+}
+
+// Qt's one look (see QtTrayLook). The host watch has just asked the bus, so
+// the only question now is whether a status-notifier tray came as Qt looked.
+void DesktopTray::lookForATray() {
+    static_cast<void>(QSystemTrayIcon::isSystemTrayAvailable());
+    if (notifierHosts_->askNow()) {
+        facts_.qtLook = QtTrayLook::notifierCame;
+        shellLog().info("A status-notifier tray appeared as Qt looked for a tray: only the status-notifier item is used.");
     } else {
-        settle(xembedTray, refused);
+        facts_.qtLook = QtTrayLook::xembed;
     }
 }
 
-void DesktopTray::applyRoad(TrayRoad road, bool hostThere) {
-    if (!item_ && hostThere) {
-        item_ = std::make_unique<StatusTray>(model_, versionText_, quit_,
-                                             [this](bool taken) { notifierAnswered(taken); });
+void DesktopTray::carryOut(const TrayChoice& choice) {
+    if (choice.road != choice_.road) {
+        leaveRoad();  // before the new road is taken, so that no panel ever shows the item twice
     }
-    if (road == TrayRoad::statusNotifier && road_ != TrayRoad::statusNotifier) {
-        notifierTook_.reset();  // a new item, offered anew
+    if (choice.road == TrayRoad::xembed && !x11Icon_ && facts_.x11 == X11Tray::present) {
+        showOnX11Tray();
     }
-    road_ = road;
-    if (item_) {
-        item_->setRoad(road);
+    if (choice.road == TrayRoad::statusNotifier && !notifierItem_) {
+        offerNotifierItem();
+    }
+    const bool changed = choice.shown != choice_.shown;
+    choice_ = choice;
+    if (const std::string_view line = trayLineText(choice.line); !line.empty()) {
+        shellLog().info("%{public}s", line);
+    }
+    if (changed && choice.shown) {
+        emit shownChanged(*choice.shown);
     }
 }
 
-// `refused`: the status-notifier tray has just refused the item, which
-// another road now shows or nothing does.
-void DesktopTray::settle(std::optional<bool> shown, bool refused) {
-    if (!shown) {
-        return;  // the watcher's answer is awaited
+void DesktopTray::leaveRoad() {
+    notifierItem_.reset();
+    if (x11Icon_) {
+        x11Icon_->hide();
+        x11Icon_.reset();
     }
-    const bool changed = shown != shown_;
-    shown_ = shown;
-    if (*shown && refused) {
-        shellLog().info("The tray icon is shown in the X11 tray instead.");
-    } else if (!changed) {
-        return;
-    } else if (*shown) {
-        shellLog().info("The tray icon is shown.");
-    } else if (notifierTook_ == false) {
-        shellLog().info("No tray shows the icon: serving without a menu until a tray takes it.");
-    } else {
-        shellLog().info("The desktop offers no tray: serving without a menu until one appears.");
+}
+
+void DesktopTray::showOnX11Tray() {
+    x11Icon_ = std::make_unique<QSystemTrayIcon>();
+    x11Icon_->setToolTip(QString::fromUtf8(platform::build::applicationName));
+    x11Icon_->setContextMenu(&menu_.menu());
+    x11IconName_ = menu_.layout().iconName;
+    x11Icon_->setIcon(trayIcon(x11IconName_));
+    connect(x11Icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            menu_.primaryClick(x11Icon_->geometry());
+        }
+    });
+    x11Icon_->show();
+}
+
+void DesktopTray::offerNotifierItem() {
+    // The host does not say where its icon is (Activate's x and y are not
+    // screen coordinates on every host): the menu opens at the pointer. In a
+    // Wayland session an application cannot place a menu by the tray, so a
+    // menu of our own would be drawn misplaced: a host that asks for one
+    // gets none.
+    std::function<void()> openOwnMenu;
+    if (!waylandSession()) {
+        openOwnMenu = [this] { menu_.primaryClick(QRect()); };
     }
-    if (changed) {
-        emit shownChanged(*shown);
-    }
+    notifierItem_ = std::make_unique<StatusNotifierItem>(
+        QDBusConnection::sessionBus(),
+        StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { menu_.act(action); },
+                                     .openOwnMenu = std::move(openOwnMenu),
+                                     .answered = [this](WatcherAnswer answer) { notifierAnswered(answer); }});
+    notifierItem_->setMenu(menu_.layout());
 }
 
 // Called from within the item, which a new road may destroy: the road is
 // chosen again once that call has returned.
-void DesktopTray::notifierAnswered(bool taken) {
-    notifierTook_ = taken;
-    QMetaObject::invokeMethod(this, &DesktopTray::update, Qt::QueuedConnection);
+void DesktopTray::notifierAnswered(WatcherAnswer answer) {
+    facts_.answer = answer;
+    QMetaObject::invokeMethod(this, &DesktopTray::chooseRoad, Qt::QueuedConnection);
 }
 
 // A watcher that took the name over without a gap knows nothing of the item
 // offered to the one before it, and may take one that the other refused.
 void DesktopTray::watcherReplaced() {
-    const bool offered = road_ == TrayRoad::statusNotifier;
-    notifierTook_.reset();
-    if (offered) {
-        item_->offerAgain();
-    } else {
-        update();
+    facts_.answer = WatcherAnswer::awaited;
+    if (notifierItem_) {
+        notifierItem_->registerWithWatcher();
     }
-    if (road_ == TrayRoad::statusNotifier) {
+    chooseRoad();  // offers a new item where the one before had refused it
+    if (choice_.road == TrayRoad::statusNotifier) {
         shellLog().info("The status-notifier watcher passed to a new owner: the tray item is offered to it.");
     }
 }
 
-// Qt 6.4 decides once, at its first look, whether QSystemTrayIcon docks by
-// XEmbed or becomes a status-notifier item of Qt's own: the item if a
-// status-notifier tray is on the bus at that moment. Qt's item would stand
-// beside ours, so Qt is let look only while no such tray is there, and the
-// answer is checked once more after Qt has looked: a tray that came just
-// then leaves Qt's choice unknown, and QSystemTrayIcon is never used. (A
-// status-notifier tray that refused the item keeps Qt from looking too.)
-bool DesktopTray::xembedTrayAvailable() {
-    if (qtTrayOnXEmbed_) {
-        return *qtTrayOnXEmbed_ && QSystemTrayIcon::isSystemTrayAvailable();
+// The menu shows the new layout already; the icon follows it on either road.
+void DesktopTray::showLayout() {
+    if (x11Icon_ && menu_.layout().iconName != x11IconName_) {
+        x11IconName_ = menu_.layout().iconName;
+        x11Icon_->setIcon(trayIcon(x11IconName_));
     }
-    if (notifierHosts_->present() || notifierHosts_->askNow()) {
-        return false;
+    if (notifierItem_) {
+        notifierItem_->setMenu(menu_.layout());
     }
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    qtTrayOnXEmbed_ = !notifierHosts_->askNow();
-    if (!*qtTrayOnXEmbed_) {
-        shellLog().info("A status-notifier tray appeared as Qt looked for a tray: only the status-notifier item is used.");
-    }
-    return *qtTrayOnXEmbed_ && available;
 }
 
 }  // namespace orvanta

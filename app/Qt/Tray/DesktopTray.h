@@ -1,23 +1,22 @@
 #pragma once
 // The tray as the application meets it: follows the tray hosts the desktop
-// offers, chooses the road the tray item takes, shows the item there and
-// says whether a person sees it. The road is the status-notifier item while
-// a status-notifier tray is on the session bus and has not refused it, else
-// XEmbed once Qt has settled on it (see xembedTrayAvailable), else none.
-// Main thread.
+// offers, keeps what is known of them, chooses the road the tray item takes
+// (chooseTrayRoad), carries it out with the one road object it owns for
+// each road, Qt's QSystemTrayIcon and our StatusNotifierItem, and says
+// whether a person sees the item. Both show the one TrayMenu. Main thread.
 
 #include <QObject>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/MCPServerStatusModel.h"
 #include "app/Qt/Tray/StatusNotifierHostWatch.h"
-#include "app/Qt/Tray/StatusTray.h"
+#include "app/Qt/Tray/StatusNotifierItem.h"
+#include "app/Qt/Tray/TrayMenu.h"
 #include "app/Qt/Tray/TrayRoad.h"
 
 namespace orvanta {
@@ -35,8 +34,8 @@ public:
 
     // From now on, follows the tray hosts: a status-notifier tray on the
     // session bus is noticed as it comes and goes, an X11 tray host that
-    // starts after us within `interval` (Qt tells of none).
-    void watch(std::chrono::milliseconds interval = std::chrono::seconds(1));
+    // starts after us within a second (Qt tells of none).
+    void watch();
 
 signals:
     // Whether a tray shows the item: once known, then at each change. A
@@ -45,30 +44,27 @@ signals:
     void shownChanged(bool shown);
 
 private:
-    void update();
-    void applyRoad(TrayRoad road, bool hostThere);
-    void settle(std::optional<bool> shown, bool refused);
-    void notifierAnswered(bool taken);
+    void chooseRoad();
+    void lookForATray();
+    void carryOut(const TrayChoice& choice);
+    void leaveRoad();
+    void showOnX11Tray();
+    void offerNotifierItem();
+    void notifierAnswered(WatcherAnswer answer);
     void watcherReplaced();
-    [[nodiscard]] bool xembedTrayAvailable();
+    void showLayout();
 
-    MCPServerStatusModel& model_;
-    std::string versionText_;
-    std::function<void()> quit_;
+    TrayMenu menu_;
     QTimer poll_;
     std::unique_ptr<StatusNotifierHostWatch> notifierHosts_;
-    // Whether Qt's QSystemTrayIcon docks by XEmbed; unknown until Qt has
-    // looked (see xembedTrayAvailable).
-    std::optional<bool> qtTrayOnXEmbed_;
-    // The status-notifier watcher's answer to the item now offered: none
-    // while it is awaited. A refusal holds until the watcher goes or passes
-    // its name on.
-    std::optional<bool> notifierTook_;
-    // Made when a tray first shows the item, then kept: Qt itself puts a
-    // shown icon back into an X11 tray host that is restarted.
-    std::unique_ptr<StatusTray> item_;
-    TrayRoad road_ = TrayRoad::none;
-    std::optional<bool> shown_;
+    TrayFacts facts_;
+    TrayChoice choice_;
+    // Made on the XEmbed road once an X11 tray host is there, then kept
+    // while the road stays: Qt itself docks a shown icon again in a host
+    // that is restarted.
+    std::unique_ptr<QSystemTrayIcon> x11Icon_;
+    std::string x11IconName_;  // the symbol x11Icon_ shows
+    std::unique_ptr<StatusNotifierItem> notifierItem_;
 };
 
 }  // namespace orvanta

@@ -19,6 +19,11 @@ const platform::Logger& logger() {
     return instance;
 }
 
+// A watcher that never answers must not leave the person without a word for
+// D-Bus's default 25 s: after this it counts as one that refused, until it
+// answers (within those 25 s).
+constexpr int registrationTimeoutMs = 3000;
+
 // One name per item made in this process: a name that is let go of may
 // still be known to a host that is slow to hear of it.
 QString nextServiceName() {
@@ -34,6 +39,14 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
       serviceName_(nextServiceName()),
       menu_(std::make_unique<StatusNotifierMenu>(commands_.act)) {
     notifier::registerTypes();
+    silence_.setSingleShot(true);
+    silence_.setInterval(registrationTimeoutMs);
+    connect(&silence_, &QTimer::timeout, this, [this] {
+        logger().error("The tray has not answered the tray item's registration within %ld s: no tray shows it "
+                       "until it does.",
+                       registrationTimeoutMs / 1000);
+        answer(WatcherAnswer::silent);
+    });
     const bool exported =
         bus_.registerObject(QString::fromLatin1(notifier::itemPath), this,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
@@ -44,7 +57,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
     if (!exported || !bus_.registerService(serviceName_)) {
         logger().error("Could not offer the tray item on the session bus: %{public}s",
                        bus_.lastError().message().toStdString());
-        QMetaObject::invokeMethod(this, [this] { answer(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { answer(WatcherAnswer::refused); }, Qt::QueuedConnection);
         return;
     }
     offered_ = true;
@@ -73,17 +86,19 @@ void StatusNotifierItem::registerWithWatcher() {
         if (registration != registration_) {
             return;
         }
+        silence_.stop();
         const QDBusPendingReply<> reply = *finished;
         if (reply.isError()) {
             logger().error("The tray did not take the tray item: %{public}s", reply.error().message().toStdString());
         }
-        answer(!reply.isError());
+        answer(reply.isError() ? WatcherAnswer::refused : WatcherAnswer::taken);
     });
+    silence_.start();
 }
 
-void StatusNotifierItem::answer(bool taken) {
+void StatusNotifierItem::answer(WatcherAnswer answer) {
     if (commands_.answered) {
-        commands_.answered(taken);
+        commands_.answered(answer);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "app/Qt/Tray/StatusNotifierMenu.h"
 #include "app/Qt/Tray/StatusNotifierTypes.h"
+#include "app/Qt/Tray/TrayRoad.h"
 #include "app/StatusMenu.h"
 
 namespace orvanta {
@@ -52,9 +54,11 @@ public:
         // where the application has no menu of its own to open there.
         std::function<void()> openOwnMenu;
         // The watcher's answer to the latest registration: taken or
-        // refused. An item that could not be offered at all counts as
-        // refused; that answer comes once the constructor has returned.
-        std::function<void(bool taken)> answered;
+        // refused; silent when it has not answered within the time-out, and
+        // then its answer all the same if it comes later. An item that could
+        // not be offered at all counts as refused; that answer comes once
+        // the constructor has returned.
+        std::function<void(WatcherAnswer)> answered;
     };
 
     // Takes a bus name of its own on `bus` and registers with the watcher.
@@ -69,9 +73,6 @@ public:
     // Registers with the watcher (again: a watcher that took the name over
     // from another knows nothing of the item).
     void registerWithWatcher();
-
-    // The bus name the item is found at ("org.kde.StatusNotifierItem-PID-N").
-    [[nodiscard]] const QString& serviceName() const { return serviceName_; }
 
     [[nodiscard]] QString category() const { return QStringLiteral("ApplicationStatus"); }
     [[nodiscard]] QString title() const;
@@ -106,11 +107,12 @@ signals:
     void NewStatus(const QString& status);
 
 private:
-    void answer(bool taken);
+    void answer(WatcherAnswer answer);
     void openOwnMenu() const;
 
     QDBusConnection bus_;
     Commands commands_;
+    // The bus name the item is found at ("org.kde.StatusNotifierItem-PID-N").
     QString serviceName_;
     std::unique_ptr<StatusNotifierMenu> menu_;
     std::string iconName_;
@@ -119,6 +121,8 @@ private:
     // An answer to an older registration is dropped: the watcher has
     // been asked again since.
     unsigned registration_ = 0;
+    // Runs while the latest registration awaits its answer.
+    QTimer silence_;
 };
 
 }  // namespace orvanta

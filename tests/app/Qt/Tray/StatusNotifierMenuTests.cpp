@@ -1,13 +1,11 @@
 #include "app/Qt/Tray/StatusNotifierMenu.h"
 
 #include <QApplication>
-#include <QImage>
 
 #include <string>
 #include <vector>
 
 #include "app/MCPServerStatusModel.h"
-#include "app/Qt/Tray/StatusNotifierItem.h"
 
 #include "tests/app/Qt/Tray/OffscreenApplication.h"
 
@@ -161,32 +159,6 @@ TEST_F(StatusNotifierMenuTest, AskedPropertiesOnly) {
     QList<int> errors;
     menu_.AboutToShowGroup({0, 999}, errors);
     EXPECT_EQ(errors, QList<int>{999});
-}
-
-// Every size a panel asks for.
-TEST_F(StatusNotifierMenuTest, TheItemsPicturesComeInEverySizeAndTheTwoStatesDiffer) {
-    const auto idle = StatusNotifierItem::pixmapsOf("bolt");
-    const auto connected = StatusNotifierItem::pixmapsOf("bolt.fill");
-    ASSERT_EQ(idle.size(), 6);
-    for (int i = 0; i < idle.size(); ++i) {
-        const int side = std::vector<int>{16, 22, 24, 32, 48, 64}[static_cast<std::size_t>(i)];
-        EXPECT_EQ(idle[i].width, side);
-        EXPECT_EQ(idle[i].height, side);
-        EXPECT_EQ(idle[i].argb.size(), side * side * 4);
-        EXPECT_NE(idle[i].argb, connected[i].argb);
-    }
-}
-
-// Hosts read alpha, red, green and blue, one byte each in that order: a pixel
-// whose four channels differ shows any other order.
-TEST_F(StatusNotifierMenuTest, PicturesGoOutAsARGBInNetworkOrder) {
-    QImage picture(2, 1, QImage::Format_ARGB32);
-    picture.setPixel(0, 0, qRgba(0x11, 0x22, 0x33, 0x44));
-    picture.setPixel(1, 0, qRgba(0xAA, 0xBB, 0xCC, 0xDD));
-    const notifier::IconPixmap pixmap = notifier::iconPixmapOf(picture);
-    EXPECT_EQ(pixmap.width, 2);
-    EXPECT_EQ(pixmap.height, 1);
-    EXPECT_EQ(pixmap.argb, QByteArray::fromHex("44112233DDAABBCC"));
 }
 
 }  // namespace

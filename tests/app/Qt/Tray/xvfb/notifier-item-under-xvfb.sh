@@ -18,14 +18,9 @@ app=$1 grab=$2 companion=$3 watcher=$4 data=$5 shots=$6
 mkdir -p "$shots"
 test_name="notifier item test"
 source "$(dirname "$0")/../../../../support/script-support.sh"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 before_cleanup() { exec 5>&- 6>&- 2>/dev/null || true; }
 
-start_x_server desktop 640x400x24
-export DISPLAY=$x_display
-start_session_bus
+start_desktop
 trayer --edge top --align left --widthtype request --height 32 --SetDockType true --tint 0xF0F0F0 &
 tray_pid=$!
 pids+=("$tray_pid")

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # notifier-watcher-changes-under-xvfb.sh APP WATCHER: the tray item when the
-# status-notifier watcher refuses it or passes its name on, on a private X
-# server and session bus, with the test's own watchers as the panel.
+# status-notifier watcher refuses it, never answers, or passes its name on,
+# on a private X server and session bus, with the test's own watchers as the
+# panel.
+#   - A watcher that never answers the item's registration: within 6 s of the
+#     start the log says that no tray shows the icon and gives the status row;
+#     its late yes shows the icon.
 #   - A watcher refuses the item: the log says so and gives the status row, as
 #     without a tray, and never says that the icon is shown.
 #   - The watcher's name passes straight to a watcher queued for it: the new
@@ -14,13 +18,8 @@ set -euo pipefail
 app=$1 watcher=$2
 test_name="notifier watcher changes test"
 source "$(dirname "$0")/../../../../support/script-support.sh"
-unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-start_x_server desktop 640x400x24
-export DISPLAY=$x_display
-start_session_bus
+start_desktop
 
 # Each watcher reads its commands from a fifo of its own and answers in its
 # log, both named after it.
@@ -52,6 +51,39 @@ start_app() {  # start_app LOG PORT: sets app_pid
   pids+=("$app_pid")
   wait_for "the endpoint on port $2" listens "$2"
 }
+
+# When the application logged MESSAGE, in seconds since its first record.
+seconds_to() {  # seconds_to LOG MESSAGE
+  local first line
+  first=$(head -1 "$work/$1.log" | cut -d' ' -f1)
+  line=$(grep -F -- "$2" "$work/$1.log" | head -1 | cut -d' ' -f1)
+  echo "$(( ($(date -d "$line" +%s%3N) - $(date -d "$first" +%s%3N)) / 1000 ))"
+}
+
+# --- A watcher that never answers: bounded, and a late yes still counts. ----
+start_watcher silent --silent
+wait_for "the silent watcher to own the name" said_by silent "^watching$"
+port=$(free_port)
+started=$(date +%s%N)
+start_app app-silent "$port"
+wait_for "the silent watcher to leave the item unanswered" said_by silent "^silent org.kde.StatusNotifierItem-"
+wait_for "the log to say no tray shows the icon" \
+  logged app-silent "No tray shows the icon: serving without a menu until a tray takes it."
+wait_for "the status row in the log" logged app-silent "Listening on http://127.0.0.1:$port/mcp"
+echo "notifier watcher changes test: a silent watcher left the status row in the log" \
+  "$(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
+within=$(seconds_to app-silent "No tray shows the icon")
+[ "$within" -lt 6 ] || fail "the log said no tray shows the icon only $within s after the application's first record"
+grep -q "error .*The tray has not answered the tray item's registration within 3 s" "$work/app-silent.log" ||
+  fail "the log does not say why the icon is not shown"
+tell silent answer
+wait_for "the late answer" said_by silent "^item "
+wait_for "the log to say the icon is shown after the late yes" logged app-silent "The tray icon is shown."
+kill -TERM "$app_pid"
+ends_with_status "$app_pid" "SIGTERM after a late yes"
+kill "${watcher_pid[silent]}"
+wait_for "the silent watcher to end" gone "${watcher_pid[silent]}"
+echo "notifier watcher changes test: a silent watcher counted as none within 6 s, and its late yes showed the icon"
 
 # --- A watcher that refuses the item: the log stands in for the menu. -------
 start_watcher refusing --refuse

@@ -1,12 +1,14 @@
-// orvanta-notifier-watcher [--refuse] [--queue]: a desktop's status-notifier
-// watcher and host on the session bus, as far as a tray icon needs one. It
-// says a host is there, takes the registrations of status-notifier items and
-// prints "item SERVICE" for each ("watching" once it owns its name). With
-// --refuse it answers every registration with an error instead and prints
-// "refused SERVICE". With --queue it waits in the bus's queue for a name that
-// another watcher owns ("queued"), and takes it when that one releases it. Like
-// a panel, it reads the newest item and its menu, and takes commands on
-// standard input, one a line, answering on standard output:
+// orvanta-notifier-watcher [--refuse | --silent] [--queue]: a desktop's
+// status-notifier watcher and host on the session bus, as far as a tray icon
+// needs one. It says a host is there, takes the registrations of
+// status-notifier items and prints "item SERVICE" for each ("watching" once it
+// owns its name). With --refuse it answers every registration with an error
+// instead and prints "refused SERVICE"; with --silent it leaves each one
+// unanswered ("silent SERVICE") until told to answer. With --queue it waits in
+// the bus's queue for a name that another watcher owns ("queued"), and takes
+// it when that one releases it. Like a panel, it reads the newest item and its
+// menu, and takes commands on standard input, one a line, answering on
+// standard output:
 //   get PROPERTY   "PROPERTY=VALUE" (pictures as SIZE/DIGEST, one per size)
 //   layout         "layout ROW | ROW | ...", a separator as "---", a row the
 //                  user cannot choose marked " (disabled)"
@@ -14,6 +16,8 @@
 //   activate       calls Activate(0, 0) as a left click does: "activated"
 //   release        lets go of the watcher's name, which passes straight to a
 //                  watcher queued for it: "released"
+//   answer         (--silent) takes the registrations left unanswered, as
+//                  a watcher that answers late: "item SERVICE" for each
 // The item's menu signals print "signal NAME" as they come.
 
 #include <QCoreApplication>
@@ -34,6 +38,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -128,7 +133,9 @@ class NotifierWatcher final : public QObject, protected QDBusContext {
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
 
 public:
-    NotifierWatcher(QDBusConnection bus, bool refuse) : bus_(std::move(bus)), refuse_(refuse) {}
+    enum class Answer { take, refuse, none };
+
+    NotifierWatcher(QDBusConnection bus, Answer answer) : bus_(std::move(bus)), answer_(answer) {}
 
     [[nodiscard]] bool isStatusNotifierHostRegistered() const { return true; }
     [[nodiscard]] int protocolVersion() const { return 0; }
@@ -137,7 +144,12 @@ public:
     void command(const QString& line) {
         const QString verb = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
-        if (verb == QLatin1String("release")) {
+        if (verb == QLatin1String("answer")) {
+            for (const QDBusMessage& registration : std::exchange(unanswered_, {})) {
+                bus_.send(registration.createReply());
+                take(registration.arguments().value(0).toString());
+            }
+        } else if (verb == QLatin1String("release")) {
             say(bus_.unregisterService(QString::fromLatin1(watcherName)) ? QStringLiteral("released")
                                                                          : QStringLiteral("release failed"));
         } else if (items_.isEmpty()) {
@@ -159,21 +171,19 @@ public:
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) {
-        if (refuse_) {
+        if (answer_ == Answer::refuse) {
             say(QStringLiteral("refused ") + service);
             sendErrorReply(QStringLiteral("org.kde.StatusNotifierWatcher.Refused"),
                            QStringLiteral("This watcher takes no items."));
             return;
         }
-        items_.append(service);
-        say(QStringLiteral("item ") + service);
-        emit StatusNotifierItemRegistered(service);
-        for (const char* name : {"LayoutUpdated", "ItemsPropertiesUpdated"}) {
-            bus_.connect(service, menuPath(), QStringLiteral("com.canonical.dbusmenu"), QString::fromLatin1(name), this,
-                         SLOT(menuSignal(QDBusMessage)));
+        if (answer_ == Answer::none) {
+            say(QStringLiteral("silent ") + service);
+            setDelayedReply(true);
+            unanswered_.append(message());
+            return;
         }
-        bus_.connect(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
-                     QStringLiteral("NewIcon"), this, SLOT(menuSignal(QDBusMessage)));
+        take(service);
     }
     void RegisterStatusNotifierHost(const QString&) {}
 
@@ -185,6 +195,18 @@ signals:
     void StatusNotifierHostRegistered();
 
 private:
+    void take(const QString& service) {
+        items_.append(service);
+        say(QStringLiteral("item ") + service);
+        emit StatusNotifierItemRegistered(service);
+        for (const char* name : {"LayoutUpdated", "ItemsPropertiesUpdated"}) {
+            bus_.connect(service, menuPath(), QStringLiteral("com.canonical.dbusmenu"), QString::fromLatin1(name), this,
+                         SLOT(menuSignal(QDBusMessage)));
+        }
+        bus_.connect(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                     QStringLiteral("NewIcon"), this, SLOT(menuSignal(QDBusMessage)));
+    }
+
     QDBusMessage itemCall(const QString& interface, const QString& method, const QVariantList& arguments,
                           const QString& path = QStringLiteral("/StatusNotifierItem")) const {
         QDBusMessage call = QDBusMessage::createMethodCall(items_.last(), path, interface, method);
@@ -244,8 +266,9 @@ private:
     }
 
     QDBusConnection bus_;
-    bool refuse_;
+    Answer answer_;
     QStringList items_;
+    QList<QDBusMessage> unanswered_;
 };
 
 // Takes the watcher's name at once, or, queued, once its owner lets it go.
@@ -272,7 +295,10 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList options = application.arguments().mid(1);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    NotifierWatcher watcher(bus, options.contains(QStringLiteral("--refuse")));
+    const auto answer = options.contains(QStringLiteral("--refuse"))   ? NotifierWatcher::Answer::refuse
+                        : options.contains(QStringLiteral("--silent")) ? NotifierWatcher::Answer::none
+                                                                       : NotifierWatcher::Answer::take;
+    NotifierWatcher watcher(bus, answer);
     const bool queue = options.contains(QStringLiteral("--queue"));
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |

@@ -21,7 +21,6 @@ app=$1 grab=$2 measure=$3 companion=$4 data=$5 shots=$6
 mkdir -p "$shots"
 test_name="tray test"
 source "$(dirname "$0")/../../../../support/script-support.sh"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME
 # No session bus (the status-notifier tray has a test of its own): a bus that
 # is merely unset makes libdbus fork dbus-launch, which can hang in a
 # sanitized build.

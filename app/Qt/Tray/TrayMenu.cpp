@@ -1,18 +1,14 @@
-#include "app/Qt/Tray/StatusTray.h"
+#include "app/Qt/Tray/TrayMenu.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QShortcut>
 
 #include "OrvantaDesign/ColorContrast.h"
-#include "app/DesktopSession.h"
-#include "app/Qt/Tray/TrayIcon.h"
-#include "platform/BuildInfo.h"
 
 namespace orvanta {
 
@@ -51,13 +47,22 @@ private:
     std::function<void()> onChange_;
 };
 
-}  // namespace
-
-QIcon StatusTray::icon(const std::string& name) {
-    return trayIcon(name);
+// Clears the clipboard, then puts the text on it as plain text.
+void copyToClipboard(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(text));
 }
 
-QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
+// A row's text as Qt's menu shows it verbatim: Qt takes a single "&" for the
+// mark of an access key and shows "&&" as "&".
+QString shownVerbatim(const std::string& title) {
+    return QString::fromStdString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+}  // namespace
+
+QPalette TrayMenu::withLegibleInformationRows(QPalette palette) {
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, legibleOn(window, palette.color(QPalette::Active, role)));
@@ -65,12 +70,12 @@ QPalette StatusTray::withLegibleInformationRows(QPalette palette) {
     return palette;
 }
 
-StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
-                       std::function<void(bool taken)> notifierAnswered)
+TrayMenu::TrayMenu(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit,
+                   std::function<void()> changed)
     : model_(model),
       versionText_(std::move(versionText)),
       quit_(std::move(quit)),
-      notifierAnswered_(std::move(notifierAnswered)),
+      changed_(std::move(changed)),
       menu_(std::make_unique<QMenu>()),
       toggle_(*menu_) {
     followApplicationPalette();
@@ -82,62 +87,20 @@ StatusTray::StatusTray(MCPServerStatusModel& model, std::string versionText, std
     addSlot(Kind::button, Action::copyEndpoint);
     addSlot(Kind::separator);
     addSlot(Kind::button, Action::quit);
-    update();
-    observer_ = model_.addObserver([this](MCPServerStatusModel::Property) { update(); });
-}
-
-StatusTray::~StatusTray() {
-    model_.removeObserver(observer_);
-    setRoad(TrayRoad::none);
-}
-
-void StatusTray::setRoad(TrayRoad road) {
-    if (road == road_) {
-        return;
-    }
-    road_ = road;
-    // The old road is left before the new one is taken, so that no panel
-    // ever shows the item twice.
-    notifierItem_.reset();
-    if (icon_) {
-        icon_->hide();
-        icon_.reset();
-    }
-    if (road == TrayRoad::xembed) {
-        icon_ = std::make_unique<QSystemTrayIcon>();
-        icon_->setToolTip(QString::fromUtf8(platform::build::applicationName));
-        icon_->setContextMenu(menu_.get());
-        icon_->setIcon(icon(layout_.iconName));
-        QObject::connect(icon_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger) {
-                toggle_.primaryClick(icon_->geometry());
-            }
-        });
-        icon_->show();
-    } else if (road == TrayRoad::statusNotifier) {
-        // In a Wayland session an application cannot place a menu by the
-        // tray, so a menu of our own would be drawn misplaced: a host that
-        // asks for one gets none.
-        std::function<void()> openOwnMenu;
-        if (!waylandSession()) {
-            openOwnMenu = [this] { openMenuAtPointer(); };
+    show(statusMenu(model_, versionText_));
+    observer_ = model_.addObserver([this](MCPServerStatusModel::Property) {
+        show(statusMenu(model_, versionText_));
+        if (changed_) {
+            changed_();
         }
-        notifierItem_ = std::make_unique<StatusNotifierItem>(
-            QDBusConnection::sessionBus(),
-            StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { act(action); },
-                                         .openOwnMenu = std::move(openOwnMenu),
-                                         .answered = notifierAnswered_});
-        notifierItem_->setMenu(layout_);
-    }
+    });
 }
 
-void StatusTray::offerAgain() {
-    if (notifierItem_) {
-        notifierItem_->registerWithWatcher();
-    }
+TrayMenu::~TrayMenu() {
+    model_.removeObserver(observer_);
 }
 
-void StatusTray::act(StatusMenuRow::Action action) {
+void TrayMenu::act(StatusMenuRow::Action action) {
     if (action == StatusMenuRow::Action::copyEndpoint) {
         copyShownEndpoint();
     } else if (action == StatusMenuRow::Action::quit) {
@@ -145,19 +108,11 @@ void StatusTray::act(StatusMenuRow::Action action) {
     }
 }
 
-// The host does not say where its icon is (Activate's x and y are not
-// screen coordinates on every host): the menu opens at the pointer.
-void StatusTray::openMenuAtPointer() {
-    toggle_.primaryClick(QRect());
+void TrayMenu::primaryClick(const QRect& icon) {
+    toggle_.primaryClick(icon);
 }
 
-void StatusTray::copyToClipboard(const std::string& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(QString::fromStdString(text));
-}
-
-void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action) {
+void TrayMenu::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action) {
     QAction* item = kind == StatusMenuRow::Kind::separator ? menu_->addSeparator() : menu_->addAction(QString());
     item->setEnabled(kind == StatusMenuRow::Kind::button);
     if (action == StatusMenuRow::Action::quit) {
@@ -173,7 +128,7 @@ void StatusTray::addSlot(StatusMenuRow::Kind kind, StatusMenuRow::Action action)
 // only where the menu is attached (a menu bar, a parent menu); a tray menu
 // has no such place, so the key is also a shortcut of the open menu window
 // itself.
-void StatusTray::addQuitKey(QAction& item) {
+void TrayMenu::addQuitKey(QAction& item) {
     const QKeySequence key(QString::fromUtf8(quitShortcut.data(), static_cast<qsizetype>(quitShortcut.size())));
     item.setShortcut(key);
     item.setShortcutVisibleInContextMenu(true);
@@ -186,22 +141,15 @@ void StatusTray::addQuitKey(QAction& item) {
 
 // The rows of the layout fill the slots in order; a slot that no row takes
 // (the copy command while nothing listens) is hidden.
-void StatusTray::update() {
-    StatusMenu layout = statusMenu(model_, versionText_);
+void TrayMenu::show(StatusMenu layout) {
     auto row = layout.rows.begin();
     for (const Slot& slot : slots_) {
         const bool shown = row != layout.rows.end() && row->kind == slot.kind && row->action == slot.action;
         if (shown) {
-            slot.item->setText(QString::fromStdString(row->title));
+            slot.item->setText(shownVerbatim(row->title));
             ++row;
         }
         slot.item->setVisible(shown);
-    }
-    if (icon_ && layout.iconName != layout_.iconName) {
-        icon_->setIcon(icon(layout.iconName));
-    }
-    if (notifierItem_) {
-        notifierItem_->setMenu(layout);
     }
     layout_ = std::move(layout);
 }
@@ -209,7 +157,7 @@ void StatusTray::update() {
 // The menu's palette is set whole (to make its information rows legible),
 // so it no longer inherits the application's: it is set again from each new
 // application palette.
-void StatusTray::followApplicationPalette() {
+void TrayMenu::followApplicationPalette() {
     menu_->setPalette(withLegibleInformationRows(QApplication::palette(menu_.get())));
     if (!paletteWatch_) {
         paletteWatch_ = std::make_unique<ApplicationPaletteWatch>(*menu_, [this] { followApplicationPalette(); });
@@ -217,7 +165,7 @@ void StatusTray::followApplicationPalette() {
 }
 
 // What the menu shows now, never a value kept from when the action was made.
-void StatusTray::copyShownEndpoint() {
+void TrayMenu::copyShownEndpoint() {
     for (const StatusMenuRow& row : layout_.rows) {
         if (row.action != StatusMenuRow::Action::copyEndpoint) {
             continue;

@@ -1,4 +1,4 @@
-#include "app/Qt/Tray/StatusTray.h"
+#include "app/Qt/Tray/TrayMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include "OrvantaDesign/ColorContrast.h"
 #include "OrvantaDesign/ColorScheme.h"
 #include "OrvantaDesign/DesignColor.h"
+#include "app/Qt/Tray/TrayIcon.h"
 #include "app/Qt/Tray/TrayMenuToggle.h"
 
 #include "tests/app/Qt/Tray/OffscreenApplication.h"
@@ -34,7 +35,7 @@ QAction* actionTitled(QMenu& menu, const QString& title) {
     return nullptr;
 }
 
-class StatusTrayTest : public testing::Test {
+class TrayMenuTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { startOffscreenApplication(); }
 
@@ -84,9 +85,9 @@ protected:
     QStyle* fusion_ = nullptr;
 };
 
-TEST_F(StatusTrayTest, TheMenuFollowsTheModelAndItsCommandsWork) {
+TEST_F(TrayMenuTest, TheMenuFollowsTheModelAndItsCommandsWork) {
     int quits = 0;
-    StatusTray tray(model_, "1.0.0 (1)", [&] { ++quits; });
+    TrayMenu tray(model_, "1.0.0 (1)", [&] { ++quits; });
     EXPECT_EQ(shown(tray.menu()), (std::vector<std::string>{"OrvantaMCPServer 1.0.0 (1) (disabled)", "-",
                                                             "Idle (disabled)", "-", "Starting\u2026 (disabled)", "-",
                                                             "Quit OrvantaMCPServer\tCtrl+Q"}));
@@ -117,25 +118,25 @@ TEST_F(StatusTrayTest, TheMenuFollowsTheModelAndItsCommandsWork) {
     EXPECT_NE(actionTitled(tray.menu(), QStringLiteral("Port 8723 is already in use by another process.")), nullptr);
 }
 
-TEST_F(StatusTrayTest, RendersTheMenuAndBothIcons) {
+TEST_F(TrayMenuTest, RendersTheMenuAndBothIcons) {
     model_.setActiveConnections(2);
     model_.setEndpoint("http://127.0.0.1:8723/mcp");
-    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    TrayMenu tray(model_, "1.0.0 (1)", [] {});
     tray.menu().adjustSize();
     const QImage menu = tray.menu().grab().toImage();
     EXPECT_GT(menu.width(), 100);
     EXPECT_GT(menu.height(), 100);
     EXPECT_TRUE(menu.save(rendersPath(QStringLiteral("menu.png"))));
 
-    const QImage inactive = StatusTray::icon("bolt").pixmap(64, 64).toImage();
-    const QImage active = StatusTray::icon("bolt.fill").pixmap(64, 64).toImage();
+    const QImage inactive = trayIcon("bolt").pixmap(64, 64).toImage();
+    const QImage active = trayIcon("bolt.fill").pixmap(64, 64).toImage();
     EXPECT_NE(inactive, active) << "the filled bolt must look different";
     EXPECT_TRUE(inactive.save(rendersPath(QStringLiteral("bolt.png"))));
     EXPECT_TRUE(active.save(rendersPath(QStringLiteral("bolt.fill.png"))));
 }
 
-TEST_F(StatusTrayTest, AnOpenMenuStaysOpenAndShowsEveryChangeInPlace) {
-    StatusTray tray(model_, "1.0.0 (1)", [] {});
+TEST_F(TrayMenuTest, AnOpenMenuStaysOpenAndShowsEveryChangeInPlace) {
+    TrayMenu tray(model_, "1.0.0 (1)", [] {});
     const QList<QAction*> made = tray.menu().actions();
     tray.menu().popup(QPoint(10, 10));
     ASSERT_TRUE(tray.menu().isVisible());
@@ -154,9 +155,9 @@ TEST_F(StatusTrayTest, AnOpenMenuStaysOpenAndShowsEveryChangeInPlace) {
     tray.menu().close();
 }
 
-TEST_F(StatusTrayTest, CopyTakesTheURLShownAtTheMomentOfTheClick) {
+TEST_F(TrayMenuTest, CopyTakesTheURLShownAtTheMomentOfTheClick) {
     model_.setEndpoint("http://127.0.0.1:8723/mcp");
-    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    TrayMenu tray(model_, "1.0.0 (1)", [] {});
     QAction* copy = actionTitled(tray.menu(), QStringLiteral("Copy Endpoint URL"));
     ASSERT_NE(copy, nullptr);
     model_.setEndpoint("http://127.0.0.1:9100/mcp");  // moved after the action was made
@@ -169,6 +170,39 @@ TEST_F(StatusTrayTest, CopyTakesTheURLShownAtTheMomentOfTheClick) {
     EXPECT_TRUE(copy->isVisible()) << "the same action comes back";
     copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:9200/mcp"));
+}
+
+// Qt takes "&" in an action's text for the mark of an access key; the rows
+// show the model's texts verbatim, the status row's failure text among them.
+TEST_F(TrayMenuTest, AnAmpersandInARowShowsAsItselfAndMarksNoAccessKey) {
+    model_.setEndpointFailure("Port 8723 & port 9000 are taken");
+    TrayMenu tray(model_, "1.0.0 (1) & more", [] {});
+    for (const char* row : {"Port 8723 & port 9000 are taken", "OrvantaMCPServer 1.0.0 (1) & more"}) {
+        SCOPED_TRACE(row);
+        const QString text = QString::fromUtf8(row);
+        QAction* shown = nullptr;
+        for (QAction* action : tray.menu().actions()) {
+            if (action->isVisible() && action->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == text) {
+                shown = action;
+            }
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QKeySequence::mnemonic(shown->text()).isEmpty()) << shown->text().toStdString();
+        EXPECT_EQ(shown->iconText(), text) << "Qt's own reading of the text, without access-key marks";
+    }
+}
+
+// The tray hears of each new layout once the menu shows it, and only then.
+TEST_F(TrayMenuTest, TellsOfEachChangeOnceTheMenuShowsIt) {
+    std::vector<std::string> heard;
+    TrayMenu* made = nullptr;
+    TrayMenu tray(model_, "1.0.0 (1)", [] {}, [&] { heard.push_back(made->layout().iconName); });
+    made = &tray;
+    EXPECT_TRUE(heard.empty()) << "nothing changed yet";
+    model_.setActiveConnections(1);
+    model_.setActiveConnections(1);  // no change, no word
+    model_.setActiveConnections(0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"bolt.fill", "bolt"}));
 }
 
 // The strongest contrast any pixel of the action's row has with the row's
@@ -216,7 +250,7 @@ QPalette designDarkPalette() {
     return palette;
 }
 
-TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
+TEST_F(TrayMenuTest, InformationRowsAreLegibleAndNotClickable) {
     ASSERT_NO_FATAL_FAILURE(connectTwoInFusion());
     const struct {
         const char* name;
@@ -228,7 +262,7 @@ TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         QApplication::setPalette(testCase.palette);
-        StatusTray tray(model_, "1.0.0 (1)", [] {});
+        TrayMenu tray(model_, "1.0.0 (1)", [] {});
         tray.menu().adjustSize();
         const QImage image = tray.menu().grab().toImage();
         EXPECT_TRUE(image.save(
@@ -239,10 +273,10 @@ TEST_F(StatusTrayTest, InformationRowsAreLegibleAndNotClickable) {
     }
 }
 
-TEST_F(StatusTrayTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
+TEST_F(TrayMenuTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
     ASSERT_NO_FATAL_FAILURE(connectTwoInFusion());
     QApplication::setPalette(fusion_->standardPalette());
-    StatusTray tray(model_, "1.0.0 (1)", [] {});
+    TrayMenu tray(model_, "1.0.0 (1)", [] {});
     tray.menu().adjustSize();
     const QColor lightWindow = tray.menu().palette().color(QPalette::Window);
 
@@ -264,7 +298,7 @@ TEST_F(StatusTrayTest, InformationRowsFollowAPaletteSwitchAtRunTime) {
     expectLegibleInformationRows(tray.menu(), image);
 }
 
-TEST_F(StatusTrayTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
+TEST_F(TrayMenuTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
     const struct {
         const char* name;
         QColor text;
@@ -279,7 +313,7 @@ TEST_F(StatusTrayTest, InformationRowsStayLegibleOnAPaletteWhoseTextIsFaint) {
         SCOPED_TRACE(testCase.name);
         QPalette palette(testCase.text, testCase.window);
         palette.setColor(QPalette::Text, testCase.text);
-        const QPalette legible = StatusTray::withLegibleInformationRows(palette);
+        const QPalette legible = TrayMenu::withLegibleInformationRows(palette);
         for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
             const QColor shown = legible.color(QPalette::Disabled, role);
             EXPECT_GE(design::contrastRatio(shown, testCase.window), 4.5) << role;
@@ -311,23 +345,22 @@ TEST(TrayMenuToggleTest, TheMenuOpensUnderTheIconOrAboveItOnALowPanel) {
         << "without a screen the menu goes under the icon";
 }
 
-TEST_F(StatusTrayTest, APrimaryClickOpensTheMenuAtTheIconAndASecondOneClosesIt) {
+TEST_F(TrayMenuTest, APrimaryClickOpensTheMenuAtTheIconAndASecondOneClosesIt) {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int interval = hints->mouseDoubleClickInterval();
-    StatusTray tray(model_, "1.0.0 (1)", [] {});
-    TrayMenuToggle& toggle = tray.menuToggle();
+    TrayMenu tray(model_, "1.0.0 (1)", [] {});
     const QRect icon(1, 1, 22, 30);
 
     hints->setMouseDoubleClickInterval(0);  // every click a click of its own
-    toggle.primaryClick(icon);
+    tray.primaryClick(icon);
     ASSERT_TRUE(tray.menu().isVisible());
     EXPECT_EQ(tray.menu().pos(), QPoint(1, 31));
-    toggle.primaryClick(icon);
+    tray.primaryClick(icon);
     EXPECT_FALSE(tray.menu().isVisible()) << "a second click closes the menu";
 
     hints->setMouseDoubleClickInterval(60 * 60 * 1000);  // every click the second of a double click
-    toggle.primaryClick(icon);
-    toggle.primaryClick(icon);
+    tray.primaryClick(icon);
+    tray.primaryClick(icon);
     EXPECT_TRUE(tray.menu().isVisible()) << "the second click of a double click leaves the menu open";
     tray.menu().close();
     hints->setMouseDoubleClickInterval(interval);
