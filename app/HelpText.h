@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvanta {
 
@@ -18,5 +19,15 @@ namespace orvanta {
 
 // "Usage: <program> [OPTION]...", with its line feed.
 [[nodiscard]] std::string usageLine(std::string_view program);
+
+// One row of a section, laid out as every section's rows are: `name` after
+// two blanks, then `description` wrapped into lines that all start at one
+// column; on the next line when the name reaches that column. The manual
+// page makes a tagged paragraph of each row.
+[[nodiscard]] std::string helpRow(std::string_view name, std::string_view description);
+
+// `words` joined by blanks into lines as long as the rows', never parted
+// within a word (so an option and its value stay together as one).
+[[nodiscard]] std::string helpParagraph(const std::vector<std::string>& words);
 
 }  // namespace orvanta

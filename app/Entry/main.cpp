@@ -14,6 +14,9 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Qt/ApplicationEvents.h"
 #include "app/Qt/CommandLine.h"
@@ -30,13 +33,36 @@ namespace {
 
 using namespace orvanta;
 
+// The arguments a Qt application is made with. Qt keeps argc and argv for
+// the application's whole life and takes its own options out of them.
+class QtArgumentVector {
+public:
+    explicit QtArgumentVector(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+        for (auto& argument : arguments_) {
+            pointers_.push_back(argument.data());
+        }
+        count_ = static_cast<int>(pointers_.size());
+        pointers_.push_back(nullptr);
+    }
+    QtArgumentVector(const QtArgumentVector&) = delete;
+    QtArgumentVector& operator=(const QtArgumentVector&) = delete;
+
+    int& count() { return count_; }
+    char** values() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<char*> pointers_;
+    int count_ = 0;
+};
+
 // A window system that cannot be used makes the application headless: the
 // endpoint and the local service are served all the same.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool windowSystem) {
+std::unique_ptr<QCoreApplication> makeApplication(QtArgumentVector& arguments, bool windowSystem) {
     if (!windowSystem) {
-        return std::make_unique<QCoreApplication>(argc, argv);
+        return std::make_unique<QCoreApplication>(arguments.count(), arguments.values());
     }
-    auto gui = std::make_unique<QApplication>(argc, argv);
+    auto gui = std::make_unique<QApplication>(arguments.count(), arguments.values());
     gui->setQuitOnLastWindowClosed(false);
     return gui;
 }
@@ -52,16 +78,18 @@ int main(int argc, char** argv) {
     if (const auto status = answerCommandLine(commandLine, std::cout, std::cerr)) {
         return *status;
     }
-    exportWindowSystemEnvironment(commandLine);
     platform::raiseOpenFileLimit();  // one descriptor per MCP connection
 
-    // Said once the launch goes on: a copy that ends because another runs
-    // says only that.
-    const auto windowSystemProblem = orvanta::windowSystemProblem();
-    const auto application = makeApplication(argc, argv, !windowSystemProblem);
+    // Chosen once, and given to Qt as its own -platform and -display. Why
+    // none can be used is not logged here but by OrvantaMCPServerApp, once
+    // the launch goes on: a copy that ends because another runs says only
+    // that.
+    const auto windowSystem = probeWindowSystem(commandLine.windowSystem);
+    QtArgumentVector qtArguments(argumentsForQt(commandLine, windowSystem));
+    const auto application = makeApplication(qtArguments, windowSystem.has_value());
     releaseWindowSystemProbe();
     QCoreApplication::setApplicationName(QString::fromUtf8(platform::build::applicationName));
-    if (!windowSystemProblem) {
+    if (windowSystem) {
         explainExitByWindowSystem();
     }
 
@@ -74,7 +102,8 @@ int main(int argc, char** argv) {
                                  .mainThread = mainThread,
                                  .link = link,
                                  .events = events,
-                                 .windowSystemProblem = windowSystemProblem});
+                                 .windowSystemProblem = windowSystem ? std::nullopt
+                                                                     : std::optional(windowSystem.error())});
         return app.run();
     }();
     // The endpoint has stopped. Once the loop has stopped no other thread

@@ -2,8 +2,10 @@
 
 #include <QCommandLineParser>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <span>
 #include <vector>
 
 #include "OrvantaMCPService/Versions/VersionText.h"
@@ -22,70 +24,97 @@ struct Option {
 const Option helpOption{{QStringLiteral("h"), QStringLiteral("help")}, "Print this help and exit."};
 const Option versionOption{{QStringLiteral("v"), QStringLiteral("version")}, "Print the version and exit."};
 
-// Qt's own options, as Qt documents them for QGuiApplication and
-// QApplication on Linux; Qt takes them out of the arguments itself. Those
-// with a value name take the next argument, or the text after "=".
+// Qt's own options, as Qt 6 reads them in QGuiApplication and QApplication,
+// then those of its X11 platform; Qt takes them out of its arguments itself.
+// Those with a value name take the next argument, or the text after "=".
 struct QtOption {
     const char* name;
     const char* valueName;  // nullptr: a switch
 };
 constexpr QtOption qtOptions[] = {
     {"platform", "NAME"},           {"platformpluginpath", "PATH"}, {"platformtheme", "NAME"},
-    {"plugin", "NAME"},             {"display", "DISPLAY"},         {"geometry", "GEOMETRY"},
-    {"qwindowgeometry", "GEOMETRY"}, {"qwindowicon", "ICON"},       {"qwindowtitle", "TITLE"},
-    {"session", "ID"},              {"style", "STYLE"},             {"stylesheet", "FILE"},
-    {"qmljsdebugger", "SETTINGS"},  {"reverse", nullptr},           {"widgetcount", nullptr},
+    {"plugin", "NAME"},             {"geometry", "GEOMETRY"},       {"qwindowgeometry", "GEOMETRY"},
+    {"qwindowicon", "ICON"},        {"qwindowtitle", "TITLE"},      {"session", "ID"},
+    {"style", "STYLE"},             {"stylesheet", "FILE"},         {"qmljsdebugger", "SETTINGS"},
+    {"reverse", nullptr},           {"widgetcount", nullptr},       {"title", "TITLE"},
+    {"icon", "ICON"},               {"testability", nullptr},
+};
+constexpr QtOption x11Options[] = {
+    {"display", "DISPLAY"}, {"name", "NAME"}, {"visual", "ID"}, {"nograb", nullptr}, {"dograb", nullptr},
 };
 
-// Qt's options that choose the window system, and the variable Qt reads
-// when they are not given.
-constexpr std::pair<const char*, const char*> windowSystemVariables[] = {
-    {"platform", "QT_QPA_PLATFORM"},
-    {"display", "DISPLAY"},
-};
+// The options that choose the window system: the choice gives them to Qt.
+const QString platformOption = QStringLiteral("platform");
+const QString displayOption = QStringLiteral("display");
 
 void addOptions(QCommandLineParser& parser) {
     parser.addOption(QCommandLineOption(helpOption.names));
     parser.addOption(QCommandLineOption(versionOption.names));
-    for (const auto& option : qtOptions) {
+    const auto add = [&parser](const QtOption& option) {
         QCommandLineOption qt(QString::fromLatin1(option.name));
         if (option.valueName != nullptr) {
             qt.setValueName(QString::fromLatin1(option.valueName));
         }
         parser.addOption(qt);
-    }
+    };
+    std::ranges::for_each(qtOptions, add);
+    std::ranges::for_each(x11Options, add);
 }
 
-// `words` joined by blanks into lines of at most 78 characters.
-std::string wrapped(const std::vector<std::string>& words) {
-    std::string text;
-    std::string line;
-    for (const auto& word : words) {
-        if (!line.empty() && line.size() + 1 + word.size() > 78) {
-            text += line + "\n";
-            line.clear();
+// Each option by name, with its value: an option and its value stay
+// together, as one word of the paragraph.
+void addNames(std::vector<std::string>& words, std::span<const QtOption> options, char last) {
+    for (const auto& option : options) {
+        std::string word = std::string("-") + option.name;
+        if (option.valueName != nullptr) {
+            word += ' ';
+            word += option.valueName;
         }
-        line += (line.empty() ? "" : " ") + word;
+        word += ',';
+        words.push_back(std::move(word));
     }
-    return text + line + "\n";
+    words.back().back() = last;
 }
 
 // The Options section: ours with their descriptions, then Qt's by name.
 std::string optionsSection() {
     std::string text = "Options:\n";
     for (const Option* option : {&helpOption, &versionOption}) {
-        std::string names = "  -" + option->names[0].toStdString() + ", --" + option->names[1].toStdString();
-        names.resize(21, ' ');
-        text += names + option->description + "\n";
+        std::string names = "-";
+        names += option->names[0].toStdString();
+        names += ", --";
+        names += option->names[1].toStdString();
+        text += helpRow(names, option->description);
     }
-    std::vector<std::string> words = {"Qt's", "own", "options", "are", "accepted", "as", "well:"};
-    for (const auto& option : qtOptions) {
-        // An option and its value stay on one line.
-        words.push_back(std::string("-") + option.name + (option.valueName ? std::string(" ") + option.valueName : "") +
-                        ",");
+    std::vector<std::string> words = {"Qt's", "own", "options", "are", "accepted", "as", "well", "and",
+                                      "passed", "on", "to", "Qt:"};
+    addNames(words, qtOptions, ';');
+    words.insert(words.end(), {"and", "those", "of", "its", "X11", "platform:"});
+    addNames(words, x11Options, '.');
+    return text + helpParagraph(words);
+}
+
+// Qt's options other than those that choose the window system, in the order
+// given, each written as Qt reads it: "-name" and its value apart, whether
+// it came as "--name=value" or otherwise.
+std::vector<std::string> qtOptionArguments(const QCommandLineParser& parser) {
+    std::vector<std::string> arguments;
+    std::map<QString, qsizetype> valuesTaken;
+    for (const QString& name : parser.optionNames()) {
+        if (name == platformOption || name == displayOption) {
+            continue;
+        }
+        arguments.emplace_back("-");
+        arguments.back() += name.toStdString();
+        if (const auto values = parser.values(name); !values.isEmpty()) {  // none for a switch
+            arguments.push_back(values.at(valuesTaken[name]++).toStdString());
+        }
     }
-    words.back().back() = '.';
-    return text + wrapped(words);
+    return arguments;
+}
+
+std::optional<std::string> valueOf(const QCommandLineParser& parser, const QString& option) {
+    return parser.isSet(option) ? std::optional(parser.value(option).toStdString()) : std::nullopt;
 }
 
 std::string programName(const QStringList& arguments) {
@@ -97,7 +126,7 @@ std::string programName(const QStringList& arguments) {
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     const auto commandLine = [program = programName(arguments)](CommandLine::Action action, std::string mistake = {}) {
-        return CommandLine{action, program, std::move(mistake), {}};
+        return CommandLine{action, program, std::move(mistake), {}, {}};
     };
     QCommandLineParser parser;
     // Qt's options are single-dash words ("-platform"); "-h" and "-v" are
@@ -118,11 +147,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                            std::string("Unexpected argument '") + positional.first().toStdString() + "'.");
     }
     auto run = commandLine(CommandLine::Action::run);
-    for (const auto& [option, variable] : windowSystemVariables) {
-        if (parser.isSet(QString::fromLatin1(option))) {
-            run.windowSystemEnvironment.emplace_back(variable, parser.value(QString::fromLatin1(option)).toStdString());
-        }
-    }
+    run.windowSystem = {valueOf(parser, platformOption), valueOf(parser, displayOption)};
+    run.qtArguments = {arguments.isEmpty() ? run.program : arguments.first().toStdString()};
+    const auto options = qtOptionArguments(parser);
+    run.qtArguments.insert(run.qtArguments.end(), options.begin(), options.end());
     return run;
 }
 
@@ -140,10 +168,13 @@ std::optional<int> answerCommandLine(const CommandLine& commandLine, std::ostrea
     return std::nullopt;
 }
 
-void exportWindowSystemEnvironment(const CommandLine& commandLine) {
-    for (const auto& [name, value] : commandLine.windowSystemEnvironment) {
-        ::setenv(name.c_str(), value.c_str(), 1);
+std::vector<std::string> argumentsForQt(const CommandLine& commandLine, const WindowSystemChoice& windowSystem) {
+    std::vector<std::string> arguments = commandLine.qtArguments;
+    if (windowSystem) {
+        const auto chosen = windowSystem->qtArguments();
+        arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1), chosen.begin(), chosen.end());
     }
+    return arguments;
 }
 
 QStringList argumentList(int argc, char** argv) {

@@ -2,19 +2,19 @@
 // The program's command line. --help and --version answer and end the
 // process before anything else happens; an option or an argument it does not
 // know ends it with status 2. Qt's own options (-platform NAME and the like)
-// are let through for Qt. Parsed before any Qt application exists: one is
-// made only once the window system has been probed, which these answers
-// must not do. The probe reads the environment only, so the options that
-// choose the window system are handed to it as the variables Qt would
-// otherwise read.
+// are passed on to Qt. Parsed before any Qt application exists: one is made
+// only once the window system has been chosen, which these answers must not
+// do. -platform and -display go to that choice (app/WindowSystemChoice.h),
+// and Qt gets them back from it.
 
 #include <QStringList>
 
 #include <optional>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "app/WindowSystemChoice.h"
 
 namespace orvanta {
 
@@ -28,9 +28,11 @@ struct CommandLine {
     std::string program;
     // With refuse: what was not understood, one sentence.
     std::string mistake;
-    // With run: the variables that say what -platform and -display say
-    // (QT_QPA_PLATFORM, DISPLAY), by name.
-    std::vector<std::pair<std::string, std::string>> windowSystemEnvironment;
+    // With run: what -platform and -display say.
+    WindowSystemOptions windowSystem;
+    // With run: the program as it was run, then Qt's other options in the
+    // order given, each written as Qt reads it ("-style", "fusion").
+    std::vector<std::string> qtArguments;
 
     friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
@@ -44,8 +46,12 @@ struct CommandLine {
 [[nodiscard]] std::optional<int> answerCommandLine(const CommandLine& commandLine, std::ostream& out,
                                                    std::ostream& errors);
 
-// Sets the command line's window-system variables, for the probe and Qt.
-void exportWindowSystemEnvironment(const CommandLine& commandLine);
+// What Qt's application is made with: the command line's Qt arguments, with
+// the chosen window system's -platform and -display right after the program,
+// where Qt has read them before the options whose meaning depends on the
+// platform. Without a window system, the command line's alone.
+[[nodiscard]] std::vector<std::string> argumentsForQt(const CommandLine& commandLine,
+                                                      const WindowSystemChoice& windowSystem);
 
 // main()'s arguments as a list.
 [[nodiscard]] QStringList argumentList(int argc, char** argv);

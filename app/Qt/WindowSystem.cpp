@@ -10,14 +10,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <string_view>
-#include <vector>
+#include <optional>
+#include <string>
 
-#include "app/DesktopSession.h"
 #include "app/ShellLog.h"
 #include "platform/BuildInfo.h"
 #include "platform/Environment.h"
@@ -26,19 +24,6 @@
 namespace orvanta {
 
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
-        if (end > start) {
-            parts.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return parts;
-}
 
 struct Disconnect {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -52,14 +37,10 @@ X11Connection& heldX11Probe() {
     return probe;
 }
 
-std::optional<std::string> x11Problem() {
-    const auto display = platform::nonEmptyVariable("DISPLAY");
-    if (!display) {
-        return "DISPLAY is not set";
-    }
-    X11Connection connection(xcb_connect(display->c_str(), nullptr));
+std::optional<std::string> x11Problem(const std::string& display) {
+    X11Connection connection(xcb_connect(display.c_str(), nullptr));
     if (xcb_connection_has_error(connection.get()) != 0) {
-        return "the X display " + *display + " cannot be opened";
+        return "the X display " + display + " cannot be opened";
     }
     heldX11Probe() = std::move(connection);
     return std::nullopt;
@@ -103,11 +84,11 @@ bool pluginInstalled(const std::string& platform) {
 
 // Why `platform` ("xcb", "wayland", "offscreen"; options after ':' are
 // Qt's) cannot be used; nothing when it can.
-std::optional<std::string> platformProblem(const std::string& platform) {
+std::optional<std::string> platformProblem(const std::string& platform, const std::string& xDisplay) {
     const std::string name = platform.substr(0, platform.find(':'));
     std::optional<std::string> problem;  // a platform of its own (offscreen, vnc, ...) needs no display
     if (name == "xcb") {
-        problem = x11Problem();
+        problem = x11Problem(xDisplay);
     } else if (name.starts_with("wayland")) {
         problem = waylandProblem();
     }
@@ -119,33 +100,8 @@ std::optional<std::string> platformProblem(const std::string& platform) {
 
 }  // namespace
 
-std::optional<std::string> windowSystemProblem() {
-    std::vector<std::string> candidates = split(platform::nonEmptyVariable("QT_QPA_PLATFORM").value_or(""), ';');
-    if (candidates.empty()) {
-        if (waylandSession()) {
-            candidates.emplace_back("wayland");
-        }
-        if (platform::nonEmptyVariable("DISPLAY")) {
-            candidates.emplace_back("xcb");
-        }
-        if (candidates.empty()) {
-            return "neither DISPLAY nor WAYLAND_DISPLAY is set";
-        }
-    }
-    std::string usable;
-    std::string problems;
-    for (const auto& platform : candidates) {
-        if (const auto problem = platformProblem(platform)) {
-            problems += (problems.empty() ? "" : "; ") + *problem;
-        } else {
-            usable += (usable.empty() ? "" : ";") + platform;
-        }
-    }
-    if (usable.empty()) {
-        return problems;
-    }
-    ::setenv("QT_QPA_PLATFORM", usable.c_str(), 1);
-    return std::nullopt;
+WindowSystemChoice probeWindowSystem(const WindowSystemOptions& options) {
+    return chooseWindowSystem(WindowSystemRequest::withEnvironment(options), &platformProblem);
 }
 
 void releaseWindowSystemProbe() {

@@ -4,23 +4,23 @@
 // process, the endpoint with it. Without a usable window system the
 // application serves headless.
 
-#include <optional>
-#include <string>
+#include "app/WindowSystemChoice.h"
 
 namespace orvanta {
 
-// Why no window system can be used (no display named, a display nobody
-// answers at, a Wayland socket that is missing, a platform plugin that is
-// not installed); nothing when one can. When QT_QPA_PLATFORM names several
-// platforms, or none and both X11 and Wayland are named, it is set to those
-// that answer, so Qt tries no other.
+// The window system for the command line's `options` and the environment
+// (app/WindowSystemChoice.h), each platform asked whether it can be used: an
+// X11 one whether its display answers, a Wayland one whether its socket
+// does, any whether its Qt plugin is installed. Without a usable one, why
+// not (no display named, a display nobody answers at, a Wayland socket that
+// is missing, a platform plugin that is not installed).
 //
 // An X display that answers stays connected until releaseWindowSystemProbe():
 // an X server whose last client leaves resets, and turns away whoever
 // connects meanwhile; Qt among them, which then aborts the process.
-[[nodiscard]] std::optional<std::string> windowSystemProblem();
+[[nodiscard]] WindowSystemChoice probeWindowSystem(const WindowSystemOptions& options);
 
-// Lets go of the X display windowSystemProblem() found answering. Call once
+// Lets go of the X display probeWindowSystem() found answering. Call once
 // the Qt GUI application exists: it holds a connection of its own.
 void releaseWindowSystemProbe();
 

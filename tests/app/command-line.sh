@@ -8,8 +8,12 @@
 #   - --nonsense and a stray argument: status 2 within 2 s, one line saying
 #     what was not understood, then the usage, on standard error;
 #   - each time nothing listens afterwards and both folders stay empty.
-#   - A Qt option (-platform offscreen) is let through: the program runs on
-#     that platform and serves, and quits cleanly.
+#   - Qt's options are let through: with -platform offscreen the program
+#     runs on that platform and serves, and quits cleanly; so it does with
+#     -name x and with -title x beside it.
+#   - -platform "xcb;offscreen" with a DISPLAY nobody answers at: the program
+#     serves on offscreen, Qt never tries the display (no line of Qt's about
+#     it), and SIGTERM ends it with status 0.
 set -euo pipefail
 app=$1 version=$2
 test_name="command line"
@@ -67,16 +71,42 @@ says stray stderr "orvanta-mcp-server: Unexpected argument 'stray'.
 $usage"
 echo "command line: an unknown option or a stray argument ends with status 2 and the usage"
 
-fresh qt-option
-env HOME="$home" XDG_RUNTIME_DIR="$runtime" ORVANTA_MCP_PORT="$port" "$app" -platform offscreen \
-  >"$work/qt-option.log" 2>&1 &
-qt_pid=$!
-pids+=("$qt_pid")
-wait_for "the endpoint on port $port" listens "$port"
-# On the offscreen platform the program looks for a tray: it has a window
-# system, which it would lack without the option (no display is set).
-wait_for "the tray's absence in the log" grep -q "The desktop offers no tray" "$work/qt-option.log"
-grep -q "No usable window system" "$work/qt-option.log" && fail "-platform offscreen: served headless"
-kill -TERM "$qt_pid"
-ends_with_status "$qt_pid" "-platform offscreen"
+serves_or_ended() { gone "$1" || listens "$2"; }  # serves_or_ended PID PORT
+# runs_on_a_window_system NAME [VARIABLE=VALUE]... -- ARGUMENT...: the
+# program started with these in a fresh home serves on its port and looks
+# for a tray, which it does only with a window system (none is named unless
+# the arguments name one); SIGTERM then ends it with status 0. Its log in
+# $work/NAME.log.
+runs_on_a_window_system() {
+  local name=$1 variables=() pid
+  shift
+  while [ "$1" != -- ]; do variables+=("$1"); shift; done
+  shift
+  fresh "$name"
+  env HOME="$home" XDG_RUNTIME_DIR="$runtime" ORVANTA_MCP_PORT="$port" "${variables[@]}" "$app" "$@" \
+    >"$work/$name.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  wait_for "$name: the endpoint on port $port" serves_or_ended "$pid" "$port"
+  if gone "$pid"; then
+    local status=0
+    wait "$pid" || status=$?
+    fail "$name: ended with status $status before it served"
+  fi
+  wait_for "$name: the tray's absence in the log" grep -q "The desktop offers no tray" "$work/$name.log"
+  grep -q "No usable window system" "$work/$name.log" && fail "$name: served headless"
+  kill -TERM "$pid"
+  ends_with_status "$pid" "$name"
+}
+
+runs_on_a_window_system qt-option -- -platform offscreen
 echo "command line: -platform offscreen is Qt's: the program runs on it"
+
+runs_on_a_window_system name-option -- -name x -platform offscreen
+runs_on_a_window_system title-option -- -title x -platform offscreen
+echo "command line: -name and -title are Qt's: the program runs with them"
+
+runs_on_a_window_system dead-display DISPLAY=:4711 -- -platform "xcb;offscreen"
+grep -Eq "qt\.qpa\.xcb|could not connect to display|Could not load the Qt platform plugin" "$work/dead-display.log" &&
+  fail "-platform \"xcb;offscreen\": Qt tried the display nobody answers at"
+echo "command line: -platform \"xcb;offscreen\" with a display nobody answers at serves on offscreen"

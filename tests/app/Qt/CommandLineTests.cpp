@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -19,7 +20,6 @@ struct Answer {
     std::string out;
     std::string errors;
 };
-
 
 std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
@@ -40,30 +40,111 @@ Answer answer(const std::vector<const char*>& arguments) {
     return {status, out.str(), errors.str()};
 }
 
-// Qt's options run the program; those that choose the window system are
-// handed to the probe as the variables Qt would read without them.
+const std::string program = "/usr/bin/orvanta-mcp-server";
+
+// Every option Qt 6.4 reads from its arguments (QGuiApplication, QApplication
+// and the X11 platform), by what follows it.
+const std::vector<std::string> qtOptionsWithAValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle", "session", "style", "stylesheet", "qmljsdebugger", "title", "icon", "name",
+    "visual",
+};
+const std::vector<std::string> qtSwitches = {"reverse", "widgetcount", "testability", "nograb", "dograb"};
+
+// Qt's options run the program. -platform and -display go to the window
+// system's choice; the others are kept for Qt as Qt reads them, in order.
 TEST(CommandLine, RunsWithNoArgumentsAndWithQtsOwnOptions) {
-    using Environment = std::vector<std::pair<std::string, std::string>>;
+    using Arguments = std::vector<std::string>;
+    const std::optional<std::string> unset;
     const struct {
         std::vector<const char*> arguments;
-        Environment environment;
+        WindowSystemOptions windowSystem;
+        Arguments qtArguments;
     } cases[] = {
-        {{}, {}},
-        {{"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "offscreen"}}},
-        {{"--platform", "wayland;xcb"}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}},
-        {{"-platform=offscreen", "-display", ":1"}, {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":1"}}},
-        {{"-style=fusion", "-reverse", "-qwindowtitle", "Orvanta", "-widgetcount"}, {}},
-        {{"--"}, {}},
+        {{}, {}, {program}},
+        {{"-platform", "offscreen"}, {"offscreen", unset}, {program}},
+        {{"--platform", "wayland;xcb"}, {"wayland;xcb", unset}, {program}},
+        {{"-platform=offscreen", "-display", ":1"}, {"offscreen", ":1"}, {program}},
+        {{"-platform", "xcb", "--platform=offscreen"}, {"offscreen", unset}, {program}},
+        {{"-style=fusion", "-reverse", "-qwindowtitle", "Orvanta", "-widgetcount"},
+         {},
+         {program, "-style", "fusion", "-reverse", "-qwindowtitle", "Orvanta", "-widgetcount"}},
+        {{"-name", "x", "-platform", "offscreen", "--title=y", "-nograb", "-title", "z"},
+         {"offscreen", unset},
+         {program, "-name", "x", "-title", "y", "-nograb", "-title", "z"}},
+        {{"--"}, {}, {program}},
     };
     for (const auto& testCase : cases) {
         const auto commandLine = parseCommandLine(argumentsOf(testCase.arguments));
         SCOPED_TRACE(commandLine.mistake);
         EXPECT_EQ(commandLine.action, CommandLine::Action::run);
         EXPECT_EQ(commandLine.program, "orvanta-mcp-server");
-        EXPECT_EQ(commandLine.windowSystemEnvironment, testCase.environment);
+        EXPECT_EQ(commandLine.windowSystem, testCase.windowSystem);
+        EXPECT_EQ(commandLine.qtArguments, testCase.qtArguments);
         std::ostringstream out;
         EXPECT_EQ(answerCommandLine(commandLine, out, out), std::nullopt);
         EXPECT_EQ(out.str(), "");
+    }
+}
+
+// Each of Qt's options runs the program with its value, given apart or after
+// "=", and is refused without one; a switch is refused with one.
+TEST(CommandLine, EveryOptionQtReadsIsAcceptedAndPassedOn) {
+    for (const auto& name : qtOptionsWithAValue) {
+        SCOPED_TRACE(name);
+        const std::string option = "-" + name;
+        const bool chooses = name == "platform" || name == "display";
+        const std::vector<std::vector<std::string>> forms = {{option, "v"}, {option + "=v"}, {"-" + option + "=v"}};
+        for (const auto& arguments : forms) {
+            std::vector<const char*> pointers;
+            for (const auto& argument : arguments) {
+                pointers.push_back(argument.c_str());
+            }
+            const auto commandLine = parseCommandLine(argumentsOf(pointers));
+            ASSERT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.mistake;
+            const auto kept = chooses ? std::vector<std::string>{program} : std::vector<std::string>{program, option, "v"};
+            EXPECT_EQ(commandLine.qtArguments, kept);
+            EXPECT_EQ(commandLine.windowSystem.platform, name == "platform" ? std::optional<std::string>("v")
+                                                                             : std::nullopt);
+            EXPECT_EQ(commandLine.windowSystem.display, name == "display" ? std::optional<std::string>("v")
+                                                                           : std::nullopt);
+        }
+        const auto missing = parseCommandLine(argumentsOf({option.c_str()}));
+        EXPECT_EQ(missing.action, CommandLine::Action::refuse);
+        EXPECT_EQ(missing.mistake, "Missing value after '" + option + "'.");
+    }
+    for (const auto& name : qtSwitches) {
+        SCOPED_TRACE(name);
+        const std::string option = "-" + name;
+        const auto commandLine = parseCommandLine(argumentsOf({option.c_str()}));
+        ASSERT_EQ(commandLine.action, CommandLine::Action::run) << commandLine.mistake;
+        EXPECT_EQ(commandLine.qtArguments, (std::vector<std::string>{program, option}));
+        const auto valued = parseCommandLine(argumentsOf({(option + "=v").c_str()}));
+        EXPECT_EQ(valued.action, CommandLine::Action::refuse);
+        EXPECT_EQ(valued.mistake, "Unexpected value after '" + option + "'.");
+    }
+}
+
+// The window system chosen comes first, where Qt reads it before the options
+// whose meaning depends on the platform; without one, Qt gets no -platform.
+TEST(CommandLine, QtGetsTheChosenWindowSystemInsteadOfTheCommandLines) {
+    const auto commandLine = parseCommandLine(
+        argumentsOf({"-style=fusion", "-platform", "xcb;offscreen", "-name", "x", "-display", ":4711"}));
+    const struct {
+        const char* name;
+        WindowSystemChoice choice;
+        std::vector<std::string> qtArguments;
+    } cases[] = {
+        {"offscreen", WindowSystem{"offscreen", std::nullopt},
+         {program, "-platform", "offscreen", "-style", "fusion", "-name", "x"}},
+        {"another display", WindowSystem{"xcb", ":0"},
+         {program, "-platform", "xcb", "-display", ":0", "-style", "fusion", "-name", "x"}},
+        {"none", unexpected(std::string("the X display :4711 cannot be opened")),
+         {program, "-style", "fusion", "-name", "x"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(argumentsForQt(commandLine, testCase.choice), testCase.qtArguments);
     }
 }
 
@@ -120,6 +201,33 @@ TEST(CommandLine, HelpNamesTheURLTheEnvironmentTheFilesAndTheExitStatuses) {
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80U) << line;
+    }
+}
+
+// A first start reads the settings of versions that kept them in the
+// companion's folder: the help lists that file with the others.
+TEST(CommandLine, HelpListsTheEarlierSettingsFile) {
+    const std::string help = answer({"--help"}).out;
+    const auto files = help.find("\nFiles:\n");
+    const auto earlier =
+        help.find("\n  $XDG_CONFIG_HOME/" + std::string(platform::build::bundleIdentifier) + "/defaults.json\n");
+    ASSERT_NE(files, std::string::npos);
+    ASSERT_NE(earlier, std::string::npos);
+    EXPECT_GT(earlier, files);
+    EXPECT_LT(earlier, help.find("\nExit status:\n"));
+    const auto description = help.substr(earlier, help.find("\n  $", earlier + 1) - earlier);
+    EXPECT_NE(description.find("first start"), std::string::npos) << description;
+}
+
+TEST(CommandLine, HelpListsEveryOptionQtReads) {
+    const std::string help = answer({"--help"}).out;
+    const auto start = help.find("Options:\n");
+    const auto options = help.substr(start, help.find("\n\nEnvironment:") - start);
+    for (const auto& name : qtOptionsWithAValue) {
+        EXPECT_TRUE(std::regex_search(options, std::regex("\\s-" + name + " [A-Z]+[,;.]"))) << name;
+    }
+    for (const auto& name : qtSwitches) {
+        EXPECT_TRUE(std::regex_search(options, std::regex("\\s-" + name + "[,;.]"))) << name;
     }
 }
 

@@ -156,9 +156,9 @@ bool serverResetsAsItsClientsLeave(const std::string& display, const std::string
     return false;
 }
 
-std::string platformVariable() {
-    const char* value = std::getenv("QT_QPA_PLATFORM");
-    return value == nullptr ? "<unset>" : value;
+// The reason no window system can be used, or nothing.
+std::optional<std::string> problemOf(const WindowSystemChoice& choice) {
+    return choice ? std::nullopt : std::optional(choice.error());
 }
 
 TEST(WindowSystem, UnusableWindowSystemsAreNamedWithTheirReason) {
@@ -184,7 +184,7 @@ TEST(WindowSystem, UnusableWindowSystemsAreNamedWithTheirReason) {
         const ScopedEnvironment display("DISPLAY", testCase.display);
         const ScopedEnvironment wayland("WAYLAND_DISPLAY", testCase.wayland);
         const ScopedEnvironment platform("QT_QPA_PLATFORM", testCase.platform);
-        EXPECT_EQ(windowSystemProblem(), testCase.reason);
+        EXPECT_EQ(problemOf(probeWindowSystem({})), testCase.reason);
     }
 }
 
@@ -195,19 +195,28 @@ TEST(WindowSystem, QtIsLeftOnlyThePlatformsThatAnswer) {
     const ScopedEnvironment display("DISPLAY", ":4711");
     {
         const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb;offscreen");
-        EXPECT_EQ(windowSystemProblem(), std::nullopt);
-        EXPECT_EQ(platformVariable(), "offscreen") << "the display nobody answers at is not tried";
+        const auto choice = probeWindowSystem({});
+        ASSERT_TRUE(choice) << choice.error();
+        EXPECT_EQ(*choice, (WindowSystem{"offscreen", std::nullopt})) << "the display nobody answers at is not tried";
+    }
+    {
+        // The command line's list wins over the variable's, and is narrowed.
+        const ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+        const auto choice = probeWindowSystem({.platform = "xcb;offscreen"});
+        ASSERT_TRUE(choice) << choice.error();
+        EXPECT_EQ(*choice, (WindowSystem{"offscreen", std::nullopt}));
     }
     {
         // A compositor answers, but this Qt has no Wayland plugin: the reason
         // names the plugin.
         const ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-0");
         const ScopedEnvironment platform("QT_QPA_PLATFORM", std::nullopt);
-        const auto problem = windowSystemProblem();
-        if (problem) {
-            EXPECT_NE(problem->find("the Qt platform plugin wayland is not installed"), std::string::npos) << *problem;
+        const auto choice = probeWindowSystem({});
+        if (!choice) {
+            EXPECT_NE(choice.error().find("the Qt platform plugin wayland is not installed"), std::string::npos)
+                << choice.error();
         } else {
-            EXPECT_EQ(platformVariable(), "wayland");
+            EXPECT_EQ(choice->platforms, "wayland");
         }
     }
 }
@@ -232,13 +241,26 @@ protected:
 // server's last client, the server would be resetting then and could turn Qt
 // away, which aborts the process.
 TEST_F(WindowSystemOnXvfb, TheDisplayThatAnsweredStaysConnectedUntilReleased) {
-    ASSERT_EQ(windowSystemProblem(), std::nullopt);
+    ASSERT_EQ(problemOf(probeWindowSystem({})), std::nullopt);
     EXPECT_FALSE(serverResetsAsItsClientsLeave(server_.display(), "ORVANTA_WHILE_HELD"))
         << "the check let go of its connection";
 
     releaseWindowSystemProbe();
     EXPECT_TRUE(serverResetsAsItsClientsLeave(server_.display(), "ORVANTA_AFTER_RELEASE"))
         << "the check still holds a connection";
+}
+
+// The display -display names is the one probed, and the one chosen,
+// whatever DISPLAY says.
+TEST_F(WindowSystemOnXvfb, TheDisplayTheCommandLineNamesIsTheOneProbed) {
+    {
+        const ScopedEnvironment nobody("DISPLAY", ":4711");
+        const auto choice = probeWindowSystem({.display = server_.display()});
+        releaseWindowSystemProbe();
+        ASSERT_TRUE(choice) << choice.error();
+        EXPECT_EQ(*choice, (WindowSystem{"xcb", server_.display()}));
+    }
+    EXPECT_EQ(problemOf(probeWindowSystem({.display = ":4711"})), "the X display :4711 cannot be opened");
 }
 
 // A Qt GUI application on the X display, made, told to explain an exit and
