@@ -77,6 +77,7 @@ void MCPServerAppDelegate::applicationDidFinishLaunching() {
         dependencies_.terminate();
         return;
     }
+    dependencies_.carryOverEarlierSettings();
     dependencies_.registerLaunchAgent();
     startServiceListener();
 }
