@@ -130,20 +130,21 @@ TEST_F(AppDelegateTest, LaunchesInOrderAndQuitsOnlyAfterTheEndpointStopped) {
 // It carries no settings over either: nothing but the line and the end.
 TEST_F(AppDelegateTest, ASecondCopyStartedByHandSaysWhyAndQuitsBeforeAnythingElse) {
     ScopedEnvironment variable("XPC_SERVICE_NAME", std::nullopt);
+    // A running copy without a menu (headless, no tray) is stopped with kill.
     const struct {
         std::vector<platform::RunningCopy> others;
         std::string line;
     } cases[] = {
         {{{4242, "http://127.0.0.1:8723/mcp"}},
          "info Another copy of OrvantaMCPServer is running (pid 4242, endpoint http://127.0.0.1:8723/mcp), so this "
-         "one ends. To stop it, choose Quit OrvantaMCPServer in its menu or run: kill 4242"},
+         "one ends. To stop it, choose Quit OrvantaMCPServer in its menu, if it shows one, or run: kill 4242"},
         {{{4242, std::nullopt}},
          "info Another copy of OrvantaMCPServer is running (pid 4242), so this one ends. To stop it, choose Quit "
-         "OrvantaMCPServer in its menu or run: kill 4242"},
+         "OrvantaMCPServer in its menu, if it shows one, or run: kill 4242"},
         {{{4242, std::nullopt}, {4343, "http://127.0.0.1:9000/mcp"}},
          "info Other copies of OrvantaMCPServer are running (pid 4242; pid 4343, endpoint "
-         "http://127.0.0.1:9000/mcp), so this one ends. To stop them, choose Quit OrvantaMCPServer in their menus "
-         "or run: kill 4242 4343"},
+         "http://127.0.0.1:9000/mcp), so this one ends. To stop them, choose Quit OrvantaMCPServer in their menus, "
+         "if they show one, or run: kill 4242 4343"},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.line);

@@ -149,7 +149,7 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
     assert.deepEqual([code, signal], [0, null], byHand.lines.join('\n'));
     const pid = first.child.pid;
     // Its one log line says why, names the first copy and how to stop it.
-    const why = new RegExp(`^\\S+ info \\S+ \\[OrvantaMCPServerApp\\] Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\), so this one ends\\. To stop it, choose Quit OrvantaMCPServer in its menu or run: kill ${pid}$`);
+    const why = new RegExp(`^\\S+ info \\S+ \\[OrvantaMCPServerApp\\] Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\), so this one ends\\. To stop it, choose Quit OrvantaMCPServer in its menu, if it shows one, or run: kill ${pid}$`);
     const logLines = byHand.lines.filter((line) => /^\S+ (debug|info|error) /.test(line));
     assert.equal(logLines.length, 1, byHand.lines.join('\n'));
     assert.match(logLines[0], why);
