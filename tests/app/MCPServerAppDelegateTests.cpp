@@ -97,6 +97,15 @@ std::vector<std::string> shellLines(const platform::LogCapture& capture) {
     return lines;
 }
 
+// The words by which scripts/run tells the line of a copy that ends from
+// every other line of the log.
+std::string secondCopyEndsFragment() {
+    std::ifstream file(ORVANTA_SOURCE_DIR "/app/second-copy-ends.txt");
+    std::string fragment;
+    std::getline(file, fragment);
+    return fragment;
+}
+
 TEST(AppDelegate, OnlyANamedServiceCountsAsALaunchAgentStart) {
     const struct {
         std::optional<std::string> value;
@@ -130,6 +139,8 @@ TEST_F(AppDelegateTest, LaunchesInOrderAndQuitsOnlyAfterTheEndpointStopped) {
 // It carries no settings over either: nothing but the line and the end.
 TEST_F(AppDelegateTest, ASecondCopyStartedByHandSaysWhyAndQuitsBeforeAnythingElse) {
     ScopedEnvironment variable("XPC_SERVICE_NAME", std::nullopt);
+    const std::string fragment = secondCopyEndsFragment();
+    ASSERT_FALSE(fragment.empty());
     // A running copy without a menu (headless, no tray) is stopped with kill.
     const struct {
         std::vector<platform::RunningCopy> others;
@@ -155,7 +166,10 @@ TEST_F(AppDelegateTest, ASecondCopyStartedByHandSaysWhyAndQuitsBeforeAnythingEls
         delegate->applicationDidFinishLaunching();
         mainThread_.runPending();
         EXPECT_EQ(events_, (std::vector<std::string>{"terminate"}));
-        EXPECT_EQ(shellLines(log), std::vector<std::string>{testCase.line});
+        const auto lines = shellLines(log);
+        EXPECT_EQ(lines, std::vector<std::string>{testCase.line});
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_NE(lines[0].find(fragment), std::string::npos) << "scripts/run would not see why it ended";
     }
 }
 
@@ -168,10 +182,14 @@ TEST_F(AppDelegateTest, ALaunchAgentCopyAsksTheOthersToQuitSaysSoAndGoesOn) {
     EXPECT_TRUE(mainThread_.runUntil([&] { return model_.endpoint().has_value(); }));
     EXPECT_EQ(events_, (std::vector<std::string>{"ask 4242 to quit", "ask 4343 to quit", "carry over earlier settings",
                                                  "register launch agent", "listen", "watch counts", "bind"}));
-    EXPECT_EQ(shellLines(log), std::vector<std::string>{
-                                   "info Other copies of OrvantaMCPServer are running (pid 4242, endpoint "
-                                   "http://127.0.0.1:8723/mcp; pid 4343) and this copy was started at login "
-                                   "(XPC_SERVICE_NAME is set): asking them to quit; this copy takes over."});
+    const auto lines = shellLines(log);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "info Other copies of OrvantaMCPServer are running (pid 4242, endpoint "
+                         "http://127.0.0.1:8723/mcp; pid 4343) and this copy was started at login "
+                         "(XPC_SERVICE_NAME is set): asking them to quit; this copy takes over."});
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find(secondCopyEndsFragment()), std::string::npos) << "scripts/run would say it ended";
+    }
     (void)delegate->applicationShouldTerminate();
     EXPECT_TRUE(mainThread_.runUntil([&] { return sawEvent("may terminate"); }));
 }
