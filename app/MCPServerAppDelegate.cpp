@@ -48,10 +48,13 @@ std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
 }
 
 // Why a copy started by hand ends, and how to end the one that runs instead.
+// The running copy may show no menu (no window system, no tray), so its menu
+// is named as one way only.
 std::string endingMessage(const std::vector<platform::RunningCopy>& others) {
     const bool one = others.size() == 1;
     return othersRunning(others) + ", so this one ends. To stop " + (one ? "it" : "them") + ", choose " +
-           quitTitle() + " in " + (one ? "its menu" : "their menus") + " or run: kill " + pids(others);
+           quitTitle() + " in " + (one ? "its menu, if it shows one," : "their menus, if they show one,") +
+           " or run: kill " + pids(others);
 }
 
 std::string takeOverMessage(const std::vector<platform::RunningCopy>& others) {
@@ -77,6 +80,7 @@ void MCPServerAppDelegate::applicationDidFinishLaunching() {
         dependencies_.terminate();
         return;
     }
+    dependencies_.carryOverEarlierSettings();
     dependencies_.registerLaunchAgent();
     startServiceListener();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Owns the running system: at launch it keeps a single running copy,
-// registers the launch agent, starts the local service and the endpoint and
-// keeps the menu's connection count current; at quit it stops the endpoint
-// before it lets the application end.
+// carries an earlier version's settings over, registers the launch agent,
+// starts the local service and the endpoint and keeps the menu's connection
+// count current; at quit it stops the endpoint before it lets the
+// application end.
 //
 // Its operations are called on the main thread and its fields are touched
 // only there. The endpoint and the local service live on the event loop:
@@ -43,6 +44,9 @@ public:
         std::function<std::vector<platform::RunningCopy>()> otherCopies;
         // A normal quit request to another copy (SIGTERM).
         std::function<void(pid_t)> askToQuit;
+        // Before the registration and the first bind, which read what it
+        // carries over; a copy that ends because another runs carries nothing.
+        std::function<void()> carryOverEarlierSettings;
         std::function<void()> registerLaunchAgent;
         // The shared application's terminate request and its answer to a
         // "later" termination reply.

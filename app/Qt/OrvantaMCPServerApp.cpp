@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "OrvantaMCPHost/MCPHTTPServer/MCPHTTPServerConfiguration.h"
 #include "OrvantaMCPService/Registration/LaunchAgentRegistration.h"
 #include "OrvantaMCPService/Versions/VersionText.h"
 #include "app/DefaultServerFactory.h"
+#include "app/EarlierSettings.h"
 #include "app/ShellLog.h"
-#include "platform/UserDefaults.h"
 
 namespace orvanta {
 
@@ -25,13 +24,8 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
           .serverFactory = defaultServerFactory(dependencies.loop),
           .otherCopies = [&events = dependencies.events] { return events.otherCopies(); },
           .askToQuit = [](pid_t pid) { ::kill(pid, SIGTERM); },
-          // The earlier settings hold the identity the registration compares
-          // with; a copy that ends because another runs carries nothing over.
-          .registerLaunchAgent =
-              [] {
-                  carryOverEarlierSettings();
-                  LaunchAgentRegistration::registerIfNeeded();
-              },
+          .carryOverEarlierSettings = &carryOverEarlierSettings,
+          .registerLaunchAgent = [] { LaunchAgentRegistration::registerIfNeeded(); },
           // Through the main loop: a request made while launching arrives
           // once the loop runs.
           .terminate =
@@ -59,22 +53,6 @@ OrvantaMCPServerApp::OrvantaMCPServerApp(Dependencies dependencies)
       termination_([this] { return appDelegate_.applicationShouldTerminate(); }, [] { QCoreApplication::quit(); }) {
     QObject::connect(&dependencies_.events, &ApplicationEvents::terminationRequested,
                      [this](int) { termination_.terminate(); });
-}
-
-void OrvantaMCPServerApp::carryOverEarlierSettings() {
-    static constexpr std::string_view keys[] = {
-        MCPHTTPServerConfiguration::portDefaultsKey,
-        LaunchAgentRegistration::lastRegisteredIdentityKey,
-        LaunchAgentRegistration::lastRegisteredBuildKey,
-    };
-    auto defaults = platform::UserDefaults::standard();
-    const auto earlier = platform::UserDefaults::previousStandard();
-    const auto carried = defaults.carryOver(earlier, keys);
-    if (!carried) {
-        shellLog().error("Could not carry over the earlier settings: %{public}s", carried.error());
-    } else if (*carried) {
-        shellLog().info("Carried over the earlier settings of %{public}s.", earlier.file().string());
-    }
 }
 
 int OrvantaMCPServerApp::run() {

@@ -39,10 +39,6 @@ public:
     // (the endpoint stopped); returns the exit status.
     int run();
 
-    // Copies the stored port and launch-agent identity of versions that kept
-    // the server's settings in the companion's folder, once.
-    static void carryOverEarlierSettings();
-
 private:
     // Keeps this copy's running-copy record on the endpoint the model shows.
     void recordEndpoints();

@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { canConnect, connect, environment, freePort, launch, privateFolders, sleep, sockets, waitUntil } from './e2e-support.mjs';
 
@@ -15,6 +16,9 @@ const companionPath = process.env.ORVANTA_COMPANION_FIXTURE;
 const fixturesDir = process.env.ORVANTA_FIXTURES_DIR;
 const samplePath = fixturesDir && path.join(fixturesDir, 'sample.json');
 const serviceName = 'app.orvanta.Orvanta.MCPService';
+// The words by which scripts/run tells that the application ended because
+// another copy runs; scripts/run reads them from the same file.
+const secondCopyEndsFile = fileURLToPath(new URL('../../app/second-copy-ends.txt', import.meta.url));
 
 function structured(result) {
   assert.notEqual(result.isError, true, JSON.stringify(result));
@@ -149,10 +153,15 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
     assert.deepEqual([code, signal], [0, null], byHand.lines.join('\n'));
     const pid = first.child.pid;
     // Its one log line says why, names the first copy and how to stop it.
-    const why = new RegExp(`^\\S+ info \\S+ \\[OrvantaMCPServerApp\\] Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\), so this one ends\\. To stop it, choose Quit OrvantaMCPServer in its menu or run: kill ${pid}$`);
+    const why = new RegExp(`^\\S+ info \\S+ \\[OrvantaMCPServerApp\\] Another copy of OrvantaMCPServer is running \\(pid ${pid}, endpoint http://127\\.0\\.0\\.1:${port}/mcp\\), so this one ends\\. To stop it, choose Quit OrvantaMCPServer in its menu, if it shows one, or run: kill ${pid}$`);
     const logLines = byHand.lines.filter((line) => /^\S+ (debug|info|error) /.test(line));
     assert.equal(logLines.length, 1, byHand.lines.join('\n'));
     assert.match(logLines[0], why);
+    // As scripts/run looks for it in the whole log.
+    const [endsFragment] = (await readFile(secondCopyEndsFile, 'utf8')).split('\n');
+    assert.notEqual(endsFragment, '');
+    const endedAtOnce = (lines) => lines.some((line) => line.includes(endsFragment));
+    assert.equal(endedAtOnce(byHand.lines), true, `scripts/run would not see why: ${byHand.lines.join('\n')}`);
     assert.deepEqual(await readdir(byHandConfig), ['app.orvanta.Orvanta'], 'the copy started by hand wrote settings');
     assert.equal(await canConnect(port), true, 'the first copy is untouched');
 
@@ -165,6 +174,8 @@ test('a copy started by hand quits at once; a launch-agent copy takes over', { s
     assert.deepEqual([firstCode, firstSignal], [0, null], first.lines.join('\n'));
     await waitUntil(() => canConnect(agentPort), 'the launch-agent copy');
     await terminate(agent, agentPort, folders.runtime);
+    assert.equal(endedAtOnce(agent.lines), false, `scripts/run would say the takeover ended:\n${agent.lines.join('\n')}`);
+    assert.equal(endedAtOnce(first.lines), false, first.lines.join('\n'));
   } finally {
     first.child.kill('SIGKILL');
     agent?.child.kill('SIGKILL');
