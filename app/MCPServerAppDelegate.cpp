@@ -17,6 +17,7 @@ namespace {
 
 // "pid 4242, endpoint http://127.0.0.1:8723/mcp; pid 4343"
 std::string describe(const std::vector<platform::RunningCopy>& copies) {
+    // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
     std::string text;
     for (const auto& copy : copies) {
         text += text.empty() ? "pid " : "; pid ";
@@ -30,6 +31,7 @@ std::string describe(const std::vector<platform::RunningCopy>& copies) {
 }
 
 std::string pids(const std::vector<platform::RunningCopy>& copies) {
+    // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
     std::string text;
     for (const auto& copy : copies) {
         text += text.empty() ? "" : " ";
@@ -41,6 +43,7 @@ std::string pids(const std::vector<platform::RunningCopy>& copies) {
 // "Another copy of OrvantaMCPServer is running (pid 4242, endpoint …)"
 std::string othersRunning(const std::vector<platform::RunningCopy>& others) {
     const bool one = others.size() == 1;
+    // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
     std::string text = one ? "Another copy of " : "Other copies of ";
     text += platform::build::applicationName;
     text += one ? " is running (" : " are running (";

@@ -28,12 +28,21 @@ install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" DESTINATION "${package
 # overrides of the package's checks, so only the package carries them: their
 # component is left out of a plain install, and the package is made of all
 # components in one.
-set(changelog "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz")
-file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/packaging")
-execute_process(COMMAND gzip -n -9 -c "${PROJECT_SOURCE_DIR}/packaging/changelog.Debian"
-  OUTPUT_FILE "${changelog}" COMMAND_ERROR_IS_FATAL ANY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/changelog.Debian")
-install(FILES "${changelog}" DESTINATION "${package_doc_dir}" COMPONENT DebianPackage EXCLUDE_FROM_ALL)
+set(changelog_source "${PROJECT_SOURCE_DIR}/packaging/changelog.Debian")
+set(changelog "${PROJECT_BINARY_DIR}/packaging/changelog.Debian")
+add_custom_command(OUTPUT "${changelog}.gz"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${changelog_source}" "${changelog}"
+  COMMAND "${GZIP_EXECUTABLE}" -n -9 -f "${changelog}"
+  DEPENDS "${changelog_source}"
+  COMMENT "Compressing the package's changelog"
+  VERBATIM)
+add_custom_target(orvanta-package-changelog ALL DEPENDS "${changelog}.gz")
+# The package check builds only the targets whose files are installed: the
+# changelog is written with the manual page, the package's other document.
+if(TARGET orvanta-man-page)
+  add_dependencies(orvanta-man-page orvanta-package-changelog)
+endif()
+install(FILES "${changelog}.gz" DESTINATION "${package_doc_dir}" COMPONENT DebianPackage EXCLUDE_FROM_ALL)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/lintian-overrides"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME "${CPACK_PACKAGE_NAME}"
   COMPONENT DebianPackage EXCLUDE_FROM_ALL)

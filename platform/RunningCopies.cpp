@@ -38,10 +38,12 @@ std::optional<pid_t> pidNamed(const std::string& name) {
 }
 
 // The endpoint a copy's file records: its one line, when whole and not empty.
+// One byte past the limit is read, so a longer file is seen as no record
+// rather than cut at the limit.
 std::optional<std::string> readRecord(int fd) {
-    std::string text(512, '\0');
+    std::string text(RunningCopies::maxRecordBytes + 1, '\0');
     const ssize_t read = ::pread(fd, text.data(), text.size(), 0);
-    if (read <= 0) {
+    if (read <= 0 || static_cast<std::size_t>(read) > RunningCopies::maxRecordBytes) {
         return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(read));
@@ -157,6 +159,13 @@ std::vector<RunningCopy> RunningCopies::others() const {
 Expected<void, std::string> RunningCopies::recordEndpoint(const std::optional<std::string>& url) {
     if (url && url->find('\n') != std::string::npos) {
         return unexpected(std::string("An endpoint URL with a line feed cannot be recorded."));
+    }
+    if (url && url->size() + 1 > maxRecordBytes) {
+        // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
+        std::string refusal = "An endpoint URL of more than ";
+        refusal += std::to_string(maxRecordBytes - 1);
+        refusal += " bytes cannot be recorded.";
+        return unexpected(std::move(refusal));
     }
     if (::ftruncate(fd_, 0) != 0) {
         return unexpected(fileFailure("Could not clear the running-copy record", file_, errno));

@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,7 +58,12 @@ public:
     // Never this process.
     [[nodiscard]] std::vector<RunningCopy> others() const;
 
-    // Replaces this copy's record: the endpoint's URL, or none.
+    // The most bytes a record holds, its line feed included: far more than
+    // an endpoint's URL needs, and all a copy reads of a file another wrote.
+    static constexpr std::size_t maxRecordBytes = 512;
+
+    // Replaces this copy's record: the endpoint's URL, or none. A URL with a
+    // line feed, or too long for the record, is refused and the record kept.
     [[nodiscard]] Expected<void, std::string> recordEndpoint(const std::optional<std::string>& url);
 
 private:

@@ -41,7 +41,9 @@ void WriteFailure::enterKey(std::string_view key) {
 
 void WriteFailure::enterIndex(std::size_t index) {
     // Appended rather than "[" + text: g++ 12 at -O2 and above warns falsely
-    // (-Wrestrict) about a literal added in front of a temporary string.
+    // (-Wrestrict) about a literal added in front of a temporary string, and
+    // with warnings as errors that stops a Release build. Messages elsewhere
+    // are appended piece by piece for this reason and refer to this note.
     std::string element = "[";
     element += std::to_string(index);
     element += ']';

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvanta::platform {
@@ -166,13 +167,40 @@ TEST(RunningCopies, ACopyRecordsItsEndpointForTheOthers) {
         << "a URL that would pose as two lines";
 }
 
+// An endpoint URL of `size` bytes.
+std::string endpointOfSize(std::size_t size) {
+    std::string url = "http://127.0.0.1:8723/";
+    url.resize(size, 'm');
+    return url;
+}
+
+TEST(RunningCopies, TheLongestRecordIsReadWholeAndALongerOneIsNeverWritten) {
+    TemporaryFolder root("running");
+    const fs::path folder = root.path() / "app.running";
+    auto self = RunningCopies::announce(folder);
+    ASSERT_TRUE(self) << self.error();
+    OtherCopy other(folder);
+    const std::string longest = endpointOfSize(RunningCopies::maxRecordBytes - 1);  // its line feed fills the record
+    ASSERT_TRUE(other.record(longest));
+    EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{other.pid(), longest}}));
+    EXPECT_FALSE(other.record(endpointOfSize(RunningCopies::maxRecordBytes)))
+        << "a record longer than the others read";
+    EXPECT_EQ(self->others(), (std::vector<RunningCopy>{{other.pid(), longest}})) << "the record is kept";
+    const auto refused = self->recordEndpoint(endpointOfSize(RunningCopies::maxRecordBytes));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find(std::to_string(RunningCopies::maxRecordBytes - 1)), std::string::npos)
+        << "the refusal names the longest URL: " << refused.error();
+}
+
 TEST(RunningCopies, ARecordThatIsNotOneWholeLineIsNotTaken) {
     TemporaryFolder root("running");
     const fs::path folder = root.path() / "app.running";
     auto self = RunningCopies::announce(folder);
     ASSERT_TRUE(self) << self.error();
     OtherCopy other(folder);
-    for (const std::string text : {"http://127.0.0.1:87", "http://127.0.0.1:8723/mcp\nhttp://127.0.0.1:9", "\n"}) {
+    const std::string lineAtTheLimitAndMore = endpointOfSize(RunningCopies::maxRecordBytes - 1) + "\nhttp";
+    for (const std::string text :
+         {"http://127.0.0.1:87", "http://127.0.0.1:8723/mcp\nhttp://127.0.0.1:9", "\n", lineAtTheLimitAndMore.c_str()}) {
         // Written over the other copy's record as a write under way would
         // leave it (this process holds no lock of that file to lose).
         std::ofstream(folder / std::to_string(other.pid()), std::ios::trunc) << text;

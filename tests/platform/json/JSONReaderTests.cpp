@@ -204,6 +204,7 @@ TEST(JSONReader, PlainNumbersReadAsTheirLiterals) {
         std::string integer = digits(20);
         integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));  // no leading zero
         std::string literal = (random() % 4 == 0 ? "-" : "") + integer;
+        // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
         if (random() % 2 == 0) {
             literal += '.';
             literal += digits(20);

@@ -70,6 +70,7 @@ protected:
                 line += " (disabled)";
             }
             if (!action->shortcut().isEmpty()) {
+                // Appended piece by piece: see OrvantaMCPHost/Tools/ReportJSON.cpp on g++ 12's -Wrestrict.
                 line += '\t';
                 line += action->shortcut().toString(QKeySequence::PortableText).toStdString();
             }
