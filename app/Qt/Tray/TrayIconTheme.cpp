@@ -44,25 +44,32 @@ QString number(double value)
 }
 
 // The path as SVG path data: moves, lines and cubic curves, each subpath
-// closed.
+// closed. A line to the point it starts from (the path operations leave
+// some) is left out.
 QString pathData(const QPainterPath& path)
 {
     QStringList parts;
     const auto point = [](const QPainterPath::Element& element) {
         return number(element.x) + QLatin1Char(' ') + number(element.y);
     };
+    QString last;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element element = path.elementAt(i);
         if (element.isMoveTo()) {
             if (i > 0) {
                 parts << QStringLiteral("Z");
             }
-            parts << QStringLiteral("M") + point(element);
+            last = point(element);
+            parts << QStringLiteral("M") + last;
         } else if (element.isLineTo()) {
-            parts << QStringLiteral("L") + point(element);
+            if (point(element) != last) {
+                last = point(element);
+                parts << QStringLiteral("L") + last;
+            }
         } else if (element.isCurveTo() && i + 2 < path.elementCount()) {
+            last = point(path.elementAt(i + 2));
             parts << QStringLiteral("C") + point(element) + QLatin1Char(' ') + point(path.elementAt(i + 1)) +
-                         QLatin1Char(' ') + point(path.elementAt(i + 2));
+                         QLatin1Char(' ') + last;
             i += 2;
         }
     }

@@ -1,5 +1,7 @@
 #include "app/Qt/Tray/XEmbedTrayColors.h"
 
+#include "tests/app/Qt/Tray/OffscreenApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +61,14 @@ TEST(XEmbedTrayColors, KeepsSixteenBitsAChannel)
     EXPECT_EQ(text->rgba64().red(), 0x8000);
     EXPECT_EQ(text->rgba64().green(), 0x7F00);
     EXPECT_EQ(text->rgba64().blue(), 0x0101);
+}
+
+// Where Qt draws on no X display there is no tray manager to ask.
+TEST(XEmbedTrayColors, OffAnXDisplayNothingIsRead)
+{
+    startOffscreenApplication();
+    EXPECT_FALSE(xembedTrayManager().has_value());
+    EXPECT_FALSE(xembedTrayTextColor().has_value());
 }
 
 }  // namespace
