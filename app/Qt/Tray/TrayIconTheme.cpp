@@ -110,7 +110,8 @@ QByteArray statusIconSvg(bool filled)
     const QString svg =
         QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" viewBox=\"0 0 %1 %1\">\n"
                        "  <defs>\n"
-                       "    <style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text { color:%2; }</style>\n"
+                       "    <style id=\"current-color-scheme\" type=\"text/css\">"
+                       ".ColorScheme-Text { color:%2; }</style>\n"
                        "  </defs>\n"
                        "  <path class=\"ColorScheme-Text\" style=\"fill:currentColor\" fill-rule=\"%3\" d=\"%4\"/>\n"
                        "</svg>\n")
@@ -134,7 +135,8 @@ bool writeStatusIconTheme(const QString& folder)
 
 std::optional<QString> findStatusIconTheme(const std::vector<QString>& candidateFolders)
 {
-    const QString name = QString::fromUtf8(statusIconThemeFolderName.data(), qsizetype(statusIconThemeFolderName.size()));
+    const QString name =
+        QString::fromUtf8(statusIconThemeFolderName.data(), qsizetype(statusIconThemeFolderName.size()));
     for (const QString& candidate : candidateFolders) {
         const QString folder = QDir(candidate).filePath(name);
         if (QFileInfo(QDir(folder).filePath(QStringLiteral("hicolor/index.theme"))).isFile()) {

@@ -119,6 +119,27 @@ QImage renderSvg(const QByteArray& svg, int side, double ratio = 1)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The three drawings of a bolt, filled or not, in device pixels.
+std::string boltName(bool filled)
+{
+    return filled ? "bolt.fill" : "bolt";
+}
+
+QImage twoTones(bool filled, int side, double ratio = 1)
+{
+    return render(boltName(filled), side, ratio);
+}
+
+QImage oneInk(const QColor& ink, bool filled, int side, double ratio = 1)
+{
+    return render(trayIcon(boltName(filled), ink), side, ratio);
+}
+
+QImage themeFile(bool filled, int side, double ratio = 1)
+{
+    return renderSvg(statusIconSvg(filled), side, ratio);
+}
+
 // The icon laid over the panel as a compositor does: blended in sRGB.
 QImage onPanel(const QImage& icon, const QColor& panel)
 {
@@ -219,18 +240,15 @@ std::vector<Drawing> drawings()
     std::vector<QColor> lightAndDark(std::begin(lightPanels), std::end(lightPanels));
     lightAndDark.insert(lightAndDark.end(), std::begin(darkPanels), std::end(darkPanels));
     std::vector<Drawing> all = {
-        {"two tones", [](bool filled, int side, double ratio) { return render(filled ? "bolt.fill" : "bolt", side, ratio); },
-         lightAndDark},
+        {"two tones", [](bool filled, int side, double ratio) { return twoTones(filled, side, ratio); }, lightAndDark},
         {"theme files in their own colour",
-         [](bool filled, int side, double ratio) { return renderSvg(statusIconSvg(filled), side, ratio); },
-         lightAndDark},
+         [](bool filled, int side, double ratio) { return themeFile(filled, side, ratio); }, lightAndDark},
     };
     for (const HostInk& host : hostInks) {
-        all.push_back({"one ink " + named(host.ink),
-                       [ink = host.ink](bool filled, int side, double ratio) {
-                           return render(trayIcon(filled ? "bolt.fill" : "bolt", ink), side, ratio);
-                       },
-                       {host.panel}});
+        const auto inked = [ink = host.ink](bool filled, int side, double ratio) {
+            return oneInk(ink, filled, side, ratio);
+        };
+        all.push_back({"one ink " + named(host.ink), inked, {host.panel}});
         all.push_back({"theme files recoloured " + named(host.ink),
                        [ink = host.ink](bool filled, int side, double ratio) {
                            return renderSvg(recoloured(filled, ink), side, ratio);
@@ -299,12 +317,9 @@ TEST_F(TrayIconTest, TheIdleBoltIsHollowAndTheConnectedOneFull)
     pictures.emplace_back(256, 1.0);  // the largest launcher icon
     const QColor ink(0x2E, 0x34, 0x36);
     const std::pair<std::string, std::function<QImage(bool, int, double)>> looks[] = {
-        {"two tones", [](bool filled, int side, double ratio) { return render(filled ? "bolt.fill" : "bolt", side, ratio); }},
-        {"one ink",
-         [ink](bool filled, int side, double ratio) {
-             return render(trayIcon(filled ? "bolt.fill" : "bolt", ink), side, ratio);
-         }},
-        {"theme file", [](bool filled, int side, double ratio) { return renderSvg(statusIconSvg(filled), side, ratio); }},
+        {"two tones", [](bool filled, int side, double ratio) { return twoTones(filled, side, ratio); }},
+        {"one ink", [ink](bool filled, int side, double ratio) { return oneInk(ink, filled, side, ratio); }},
+        {"theme file", [](bool filled, int side, double ratio) { return themeFile(filled, side, ratio); }},
     };
     for (const auto& [look, draw] : looks) {
         for (const auto& [side, ratio] : pictures) {
@@ -375,9 +390,9 @@ TEST_F(TrayIconTest, TheInkedBoltsAreInTheInkAndMatchTheThemeFiles)
     const QColor ink(0xEE, 0xEE, 0xEC);
     for (const int side : {16, 22, 24, 32}) {
         for (const bool filled : {false, true}) {
-            const std::string at = std::string(filled ? "bolt.fill" : "bolt") + " at " + std::to_string(side);
-            const QImage picture = render(trayIcon(filled ? "bolt.fill" : "bolt", ink), side);
-            const QImage file = renderSvg(statusIconSvg(filled), side);
+            const std::string at = boltName(filled) + " at " + std::to_string(side);
+            const QImage picture = oneInk(ink, filled, side);
+            const QImage file = themeFile(filled, side);
             int inked = 0;
             int differ = 0;
             for (int y = 0; y < side; ++y) {
@@ -404,7 +419,8 @@ TEST_F(TrayIconTest, OtherSymbolsKeepTheLibrarysDrawingInTheInk)
     EXPECT_GE(contrastRatio(trayInk, QColor(0xF0, 0xF0, 0xF0)), 3.0);
     EXPECT_GE(contrastRatio(trayInk, QColor(0x30, 0x30, 0x30)), 3.0);
     const QColor named(0xEE, 0xEE, 0xEC);
-    for (const auto& [icon, ink] : {std::pair{trayIcon("checkmark"), trayInk}, std::pair{trayIcon("checkmark", named), named}}) {
+    const std::pair<QIcon, QColor> checks[] = {{trayIcon("checkmark"), trayInk}, {trayIcon("checkmark", named), named}};
+    for (const auto& [icon, ink] : checks) {
         const QImage check = render(icon, 32);
         int inked = 0;
         for (int y = 0; y < check.height(); ++y) {
@@ -502,11 +518,12 @@ private:
 
 TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
 {
-    const std::vector<QColor> sheetPanels = {QColor(0xFF, 0xFF, 0xFF), QColor(0xF6, 0xF5, 0xF4), QColor(0x80, 0x80, 0x80),
-                                             QColor(0x35, 0x35, 0x35), QColor(0x00, 0x00, 0x00)};
-    RenderSheet twoTones;
+    const std::vector<QColor> sheetPanels = {QColor(0xFF, 0xFF, 0xFF), QColor(0xF6, 0xF5, 0xF4),
+                                             QColor(0x80, 0x80, 0x80), QColor(0x35, 0x35, 0x35),
+                                             QColor(0x00, 0x00, 0x00)};
+    RenderSheet twoTonesSheet;
     for (const int side : {16, 22}) {
-        twoTones.add([](bool filled, int at) { return render(filled ? "bolt.fill" : "bolt", at); }, side, sheetPanels);
+        twoTonesSheet.add([](bool filled, int at) { return twoTones(filled, at); }, side, sheetPanels);
     }
     RenderSheet inks;
     RenderSheet files;
@@ -514,12 +531,11 @@ TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
                                            QColor(0x35, 0x35, 0x35)};
     for (const int side : {16, 22}) {
         for (const HostInk& host : hostInks) {
-            inks.add([ink = host.ink](bool filled, int at) { return render(trayIcon(filled ? "bolt.fill" : "bolt", ink), at); },
-                     side, {host.panel});
+            inks.add([ink = host.ink](bool filled, int at) { return oneInk(ink, filled, at); }, side, {host.panel});
             files.add([ink = host.ink](bool filled, int at) { return renderSvg(recoloured(filled, ink), at); }, side,
                       {host.panel});
         }
-        files.add([](bool filled, int at) { return renderSvg(statusIconSvg(filled), at); }, side, ownPanels);
+        files.add([](bool filled, int at) { return themeFile(filled, at); }, side, ownPanels);
     }
 
     constexpr int cell = 136;  // room for a 64 px icon at 2x
@@ -572,7 +588,7 @@ TEST_F(TrayIconTest, RendersTheBoltsForAPersonToLookAt)
     }
     table.close();
 
-    EXPECT_TRUE(twoTones.image().save(rendersPath(QStringLiteral("tray-bolts-16-22.png"))));
+    EXPECT_TRUE(twoTonesSheet.image().save(rendersPath(QStringLiteral("tray-bolts-16-22.png"))));
     EXPECT_TRUE(inks.image().save(rendersPath(QStringLiteral("tray-bolts-one-ink.png"))));
     EXPECT_TRUE(files.image().save(rendersPath(QStringLiteral("tray-bolts-theme-files.png"))));
     EXPECT_TRUE(sizes.save(rendersPath(QStringLiteral("tray-bolts-every-size.png"))));

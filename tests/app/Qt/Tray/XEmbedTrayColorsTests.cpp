@@ -56,7 +56,8 @@ TEST(XEmbedTrayColors, TheTextColourIsTheFirstOfTwelveCardinals)
 // Sixteen bits a channel: a value between two eight-bit steps rounds.
 TEST(XEmbedTrayColors, KeepsSixteenBitsAChannel)
 {
-    const auto text = trayTextColorFrom({cardinalAtom, 32, with(with(with(xfceDark, 0, 0x8000), 1, 0x7F00), 2, 0x0101)});
+    const auto values = with(with(with(xfceDark, 0, 0x8000), 1, 0x7F00), 2, 0x0101);
+    const auto text = trayTextColorFrom({cardinalAtom, 32, values});
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->rgba64().red(), 0x8000);
     EXPECT_EQ(text->rgba64().green(), 0x7F00);
