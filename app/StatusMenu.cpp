@@ -26,12 +26,31 @@ std::string quitTitle() {
     return std::string("Quit ") + platform::build::applicationName;
 }
 
+namespace {
+
+bool isConnected(const MCPServerStatusModel& model) {
+    return model.activeConnections() >= 1;
+}
+
+}  // namespace
+
+std::string connectionText(const MCPServerStatusModel& model) {
+    return isConnected(model) ? "Connected (" + std::to_string(model.activeConnections()) + ")" : "Idle";
+}
+
+std::string statusDescription(const MCPServerStatusModel& model) {
+    std::string description = platform::build::applicationName;
+    description += ": ";
+    description += connectionText(model);
+    return description;
+}
+
 StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versionText) {
-    const bool connected = model.activeConnections() >= 1;
+    const bool connected = isConnected(model);
     std::vector<StatusMenuRow> rows = {
         StatusMenuRow::text(menuTitle(versionText)),
         StatusMenuRow::separator(),
-        StatusMenuRow::text(connected ? "Connected (" + std::to_string(model.activeConnections()) + ")" : "Idle"),
+        StatusMenuRow::text(connectionText(model)),
         StatusMenuRow::separator(),
         StatusMenuRow::text(model.statusText()),
     };

@@ -47,4 +47,13 @@ struct StatusMenu {
 
 [[nodiscard]] StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versionText);
 
+// The menu's connection row: "Idle", or "Connected (n)" while the companion
+// is connected.
+[[nodiscard]] std::string connectionText(const MCPServerStatusModel& model);
+
+// What the tray item says of itself to a screen reader and in its tooltip:
+// the application's name and the connection row, such as
+// "OrvantaMCPServer: Connected (2)".
+[[nodiscard]] std::string statusDescription(const MCPServerStatusModel& model);
+
 }  // namespace orvanta

@@ -53,6 +53,29 @@ TEST(StatusMenu, RowsAndIconFollowTheModel) {
     }
 }
 
+// The item's description for a screen reader and its tooltip: the name and
+// the connection row the menu shows, whatever else the model holds.
+TEST(StatusMenu, TheDescriptionIsTheNameAndTheConnectionRow) {
+    const struct {
+        std::int64_t connections;
+        std::optional<std::string> endpoint;
+        const char* description;
+    } cases[] = {
+        {0, std::nullopt, "OrvantaMCPServer: Idle"},
+        {1, "http://127.0.0.1:8723/mcp", "OrvantaMCPServer: Connected (1)"},
+        {12, std::nullopt, "OrvantaMCPServer: Connected (12)"},
+        {-1, "http://127.0.0.1:8723/mcp", "OrvantaMCPServer: Idle"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.description);
+        MCPServerStatusModel model;
+        model.setActiveConnections(testCase.connections);
+        model.setEndpoint(testCase.endpoint);
+        EXPECT_EQ(statusDescription(model), testCase.description);
+        EXPECT_EQ(statusMenu(model, "1 (1)").rows.at(2), Row::text(connectionText(model)));
+    }
+}
+
 TEST(StatusModel, OnlyChangesNotify) {
     MCPServerStatusModel model;
     std::vector<MCPServerStatusModel::Property> heard;

@@ -8,7 +8,9 @@
 // Checks, and prints what it measured:
 //   - each bolt has at least 20 pixels at 3:1 contrast or more (WCAG
 //     relative luminance) against the panel;
-//   - at least 20 pixels are 3:1 or more apart between the two bolts.
+//   - at least 20 pixels are 3:1 or more apart between the two bolts;
+//   - the connected bolt has at least 1.3 times as many pixels at 3:1 as
+//     the idle one, so it reads as the heavier of the two.
 // Exit status 0 when every check holds. The icon's window from each
 // screenshot is also saved beside it, 8 times enlarged (NAME.icon.png), for
 // a person to look at.
@@ -101,5 +103,6 @@ int main(int argc, char** argv)
     std::printf("panel %s: bolt %d pixels at 3:1 or more, bolt.fill %d (panel %s), %d pixels 3:1 apart\n",
                 idlePanel.name().toLocal8Bit().constData(), idleCount, connectedCount,
                 connectedPanel.name().toLocal8Bit().constData(), apartCount);
-    return idleCount >= enough && connectedCount >= enough && apartCount >= enough ? 0 : 1;
+    const bool heavier = connectedCount * 10 >= idleCount * 13;
+    return idleCount >= enough && connectedCount >= enough && apartCount >= enough && heavier ? 0 : 1;
 }

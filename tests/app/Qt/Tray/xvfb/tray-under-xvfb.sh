@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION DATA SCREENSHOTS:
+# tray-under-xvfb.sh APP GRAB CONTRAST COMPANION DATA SCREENSHOTS COLORS:
 # the tray application as a desktop user meets it, on a private X server.
 #   - The tray host starts 3 s after the application, and is later restarted
 #     with other panel colours: each time the icon appears within 5 s.
 #   - Both bolts on a light, a mid-grey and a dark panel, measured from
-#     screenshots: each stands out from the panel, and they from each other.
+#     screenshots: each stands out from the panel, and they from each other;
+#     the connected one carries more pixels that do.
+#   - The text colour a tray host names on its manager window
+#     (_NET_SYSTEM_TRAY_COLORS) is read as set; none where it names none.
 #   - A menu kept open while the companion connects, leaves and moves the
 #     port; then the copy command copies the URL shown; Ctrl+Q quits.
 #   - One copy per user: the application runs with XDG_RUNTIME_DIR at the
@@ -17,7 +20,7 @@
 #     double click leaves one open; Escape closes it; the right click too.
 #   - The X server going away takes the socket file and the lock with it.
 set -euo pipefail
-app=$1 grab=$2 measure=$3 companion=$4 data=$5 shots=$6
+app=$1 grab=$2 measure=$3 companion=$4 data=$5 shots=$6 tray_colors=$7
 mkdir -p "$shots"
 test_name="tray test"
 source "$(dirname "$0")/../../../../support/script-support.sh"
@@ -241,6 +244,24 @@ listens "$moved" && fail "the endpoint still listens after quit"
 stop_companion
 [ "${#icon_failures[@]}" -eq 0 ] || fail "${icon_failures[*]}"
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
+
+# --- The colours a tray host names. ------------------------------------------
+# trayer names none; a host that does (Xfce's) sets twelve 16-bit values on
+# its manager window, the text colour first. The tray host of the last panel
+# still runs.
+"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
+manager=$(sed -n 's/^manager //p' "$work/colors.log")
+[ "$manager" != none ] && [ -n "$manager" ] || fail "no tray manager window found"
+grep -qx "text none" "$work/colors.log" || fail "a colour was read where trayer names none"
+xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS \
+  "0xeeee,0xeeee,0xecec,0xcccc,0x0000,0x0000,0xf5f5,0x7979,0x0000,0x4e4e,0x9a9a,0x0606"
+"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
+grep -qx "text #eeeeec" "$work/colors.log" || fail "the named text colour was not read: $(cat "$work/colors.log")"
+xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS "0xeeee,0xeeee,0xecec"
+"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
+grep -qx "text none" "$work/colors.log" || fail "a short colour list was read: $(cat "$work/colors.log")"
+stop_tray
+echo "tray test: the tray host's named text colour is read from its manager window $manager"
 
 # --- The X server goes away under the running application. ---------------
 # This server resets as a bare X server does: the application is its first
