@@ -62,7 +62,7 @@ StatusMenu statusMenu(const MCPServerStatusModel& model, std::string_view versio
     rows.push_back(StatusMenuRow::separator());
     rows.push_back(
         StatusMenuRow::button(quitTitle(), StatusMenuRow::Action::quit, std::string(quitShortcut)));
-    return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows)};
+    return StatusMenu{connected ? activeIconName() : inactiveIconName(), std::move(rows), statusDescription(model)};
 }
 
 }  // namespace orvanta

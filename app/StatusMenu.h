@@ -41,6 +41,9 @@ inline constexpr std::string_view quitShortcut = "Ctrl+Q";
 struct StatusMenu {
     std::string iconName;  // the bolt symbol the tray shows
     std::vector<StatusMenuRow> rows;
+    // What the icon says to a screen reader and in its tooltip
+    // (statusDescription).
+    std::string description;
 
     friend bool operator==(const StatusMenu&, const StatusMenu&) = default;
 };

@@ -22,26 +22,31 @@ TEST(StatusMenu, RowsAndIconFollowTheModel) {
         {"starting, idle", 0, std::nullopt, std::nullopt, "1.0.0 (1)",
          {"bolt",
           {Row::text("OrvantaMCPServer 1.0.0 (1)"), Row::separator(), Row::text("Idle"), Row::separator(),
-           Row::text("Starting\u2026"), Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")}}},
+           Row::text("Starting\u2026"), Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")},
+          "OrvantaMCPServer: Idle"}},
         {"listening, one connection", 1, url, std::nullopt, "1.0.0 (1)",
          {"bolt.fill",
           {Row::text("OrvantaMCPServer 1.0.0 (1)"), Row::separator(), Row::text("Connected (1)"), Row::separator(),
            Row::text("Listening on " + url), Row::button("Copy Endpoint URL", Action::copyEndpoint, "", url),
-           Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")}}},
+           Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")},
+          "OrvantaMCPServer: Connected (1)"}},
         {"failed, many connections, no build", 12, std::nullopt, "Port 9000 is already in use.", "1.0.0 (?)",
          {"bolt.fill",
           {Row::text("OrvantaMCPServer 1.0.0 (?)"), Row::separator(), Row::text("Connected (12)"), Row::separator(),
            Row::text("Port 9000 is already in use."), Row::separator(),
-           Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")}}},
+           Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")},
+          "OrvantaMCPServer: Connected (12)"}},
         {"both set: the endpoint wins", 0, url, "old failure", "? (?)",
          {"bolt",
           {Row::text("OrvantaMCPServer ? (?)"), Row::separator(), Row::text("Idle"), Row::separator(),
            Row::text("Listening on " + url), Row::button("Copy Endpoint URL", Action::copyEndpoint, "", url),
-           Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")}}},
+           Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")},
+          "OrvantaMCPServer: Idle"}},
         {"a negative count is idle", -1, std::nullopt, std::nullopt, "1 (2)",
          {"bolt",
           {Row::text("OrvantaMCPServer 1 (2)"), Row::separator(), Row::text("Idle"), Row::separator(),
-           Row::text("Starting\u2026"), Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")}}},
+           Row::text("Starting\u2026"), Row::separator(), Row::button("Quit OrvantaMCPServer", Action::quit, "Ctrl+Q")},
+          "OrvantaMCPServer: Idle"}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -72,6 +77,7 @@ TEST(StatusMenu, TheDescriptionIsTheNameAndTheConnectionRow) {
         model.setActiveConnections(testCase.connections);
         model.setEndpoint(testCase.endpoint);
         EXPECT_EQ(statusDescription(model), testCase.description);
+        EXPECT_EQ(statusMenu(model, "1 (1)").description, testCase.description);
         EXPECT_EQ(statusMenu(model, "1 (1)").rows.at(2), Row::text(connectionText(model)));
     }
 }

@@ -5,13 +5,15 @@
 
 #include "app/DesktopSession.h"
 #include "app/Qt/Tray/TrayIcon.h"
+#include "app/Qt/Tray/TrayIconTheme.h"
+#include "app/Qt/Tray/XEmbedTrayColors.h"
 #include "app/ShellLog.h"
-#include "platform/BuildInfo.h"
 
 namespace orvanta {
 
 DesktopTray::DesktopTray(MCPServerStatusModel& model, std::string versionText, std::function<void()> quit)
-    : menu_(model, std::move(versionText), std::move(quit), [this] { showLayout(); }) {
+    : menu_(model, std::move(versionText), std::move(quit), [this] { showLayout(); }),
+      iconThemePath_(statusIconThemePath()) {
     connect(&poll_, &QTimer::timeout, this, &DesktopTray::chooseRoad);
 }
 
@@ -38,6 +40,9 @@ void DesktopTray::chooseRoad() {
     const bool x11Tray = facts_.qtLook == QtTrayLook::xembed && QSystemTrayIcon::isSystemTrayAvailable();
     facts_.x11 = x11Tray ? X11Tray::present : X11Tray::absent;
     carryOut(chooseTrayRoad(facts_, choice_));
+    if (x11Tray) {
+        drawX11Icon();  // a host restarted, or switched to another theme, may name another colour
+    }
 }
 
 // Qt's one look (see QtTrayLook). The host watch has just asked the bus, so
@@ -82,10 +87,10 @@ void DesktopTray::leaveRoad() {
 
 void DesktopTray::showOnX11Tray() {
     x11Icon_ = std::make_unique<QSystemTrayIcon>();
-    x11Icon_->setToolTip(QString::fromUtf8(platform::build::applicationName));
     x11Icon_->setContextMenu(&menu_.menu());
-    x11IconName_ = menu_.layout().iconName;
-    x11Icon_->setIcon(trayIcon(x11IconName_));
+    x11Icon_->setToolTip(QString::fromStdString(menu_.layout().description));
+    x11IconSymbol_.clear();
+    drawX11Icon();
     connect(x11Icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger) {
             menu_.primaryClick(x11Icon_->geometry());
@@ -108,7 +113,8 @@ void DesktopTray::offerNotifierItem() {
         QDBusConnection::sessionBus(),
         StatusNotifierItem::Commands{.act = [this](StatusMenuRow::Action action) { menu_.act(action); },
                                      .openOwnMenu = std::move(openOwnMenu),
-                                     .answered = [this](WatcherAnswer answer) { notifierAnswered(answer); }});
+                                     .answered = [this](WatcherAnswer answer) { notifierAnswered(answer); }},
+        iconThemePath_);
     notifierItem_->setMenu(menu_.layout());
 }
 
@@ -132,11 +138,28 @@ void DesktopTray::watcherReplaced() {
     }
 }
 
+// An X11 tray host that names its text colour gets the bolt in it alone;
+// one that names none, two tones that stand out on any panel. Drawn again
+// only when either changed.
+void DesktopTray::drawX11Icon() {
+    if (!x11Icon_) {
+        return;
+    }
+    const std::string& symbol = menu_.layout().iconName;
+    const std::optional<QColor> ink = xembedTrayTextColor();
+    if (symbol == x11IconSymbol_ && ink == x11IconInk_) {
+        return;
+    }
+    x11IconSymbol_ = symbol;
+    x11IconInk_ = ink;
+    x11Icon_->setIcon(ink ? trayIcon(symbol, *ink) : trayIcon(symbol));
+}
+
 // The menu shows the new layout already; the icon follows it on either road.
 void DesktopTray::showLayout() {
-    if (x11Icon_ && menu_.layout().iconName != x11IconName_) {
-        x11IconName_ = menu_.layout().iconName;
-        x11Icon_->setIcon(trayIcon(x11IconName_));
+    if (x11Icon_) {
+        drawX11Icon();
+        x11Icon_->setToolTip(QString::fromStdString(menu_.layout().description));
     }
     if (notifierItem_) {
         notifierItem_->setMenu(menu_.layout());

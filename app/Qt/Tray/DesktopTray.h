@@ -5,12 +5,14 @@
 // each road, Qt's QSystemTrayIcon and our StatusNotifierItem, and says
 // whether a person sees the item. Both show the one TrayMenu. Main thread.
 
+#include <QColor>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/MCPServerStatusModel.h"
@@ -49,12 +51,14 @@ private:
     void carryOut(const TrayChoice& choice);
     void leaveRoad();
     void showOnX11Tray();
+    void drawX11Icon();
     void offerNotifierItem();
     void notifierAnswered(WatcherAnswer answer);
     void watcherReplaced();
     void showLayout();
 
     TrayMenu menu_;
+    const QString iconThemePath_;  // found once, when the tray is made
     QTimer poll_;
     std::unique_ptr<StatusNotifierHostWatch> notifierHosts_;
     TrayFacts facts_;
@@ -63,7 +67,10 @@ private:
     // while the road stays: Qt itself docks a shown icon again in a host
     // that is restarted.
     std::unique_ptr<QSystemTrayIcon> x11Icon_;
-    std::string x11IconName_;  // the symbol x11Icon_ shows
+    // What x11Icon_ shows: the symbol, in the host's text colour where it
+    // names one.
+    std::string x11IconSymbol_;
+    std::optional<QColor> x11IconInk_;
     std::unique_ptr<StatusNotifierItem> notifierItem_;
 };
 

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "app/Qt/Tray/TrayIcon.h"
+#include "app/Qt/Tray/TrayIconTheme.h"
 #include "platform/BuildInfo.h"
 #include "platform/Log.h"
 
@@ -33,11 +34,12 @@ QString nextServiceName() {
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands, QString iconThemePath)
     : bus_(std::move(bus)),
       commands_(std::move(commands)),
       serviceName_(nextServiceName()),
-      menu_(std::make_unique<StatusNotifierMenu>(commands_.act)) {
+      menu_(std::make_unique<StatusNotifierMenu>(commands_.act)),
+      iconThemePath_(std::move(iconThemePath)) {
     notifier::registerTypes();
     silence_.setSingleShot(true);
     silence_.setInterval(registrationTimeoutMs);
@@ -65,6 +67,9 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, Commands commands)
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+    if (!bus_.isConnected()) {
+        return;  // nothing was offered on a bus that never answered
+    }
     // The watcher forgets the item when its name goes.
     bus_.unregisterService(serviceName_);
     bus_.unregisterObject(QString::fromLatin1(notifier::menuPath));
@@ -104,11 +109,28 @@ void StatusNotifierItem::answer(WatcherAnswer answer) {
 
 void StatusNotifierItem::setMenu(const StatusMenu& menu) {
     menu_->setMenu(menu);
-    if (menu.iconName != iconName_) {
+    const bool newIcon = menu.iconName != iconName_;
+    if (newIcon) {
         iconName_ = menu.iconName;
         pixmaps_ = pixmapsOf(iconName_);
+    }
+    const QString description = QString::fromStdString(menu.description);
+    const bool newDescription = description != description_;
+    description_ = description;
+    // Hosts read the icon's description again with the icon.
+    if (newIcon || newDescription) {
         emit NewIcon();
     }
+    if (newDescription) {
+        emit NewToolTip();
+    }
+}
+
+QString StatusNotifierItem::iconName() const {
+    if (iconThemePath_.isEmpty() || iconName_.empty()) {
+        return {};
+    }
+    return statusIconName(iconName_);
 }
 
 QString StatusNotifierItem::title() const {
@@ -120,7 +142,7 @@ QDBusObjectPath StatusNotifierItem::menuPath() const {
 }
 
 notifier::ToolTip StatusNotifierItem::toolTip() const {
-    return {QString(), {}, title(), QString()};
+    return {QString(), {}, description_, QString()};
 }
 
 notifier::IconPixmaps StatusNotifierItem::pixmapsOf(const std::string& iconName) {

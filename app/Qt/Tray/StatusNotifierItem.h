@@ -33,11 +33,12 @@ class StatusNotifierItem final : public QObject {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ noName)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(QDBusObjectPath Menu READ menuPath)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
-    Q_PROPERTY(QString IconName READ noName)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(orvanta::notifier::IconPixmaps IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDesc)
     Q_PROPERTY(QString OverlayIconName READ noName)
     Q_PROPERTY(orvanta::notifier::IconPixmaps OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ noName)
@@ -62,12 +63,15 @@ public:
     };
 
     // Takes a bus name of its own on `bus` and registers with the watcher.
-    StatusNotifierItem(QDBusConnection bus, Commands commands);
+    // `iconThemePath` is the program's icon theme (statusIconThemePath()),
+    // empty where it has none.
+    StatusNotifierItem(QDBusConnection bus, Commands commands, QString iconThemePath);
     ~StatusNotifierItem() override;
     StatusNotifierItem(const StatusNotifierItem&) = delete;
     StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
-    // The rows and the icon from now on; the hosts are told what changed.
+    // The rows, the icon and its description from now on; the hosts are
+    // told what changed.
     void setMenu(const StatusMenu& menu);
 
     // Registers with the watcher (again: a watcher that took the name over
@@ -80,10 +84,15 @@ public:
     [[nodiscard]] int windowId() const { return 0; }
     [[nodiscard]] QDBusObjectPath menuPath() const;
     [[nodiscard]] bool itemIsMenu() const { return true; }
-    // Empty: a host would look a name up in the icon theme before it used
-    // the pictures, and show the theme's drawing instead of ours.
-    [[nodiscard]] QString noName() const { return {}; }
+    // The bolt by name from the program's own icon theme, which a host
+    // recolours to its panel's text; the pictures stay for hosts that look
+    // no name up. No name where the theme is missing: a host would look it
+    // up elsewhere and find another drawing, or none.
+    [[nodiscard]] QString iconThemePath() const { return iconThemePath_; }
+    [[nodiscard]] QString iconName() const;
     [[nodiscard]] notifier::IconPixmaps iconPixmap() const { return pixmaps_; }
+    [[nodiscard]] QString iconAccessibleDesc() const { return description_; }
+    [[nodiscard]] QString noName() const { return {}; }
     [[nodiscard]] notifier::IconPixmaps noPixmaps() const { return {}; }
     [[nodiscard]] notifier::ToolTip toolTip() const;
 
@@ -115,8 +124,10 @@ private:
     // The bus name the item is found at ("org.kde.StatusNotifierItem-PID-N").
     QString serviceName_;
     std::unique_ptr<StatusNotifierMenu> menu_;
+    QString iconThemePath_;
     std::string iconName_;
     notifier::IconPixmaps pixmaps_;
+    QString description_;
     bool offered_ = false;
     // An answer to an older registration is dropped: the watcher has
     // been asked again since.

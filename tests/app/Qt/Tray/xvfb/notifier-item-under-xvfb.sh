@@ -8,9 +8,10 @@
 #     and the X11 icon goes; a watcher that restarts gets it again.
 #   - With the status-notifier tray the only one, the log says within 5 s of
 #     the watcher's restart that the icon is shown again.
-#   - The item is a menu, shows our pictures under no icon name (the idle and
-#     the filled bolt alike), and its menu lists the rows, follows the
-#     companion connecting, copies the URL and quits on the host's clicks.
+#   - The item is a menu, names its bolt from the icon theme beside the
+#     program (the file is there) with our pictures beside it, says what the
+#     icon shows (IconAccessibleDesc), and its menu lists the rows, follows
+#     the companion connecting, copies the URL and quits on the host's clicks.
 #   - A left click (Activate) opens the application's own menu in an X11
 #     session (screenshot menu-activate.png), and nothing in a Wayland session.
 set -euo pipefail
@@ -73,8 +74,16 @@ expect() {  # expect COMMAND ANSWER
   answer=$(ask "$1" "^${1#get }=\|^layout\|^no ")
   [ "$answer" = "$2" ] || fail "'$1' answered '$answer', not '$2'"
 }
+# The bolt by name, found in the theme beside the program.
+expect_icon() {  # expect_icon NAME DESCRIPTION
+  local theme="$(cd "$(dirname "$app")" && pwd)/icons"
+  expect "get IconThemePath" "IconThemePath=$theme"
+  expect "get IconName" "IconName=app.orvanta.Orvanta.MCPServer-$1-symbolic"
+  [ -f "$theme/hicolor/scalable/status/app.orvanta.Orvanta.MCPServer-$1-symbolic.svg" ] || fail "no file for $1"
+  expect "get IconAccessibleDesc" "IconAccessibleDesc=$2"
+}
 expect "get ItemIsMenu" "ItemIsMenu=true"
-expect "get IconName" "IconName="
+expect_icon bolt "OrvantaMCPServer: Idle"
 expect "get Category" "Category=ApplicationStatus"
 expect "get Id" "Id=OrvantaMCPServer"
 expect "get Title" "Title=OrvantaMCPServer"
@@ -89,7 +98,7 @@ version_row=${version_row%% |*}
 [[ "$version_row" == "OrvantaMCPServer "*" (disabled)" ]] || fail "the first row reads '$version_row'"
 expected="layout $version_row | --- | Idle (disabled) | --- | Listening on $url (disabled) | Copy Endpoint URL | --- | Quit OrvantaMCPServer"
 [ "$layout" = "$expected" ] || fail "the menu reads '$layout', not '$expected'"
-echo "notifier item test: ItemIsMenu, no icon name, the five rows read back"
+echo "notifier item test: ItemIsMenu, the idle bolt by name and its description, the five rows read back"
 
 # --- The companion connects: the menu and the icon follow. -----------------
 mkfifo "$work/companion.in"
@@ -103,8 +112,8 @@ wait_for "the new icon signal" grep -qx "signal NewIcon" "$work/watcher.log"
 expect layout "${expected/Idle/Connected (1)}"
 connected=$(ask "get IconPixmap" "^IconPixmap=")
 [ "$connected" != "$idle" ] || fail "the pictures are the same with and without a companion"
-expect "get IconName" "IconName="
-echo "notifier item test: the menu read Connected (1) after a signal, and the pictures changed, still under no icon name"
+expect_icon bolt-fill "OrvantaMCPServer: Connected (1)"
+echo "notifier item test: the menu read Connected (1) after a signal, and the pictures, the name and the description changed"
 
 # --- The host's clicks. -----------------------------------------------------
 expect_said() { ask "$1" "^$2" >/dev/null; }

@@ -6,8 +6,9 @@
 #   - Both bolts on a light, a mid-grey and a dark panel, measured from
 #     screenshots: each stands out from the panel, and they from each other;
 #     the connected one carries more pixels that do.
-#   - The text colour a tray host names on its manager window
-#     (_NET_SYSTEM_TRAY_COLORS) is read as set; none where it names none.
+#   - A tray host that names its text colour on its manager window
+#     (_NET_SYSTEM_TRAY_COLORS) gets the icon in that colour alone; one that
+#     names none, or names it unreadably, the two tones.
 #   - A menu kept open while the companion connects, leaves and moves the
 #     port; then the copy command copies the URL shown; Ctrl+Q quits.
 #   - One copy per user: the application runs with XDG_RUNTIME_DIR at the
@@ -197,6 +198,29 @@ start_tray 0x303030
 within_5s "the log to say the icon is shown again" \
   bash -c "[ \"\$(tail -1 '$work/app.log' | sed 's/^[^]]*\] //')\" = 'The tray icon is shown.' ]"
 
+# --- The colours a tray host names: the icon in its text colour alone. -----
+# trayer names none; a host that does (Xfce's) sets twelve 16-bit values on
+# its manager window, the text colour first. The icon follows within the
+# second the tray is looked at.
+"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
+manager=$(sed -n 's/^manager //p' "$work/colors.log")
+[ "$manager" != none ] && [ -n "$manager" ] || fail "no tray manager window found"
+grep -qx "text none" "$work/colors.log" || fail "a colour was read where trayer names none"
+icon_colours() {  # icon_colours NAME: a screenshot of the icon, its colours in $work/NAME.colours
+  eval "$(xdotool getwindowgeometry --shell "$(icon_window)")"
+  "$grab" "$shots/$1.png"
+  "$tray_colors" "$shots/$1.png" "$X" "$Y" "$WIDTH" "$HEIGHT" >"$work/$1.colours"
+}
+shows() { icon_colours "$1" && grep -q "^$2 " "$work/$1.colours"; }  # shows NAME COLOUR
+xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS \
+  "0xeeee,0xeeee,0xecec,0xcccc,0x0000,0x0000,0xf5f5,0x7979,0x0000,0x4e4e,0x9a9a,0x0606"
+"$tray_colors" | grep -qx "text #eeeeec" || fail "the named text colour was not read"
+within_5s "the icon in the named text colour" shows named-ink '#eeeeec'
+! grep -q "^#000000 " "$work/named-ink.colours" || fail "the icon keeps its black tone on a host that names its colour"
+xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS "0xeeee,0xeeee,0xecec"
+within_5s "the icon in two tones again once the colours are unreadable" shows two-tones '#000000'
+echo "tray test: the icon took the text colour the tray host named on $manager, and two tones once it named none"
+
 # --- The primary click: the same menu, opened and closed at the icon. -----
 menu_windows() { echo $(( $(xdotool search --onlyvisible --class OrvantaMCPServer | wc -l) - 1 )); }
 menu_closed() { [ "$(menu_windows)" -eq 0 ]; }
@@ -244,24 +268,6 @@ listens "$moved" && fail "the endpoint still listens after quit"
 stop_companion
 [ "${#icon_failures[@]}" -eq 0 ] || fail "${icon_failures[*]}"
 echo "tray test: icon, menu, copy and quit work; screenshots in $shots"
-
-# --- The colours a tray host names. ------------------------------------------
-# trayer names none; a host that does (Xfce's) sets twelve 16-bit values on
-# its manager window, the text colour first. The tray host of the last panel
-# still runs.
-"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
-manager=$(sed -n 's/^manager //p' "$work/colors.log")
-[ "$manager" != none ] && [ -n "$manager" ] || fail "no tray manager window found"
-grep -qx "text none" "$work/colors.log" || fail "a colour was read where trayer names none"
-xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS \
-  "0xeeee,0xeeee,0xecec,0xcccc,0x0000,0x0000,0xf5f5,0x7979,0x0000,0x4e4e,0x9a9a,0x0606"
-"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
-grep -qx "text #eeeeec" "$work/colors.log" || fail "the named text colour was not read: $(cat "$work/colors.log")"
-xprop -id "$manager" -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS "0xeeee,0xeeee,0xecec"
-"$tray_colors" >"$work/colors.log" 2>&1 || fail "orvanta-tray-colors failed"
-grep -qx "text none" "$work/colors.log" || fail "a short colour list was read: $(cat "$work/colors.log")"
-stop_tray
-echo "tray test: the tray host's named text colour is read from its manager window $manager"
 
 # --- The X server goes away under the running application. ---------------
 # This server resets as a bare X server does: the application is its first
