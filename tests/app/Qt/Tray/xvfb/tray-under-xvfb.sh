@@ -151,7 +151,7 @@ shoot_panel dark env
 # Measured now, judged at the end, so that the rest is tried either way.
 icon_failures=()
 for panel in light mid-grey dark; do
-  "$measure" "$shots/$panel-bolt.png" "$shots/$panel-bolt.fill.png" $icon_geometry ||
+  "$measure" --connected-gain 1.3 "$shots/$panel-bolt.png" "$shots/$panel-bolt.fill.png" $icon_geometry ||
     icon_failures+=("the bolts do not stand out on the $panel panel")
 done
 
