@@ -18,7 +18,7 @@ set -euo pipefail
 app=$1 version=$2
 test_name="command line"
 source "$(dirname "$0")/../support/script-support.sh"
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME XDG_CONFIG_HOME ORVANTA_MCP_PORT
+unset DISPLAY XDG_CONFIG_HOME ORVANTA_MCP_PORT
 # No session bus: a bus that is merely unset makes libdbus fork dbus-launch.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
 

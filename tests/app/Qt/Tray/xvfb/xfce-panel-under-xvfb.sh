@@ -20,7 +20,7 @@ if ! command -v xfce4-panel >/dev/null; then
   exit 77
 fi
 source "$(dirname "$0")/../../../../support/script-support.sh"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM XPC_SERVICE_NAME ORVANTA_USER_RUNTIME_ROOT SESSION_MANAGER
+unset ORVANTA_USER_RUNTIME_ROOT SESSION_MANAGER
 # No accessibility bus: the panel would start one that outlives the test.
 export NO_AT_BRIDGE=1
 export XDG_RUNTIME_DIR="$work/runtime"
