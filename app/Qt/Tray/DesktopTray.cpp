@@ -45,8 +45,9 @@ void DesktopTray::chooseRoad() {
     }
 }
 
-// Qt's one look (see QtTrayLook). The host watch has just asked the bus, so
-// the only question now is whether a status-notifier tray came as Qt looked.
+// Qt's one look (see QtTrayLook), taken while the host watch, which asked
+// the bus at its start and follows it since, knows of no status-notifier
+// tray: the one question left is whether one came as Qt looked.
 void DesktopTray::lookForATray() {
     static_cast<void>(QSystemTrayIcon::isSystemTrayAvailable());
     if (notifierHosts_->askNow()) {
