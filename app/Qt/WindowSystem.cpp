@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 
 #include <sys/socket.h>
@@ -16,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Qt/Tray/QtX11Connection.h"
 #include "app/ShellLog.h"
 #include "platform/BuildInfo.h"
 #include "platform/Environment.h"
@@ -112,8 +112,7 @@ void explainExitByWindowSystem() {
     // Taken now: at exit only the connection's own error flag is read, no Qt
     // object is asked. The connection is Qt's and goes with the application
     // object, so it is read only while that object still exists.
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = qtX11Connection();
     platform::explainExitWith(platform::build::serverBundleIdentifier, shellLogCategory, [connection] {
         const bool qtConnected = connection != nullptr && QCoreApplication::instance() != nullptr;
         if (qtConnected && xcb_connection_has_error(connection) != 0) {

@@ -1,13 +1,13 @@
 #include "app/Qt/Tray/XEmbedTrayColors.h"
 
-#include <QGuiApplication>
-
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "app/Qt/Tray/QtX11Connection.h"
 
 namespace orvanta {
 namespace {
@@ -19,12 +19,6 @@ struct FreeReply {
 };
 template <typename Reply>
 using ReplyOf = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t* qtConnection()
-{
-    const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // The screen DISPLAY names, as Qt takes it: 0 unless it says another.
 int displayScreen()
@@ -102,7 +96,7 @@ std::optional<QColor> trayTextColorFrom(const TrayColorsProperty& property)
 
 std::optional<std::uint32_t> xembedTrayManager()
 {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = qtX11Connection();
     if (connection == nullptr || xcb_connection_has_error(connection) != 0) {
         return std::nullopt;
     }
@@ -115,7 +109,7 @@ std::optional<QColor> xembedTrayTextColor()
     if (!manager) {
         return std::nullopt;
     }
-    const std::optional<TrayColorsProperty> property = colorsProperty(qtConnection(), *manager);
+    const std::optional<TrayColorsProperty> property = colorsProperty(qtX11Connection(), *manager);
     return property ? trayTextColorFrom(*property) : std::nullopt;
 }
 
